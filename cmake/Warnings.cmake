@@ -1,0 +1,10 @@
+# Every target of ours links this: warnings are errors, sanitizers when asked.
+add_library(sixdice_options INTERFACE)
+target_compile_options(sixdice_options INTERFACE -Wall -Wextra -Wpedantic -Werror)
+if(SIXDICE_SANITIZE)
+    target_compile_options(sixdice_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                     -fno-sanitize-recover=all)
+    target_link_options(sixdice_options INTERFACE -fsanitize=address,undefined)
+endif()
+# Authored data is read from the source tree unless SIXDICE_ASSETS points elsewhere.
+target_compile_definitions(sixdice_options INTERFACE SIXDICE_SOURCE_ASSETS="${PROJECT_SOURCE_DIR}/data")

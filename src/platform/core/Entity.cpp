@@ -1,0 +1,139 @@
+#include "platform/core/Entity.h"
+
+#include <algorithm>
+
+#include "platform/core/Scene.h"
+
+namespace sixdice {
+
+Entity::Entity(Scene& scene, std::uint64_t id, std::string entityName)
+    : name(std::move(entityName)), scene_(&scene), id_(id) {}
+
+Entity::~Entity() = default;
+
+bool Entity::ActiveInHierarchy() const {
+    for (const Entity* e = this; e != nullptr; e = e->parent_) {
+        if (!e->activeSelf_) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Entity::SetActive(bool active) {
+    if (activeSelf_ == active) {
+        return;
+    }
+    const bool wasActive = ActiveInHierarchy();
+    activeSelf_ = active;
+    PropagateActiveChange(wasActive);
+}
+
+void Entity::PropagateActiveChange(bool wasActive) {
+    const bool isActive = ActiveInHierarchy();
+    if (wasActive == isActive) {
+        return;
+    }
+    for (auto& component : components_) {
+        if (component->destroyed_ || !component->awoken_ || !component->enabled_) {
+            continue;
+        }
+        if (isActive && !component->enableCalled_) {
+            component->enableCalled_ = true;
+            component->OnEnable();
+        } else if (!isActive && component->enableCalled_) {
+            component->enableCalled_ = false;
+            component->OnDisable();
+        }
+    }
+    for (Entity* child : children_) {
+        if (child->activeSelf_) {
+            child->PropagateActiveChange(wasActive);
+        }
+    }
+}
+
+Mat4 Entity::LocalToWorld() const {
+    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4(1.0f), localScale_);
+    return parent_ ? parent_->LocalToWorld() * local : local;
+}
+
+Vec3 Entity::Position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+
+Quat Entity::Rotation() const {
+    return parent_ ? glm::normalize(parent_->Rotation() * localRotation_) : localRotation_;
+}
+
+void Entity::SetPosition(const Vec3& worldPosition) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(worldPosition) : worldPosition;
+}
+
+void Entity::SetRotation(const Quat& worldRotation) {
+    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * worldRotation)
+                             : glm::normalize(worldRotation);
+}
+
+void Entity::SetPositionAndRotation(const Vec3& worldPosition, const Quat& worldRotation) {
+    SetPosition(worldPosition);
+    SetRotation(worldRotation);
+}
+
+Vec3 Entity::TransformPoint(const Vec3& local) const { return Vec3(LocalToWorld() * Vec4(local, 1.0f)); }
+
+Vec3 Entity::InverseTransformPoint(const Vec3& world) const {
+    return Vec3(glm::inverse(LocalToWorld()) * Vec4(world, 1.0f));
+}
+
+void Entity::SetParent(Entity* parent, bool keepWorldPose) {
+    if (parent == parent_ || parent == this) {
+        return;
+    }
+    for (const Entity* p = parent; p != nullptr; p = p->parent_) {
+        if (p == this) {
+            return;  // would make a cycle
+        }
+    }
+    const bool wasActive = ActiveInHierarchy();
+    const Vec3 worldPosition = Position();
+    const Quat worldRotation = Rotation();
+    if (parent_) {
+        std::erase(parent_->children_, this);
+    }
+    parent_ = parent;
+    if (parent_) {
+        parent_->children_.push_back(this);
+    }
+    if (keepWorldPose) {
+        SetPositionAndRotation(worldPosition, worldRotation);
+    }
+    PropagateActiveChange(wasActive);
+}
+
+Entity* Entity::FindChild(std::string_view childName) const {
+    for (Entity* child : children_) {
+        if (child->name == childName && !child->destroyed_) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+void Entity::Attach(std::unique_ptr<Component> component) {
+    component->entity_ = this;
+    Component& ref = *component;
+    components_.push_back(std::move(component));
+    scene_->RegisterComponent(ref);
+    if (!deferAwake_) {
+        ref.awoken_ = true;
+        ref.Awake();
+        if (ref.enabled_ && ActiveInHierarchy() && !ref.enableCalled_) {
+            ref.enableCalled_ = true;
+            ref.OnEnable();
+        }
+    }
+}
+
+}  // namespace sixdice

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace sixdice {
+
+class Scene;
+
+// A scene object: a transform in a parent/child hierarchy, a name, a tag, a layer, an active flag
+// and its components. Entities are created and destroyed only through their Scene.
+class Entity {
+public:
+    Entity(const Entity&) = delete;
+    Entity& operator=(const Entity&) = delete;
+    ~Entity();
+
+    Scene& GetScene() const { return *scene_; }
+    std::uint64_t Id() const { return id_; }
+
+    std::string name;
+    std::string tag;
+    int layer = 0;
+
+    // Active flag of this entity alone, and whether it and all its ancestors are active.
+    bool ActiveSelf() const { return activeSelf_; }
+    bool ActiveInHierarchy() const;
+    void SetActive(bool active);
+    bool IsDestroyed() const { return destroyed_; }
+
+    // Transform, local to the parent.
+    const Vec3& LocalPosition() const { return localPosition_; }
+    const Quat& LocalRotation() const { return localRotation_; }
+    const Vec3& LocalScale() const { return localScale_; }
+    void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void SetLocalRotation(const Quat& r) { localRotation_ = glm::normalize(r); }
+    void SetLocalScale(const Vec3& s) { localScale_ = s; }
+
+    // Transform in world space.
+    Vec3 Position() const;
+    Quat Rotation() const;
+    void SetPosition(const Vec3& worldPosition);
+    void SetRotation(const Quat& worldRotation);
+    void SetPositionAndRotation(const Vec3& worldPosition, const Quat& worldRotation);
+    Mat4 LocalToWorld() const;
+    Vec3 TransformPoint(const Vec3& local) const;
+    Vec3 InverseTransformPoint(const Vec3& world) const;
+    Vec3 TransformDirection(const Vec3& local) const { return Rotation() * local; }
+    Vec3 Forward() const { return Rotation() * VEC_FORWARD; }
+    Vec3 Up() const { return Rotation() * VEC_UP; }
+    Vec3 Right() const { return Rotation() * VEC_RIGHT; }
+
+    Entity* Parent() const { return parent_; }
+    const std::vector<Entity*>& Children() const { return children_; }
+    // Keeps the world pose by default, as moving an object under a new parent in an editor does.
+    void SetParent(Entity* parent, bool keepWorldPose = true);
+    Entity* FindChild(std::string_view childName) const;
+
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>, "components derive from Component");
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *component;
+        Attach(std::move(component));
+        return ref;
+    }
+
+    // The first component of type T (or derived from it) that is not destroyed, or null.
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& component : components_) {
+            if (!component->IsDestroyed()) {
+                if (auto* match = dynamic_cast<T*>(component.get())) {
+                    return match;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> found;
+        for (const auto& component : components_) {
+            if (!component->IsDestroyed()) {
+                if (auto* match = dynamic_cast<T*>(component.get())) {
+                    found.push_back(match);
+                }
+            }
+        }
+        return found;
+    }
+
+    // Depth first, this entity included.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (includeInactive || ActiveInHierarchy()) {
+            if (T* here = GetComponent<T>()) {
+                return here;
+            }
+        }
+        for (Entity* child : children_) {
+            if (T* found = child->GetComponentInChildren<T>(includeInactive)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const Entity* e = this; e != nullptr; e = e->parent_) {
+            if (T* found = e->GetComponent<T>()) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+private:
+    friend class Scene;
+    Entity(Scene& scene, std::uint64_t id, std::string name);
+
+    void Attach(std::unique_ptr<Component> component);
+    void PropagateActiveChange(bool wasActive);
+
+    Scene* scene_;
+    std::uint64_t id_;
+    bool activeSelf_ = true;
+    bool destroyed_ = false;
+    bool deferAwake_ = false;  // set while a template builds the entity
+    Vec3 localPosition_{0.0f};
+    Quat localRotation_ = IdentityQuat();
+    Vec3 localScale_{1.0f};
+    Entity* parent_ = nullptr;
+    std::vector<Entity*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace sixdice

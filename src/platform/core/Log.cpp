@@ -1,0 +1,78 @@
+#include "platform/core/Log.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace sixdice {
+
+namespace {
+
+Log::Sink& CurrentSink() {
+    static Log::Sink sink = &Log::WriteToStderr;
+    return sink;
+}
+
+LogLevel& CurrentMinimum() {
+    static LogLevel level = LogLevel::Info;
+    return level;
+}
+
+const char* LevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
+    }
+    return "?";
+}
+
+}  // namespace
+
+void Log::Write(LogLevel level, std::string_view message) {
+    if (level < CurrentMinimum()) {
+        return;
+    }
+    if (CurrentSink()) {
+        CurrentSink()(LogRecord{level, std::string(message)});
+    }
+}
+
+Log::Sink Log::SetSink(Sink sink) {
+    Sink previous = std::move(CurrentSink());
+    CurrentSink() = std::move(sink);
+    return previous;
+}
+
+void Log::SetMinimumLevel(LogLevel level) { CurrentMinimum() = level; }
+
+LogLevel Log::MinimumLevel() { return CurrentMinimum(); }
+
+void Log::WriteToStderr(const LogRecord& record) {
+    std::fprintf(stderr, "[%s] %s\n", LevelName(record.level), record.message.c_str());
+}
+
+LogCapture::LogCapture() : previousLevel_(Log::MinimumLevel()) {
+    previous_ = Log::SetSink([this](const LogRecord& record) { records_.push_back(record); });
+    Log::SetMinimumLevel(LogLevel::Info);
+}
+
+LogCapture::~LogCapture() {
+    Log::SetSink(std::move(previous_));
+    Log::SetMinimumLevel(previousLevel_);
+}
+
+bool LogCapture::Contains(LogLevel level, std::string_view text) const {
+    return std::any_of(records_.begin(), records_.end(), [&](const LogRecord& r) {
+        return r.level == level && r.message.find(text) != std::string::npos;
+    });
+}
+
+int LogCapture::Count(LogLevel level) const {
+    return static_cast<int>(
+        std::count_if(records_.begin(), records_.end(), [&](const LogRecord& r) { return r.level == level; }));
+}
+
+}  // namespace sixdice

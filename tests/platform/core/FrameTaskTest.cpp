@@ -1,0 +1,189 @@
+#include "platform/core/FrameTask.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+
+namespace sixdice {
+namespace {
+
+class Host : public Component {};
+
+class FrameTaskTest : public ::testing::Test {
+protected:
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            scene.Tick();
+        }
+    }
+    ManualClock clock{0.1};
+    Scene scene{clock, 1};
+    Host& host = scene.CreateEntity("host").AddComponent<Host>();
+    std::vector<std::string> trace;
+};
+
+TEST_F(FrameTaskTest, RunsAtOnceUntilItsFirstWaitThenOneFrameAtATime) {
+    auto task = [&]() -> FrameTask {
+        trace.push_back("begin");
+        co_await NextFrame();
+        trace.push_back("frame");
+        co_await NextFrame();
+        trace.push_back("end");
+    };
+    TaskHandle handle = host.StartTask(task());
+    EXPECT_EQ(trace, (std::vector<std::string>{"begin"}));
+    EXPECT_TRUE(handle.IsRunning());
+    Frames(1);
+    EXPECT_EQ(trace.size(), 2u);
+    Frames(1);
+    EXPECT_EQ(trace.size(), 3u);
+    EXPECT_FALSE(handle.IsRunning());
+}
+
+TEST_F(FrameTaskTest, ScaledWaitsPauseWithTheTimeScaleRealWaitsDoNot) {
+    bool scaledDone = false;
+    bool realDone = false;
+    auto routine1 = [&]() -> FrameTask {
+        co_await WaitForSeconds(0.25);
+        scaledDone = true;
+    };
+    host.StartTask(routine1());
+    auto routine2 = [&]() -> FrameTask {
+        co_await WaitForSecondsRealtime(0.25);
+        realDone = true;
+    };
+    host.StartTask(routine2());
+    scene.SetTimeScale(0.0f);
+    Frames(3);  // 0.3 s of real time
+    EXPECT_TRUE(realDone);
+    EXPECT_FALSE(scaledDone);
+    scene.SetTimeScale(1.0f);
+    Frames(2);
+    EXPECT_FALSE(scaledDone);
+    Frames(1);
+    EXPECT_TRUE(scaledDone);
+}
+
+TEST_F(FrameTaskTest, WaitUntilAndWhileCheckOncePerFrame) {
+    bool flag = false;
+    int phase = 0;
+    auto routine3 = [&]() -> FrameTask {
+        co_await WaitUntil([&] { return flag; });
+        phase = 1;
+        co_await WaitWhile([&] { return flag; });
+        phase = 2;
+    };
+    host.StartTask(routine3());
+    Frames(3);
+    EXPECT_EQ(phase, 0);
+    flag = true;
+    Frames(1);
+    EXPECT_EQ(phase, 1);
+    Frames(2);
+    EXPECT_EQ(phase, 1);
+    flag = false;
+    Frames(1);
+    EXPECT_EQ(phase, 2);
+}
+
+TEST_F(FrameTaskTest, AwaitingAnotherTaskResumesWhenItEnds) {
+    auto child = [&](int frames) -> FrameTask {
+        for (int i = 0; i < frames; ++i) {
+            co_await NextFrame();
+        }
+        trace.push_back("child" + std::to_string(frames));
+    };
+    auto routine4 = [&]() -> FrameTask {
+        co_await child(0);  // ends at once: no frame lost
+        trace.push_back("after0");
+        co_await child(2);
+        trace.push_back("after2");
+    };
+    host.StartTask(routine4());
+    EXPECT_EQ(trace, (std::vector<std::string>{"child0", "after0"}));
+    Frames(2);
+    EXPECT_EQ(trace.back(), "child2");
+    Frames(1);
+    EXPECT_EQ(trace.back(), "after2");
+}
+
+TEST_F(FrameTaskTest, EndOfFrameRunsAfterPhysicsInTheSameFrame) {
+    scene.AddSystem(FramePhase::Physics, [&] { trace.push_back("physics"); });
+    auto routine5 = [&]() -> FrameTask {
+        co_await EndOfFrame();
+        trace.push_back("eof");
+    };
+    host.StartTask(routine5());
+    Frames(1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"physics", "eof"}));
+}
+
+TEST_F(FrameTaskTest, TasksDieWithTheirComponentAndTheirChildrenWithThem) {
+    struct Guard {
+        bool* flag;
+        ~Guard() { *flag = true; }
+    };
+    bool parentCleaned = false;
+    bool childCleaned = false;
+    auto child = [&]() -> FrameTask {
+        Guard g{&childCleaned};
+        co_await WaitForSeconds(100);
+    };
+    auto routine6 = [&]() -> FrameTask {
+        Guard g{&parentCleaned};
+        co_await child();
+        trace.push_back("never");
+    };
+    host.StartTask(routine6());
+    EXPECT_EQ(host.RunningTaskCount(), 2u);
+    scene.Destroy(host);
+    Frames(1);
+    EXPECT_TRUE(parentCleaned);
+    EXPECT_TRUE(childCleaned);
+    EXPECT_TRUE(trace.empty());
+}
+
+TEST_F(FrameTaskTest, StopFromInsideTheTaskEndsItAtItsNextWait) {
+    TaskHandle handle;
+    int steps = 0;
+    auto routine7 = [&]() -> FrameTask {
+        co_await NextFrame();
+        ++steps;
+        host.StopAllTasks();
+        ++steps;  // the frame is still on the stack: finish this step
+        co_await NextFrame();
+        ++steps;
+    };
+    handle = host.StartTask(routine7());
+    Frames(3);
+    EXPECT_EQ(steps, 2);
+    EXPECT_FALSE(handle.IsRunning());
+}
+
+TEST_F(FrameTaskTest, AnErrorInsideATaskIsLoggedAndEndsOnlyThatTask) {
+    LogCapture log;
+    bool otherRan = false;
+    auto routine8 = [&]() -> FrameTask {
+        co_await NextFrame();
+        throw std::runtime_error("Count of dice not in run is too high!");
+    };
+    host.StartTask(routine8());
+    auto routine9 = [&]() -> FrameTask {
+        co_await NextFrame();
+        co_await NextFrame();
+        otherRan = true;
+    };
+    host.StartTask(routine9());
+    Frames(2);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Count of dice not in run is too high!"));
+    EXPECT_TRUE(otherRan);
+}
+
+}  // namespace
+}  // namespace sixdice
