@@ -2,6 +2,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/tool/RulesCommands.h"
 #include "app/tool/ToolCommand.h"
 #include "platform/core/Log.h"
 
@@ -15,7 +16,10 @@ struct Command {
 };
 
 constexpr Command COMMANDS[] = {
-    {"help", "", nullptr},
+    {"score", "V1 ... V6", &RunScore},
+    {"ai", "--points-to-start N --winning-score N --banked N --turn N [--seed N] V1 ... V6", &RunAi},
+    {"komi", "WINNING_SCORE", &RunKomi},
+    {"demo", "[--seed N]", &RunDemo},
 };
 
 void PrintUsage() {
