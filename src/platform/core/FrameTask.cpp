@@ -89,6 +89,10 @@ WaitAwaiter WaitWhile(std::function<bool()> predicate) {
     return MakeWait(TaskWait::Kind::While, 0.0, std::move(predicate));
 }
 
+WaitAwaiter WaitFor(const AsyncOperation& operation) {
+    return MakeWait(TaskWait::Kind::Until, 0.0, [&operation] { return operation.IsDone(); });
+}
+
 bool TaskHandle::IsRunning() const {
     return scheduler_ != nullptr && scheduler_->IsRunning(id_);
 }

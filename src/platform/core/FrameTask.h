@@ -87,6 +87,16 @@ WaitAwaiter WaitForSecondsRealtime(double seconds);
 WaitAwaiter WaitUntil(std::function<bool()> predicate);
 WaitAwaiter WaitWhile(std::function<bool()> predicate);
 
+// Work that finishes outside the task, such as a web request; a task waits for it with WaitFor.
+class AsyncOperation {
+public:
+    virtual ~AsyncOperation() = default;
+    virtual bool IsDone() const = 0;
+};
+
+// The operation must outlive the wait.
+WaitAwaiter WaitFor(const AsyncOperation& operation);
+
 // A running task as seen by whoever started it.
 class TaskHandle {
 public:

@@ -92,6 +92,24 @@ TEST_F(FrameTaskTest, WaitUntilAndWhileCheckOncePerFrame) {
     EXPECT_EQ(phase, 2);
 }
 
+TEST_F(FrameTaskTest, WaitForResumesOnceTheOperationIsDone) {
+    struct Request : AsyncOperation {
+        bool done = false;
+        bool IsDone() const override { return done; }
+    } request;
+    bool answered = false;
+    auto ask = [&]() -> FrameTask {
+        co_await WaitFor(request);
+        answered = true;
+    };
+    host.StartTask(ask());
+    Frames(2);
+    EXPECT_FALSE(answered);
+    request.done = true;
+    Frames(1);
+    EXPECT_TRUE(answered);
+}
+
 TEST_F(FrameTaskTest, AwaitingAnotherTaskResumesWhenItEnds) {
     auto child = [&](int frames) -> FrameTask {
         for (int i = 0; i < frames; ++i) {
