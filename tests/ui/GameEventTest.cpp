@@ -7,6 +7,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/services/AppServices.h"
+#include "ui/events/AppForegroundDetector.h"
 #include "ui/events/Dispatch.h"
 #include "ui/events/GameEventListener.h"
 
@@ -75,6 +77,29 @@ TEST_F(GameEventTest, DestroyedListenersLeaveTheChannel) {
     channel.Raise();
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(channel.ListenerCount(), 0u);
+}
+
+TEST_F(GameEventTest, ForegroundAfterThreeSecondsAwayInAll) {
+    HeadlessAppServices app;
+    AppServices::SetCurrent(&app);
+    clock.SetFrameStep(0.1);
+    scene.CreateEntity("App").AddComponent<AppForegroundDetector>(&channel);
+    Listen("returned");
+    auto away = [&](int frames) {
+        app.SetFocus(false);
+        for (int i = 0; i < frames; ++i) {
+            scene.Tick();
+        }
+        app.SetFocus(true);
+        scene.Tick();
+    };
+    away(20);  // 2 s
+    EXPECT_TRUE(calls.empty());
+    away(15);  // 1.5 s more: 3.5 s in all
+    EXPECT_EQ(calls, (std::vector<std::string>{"returned"}));
+    away(29);  // the count started again
+    EXPECT_EQ(calls.size(), 1u);
+    AppServices::SetCurrent(nullptr);
 }
 
 TEST(DispatchTest, KnowsOnlyTheWinAction) {
