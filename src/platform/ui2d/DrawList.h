@@ -19,7 +19,9 @@ struct Rect {
     float width = 0.0f;
     float height = 0.0f;
 
-    bool Contains(float px, float py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+    bool Contains(float px, float py) const {
+        return px >= x && px < x + width && py >= y && py < y + height;
+    }
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -35,12 +37,25 @@ struct DrawItem {
     std::string text;           // Text: laid out inside rect, vertically centred
     float fontSize = 16.0f;     // Text, in window pixels
     TextAlign align = TextAlign::Center;
-    std::string imageId;        // Image: a texture the renderer knows by this name
+    std::string imageId;  // Image: a texture the renderer knows by this name
 };
 
 struct DrawList {
     std::vector<DrawItem> items;
     void Clear() { items.clear(); }
 };
+
+}  // namespace sixdice::ui2d
+
+namespace sixdice::ui2d {
+
+inline bool operator==(const Color& a, const Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// Component by component, as a tint works.
+inline Color operator*(const Color& a, const Color& b) {
+    return Color{a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 }  // namespace sixdice::ui2d
