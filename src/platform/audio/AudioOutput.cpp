@@ -17,8 +17,6 @@ AudioOutput& AudioOutput::Current() {
     return *CurrentSlot();
 }
 
-void AudioOutput::SetCurrent(AudioOutput* output) {
-    CurrentSlot() = output;
-}
+void AudioOutput::SetCurrent(AudioOutput* output) { CurrentSlot() = output; }
 
 }  // namespace sixdice
