@@ -159,10 +159,13 @@ void SampleBuffer::AddGlide(float start, float duration, float fromHz, float toH
     const size_t count = IndexAt(duration);
     const size_t rise = std::max<size_t>(1, IndexAt(attack));
     double phase = 0.0;
+    double frequency = fromHz;
+    const double glidePerSample =
+        std::pow(static_cast<double>(toHz) / fromHz, 1.0 / std::max<size_t>(count, 1));
     for (size_t n = 0; n < count && first + n < samples_.size(); ++n) {
         const double t = static_cast<double>(n) / count;
-        const double frequency = fromHz * std::pow(static_cast<double>(toHz) / fromHz, t);
         phase += TWO_PI * frequency / sampleRate_;
+        frequency *= glidePerSample;
         double level = n < rise ? static_cast<double>(n) / rise : 1.0;
         level *= (1.0 - t) * (1.0 - t);
         samples_[first + n] += static_cast<float>(std::sin(phase) * amplitude * level);

@@ -12,8 +12,9 @@ namespace sixdice::ui2d {
 
 namespace {
 void ApplyGroups(const Entity& entity, float& alpha, bool& interactable, bool& blocksRaycasts) {
-    for (const CanvasGroup* group : entity.GetComponents<CanvasGroup>()) {
-        if (group->Enabled()) {
+    for (const auto& component : entity.Components()) {
+        const auto* group = dynamic_cast<const CanvasGroup*>(component.get());
+        if (group != nullptr && group->Enabled() && !group->IsDestroyed()) {
             alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
             interactable = interactable && group->interactable;
             blocksRaycasts = blocksRaycasts && group->blocksRaycasts;
@@ -100,11 +101,17 @@ void Canvas::CollectAll() {
 void Canvas::BuildDrawList(DrawList& list) {
     CollectAll();
     for (const Node& node : nodes_) {
-        for (Selectable* selectable : node.entity->GetComponents<Selectable>()) {
-            selectable->ApplyTint(node.interactable);
+        // Tints first: a button's own image is drawn after its state is known.
+        for (const auto& component : node.entity->Components()) {
+            if (auto* selectable = dynamic_cast<Selectable*>(component.get());
+                selectable && !selectable->IsDestroyed()) {
+                selectable->ApplyTint(node.interactable);
+            }
         }
-        for (const Graphic* graphic : node.entity->GetComponents<Graphic>()) {
-            if (graphic->Enabled() && graphic->EffectiveColor(node.placement.alpha).a > 0.0f) {
+        for (const auto& component : node.entity->Components()) {
+            const auto* graphic = dynamic_cast<const Graphic*>(component.get());
+            if (graphic != nullptr && graphic->Enabled() && !graphic->IsDestroyed() &&
+                graphic->EffectiveColor(node.placement.alpha).a > 0.0f) {
                 graphic->AddTo(list, node.placement);
             }
         }
@@ -118,10 +125,12 @@ Graphic* Canvas::Raycast(Vec2 windowPosition) {
             !node->placement.windowRect.Contains(windowPosition.x, windowPosition.y)) {
             continue;
         }
-        const std::vector<Graphic*> graphics = node->entity->GetComponents<Graphic>();
-        for (auto graphic = graphics.rbegin(); graphic != graphics.rend(); ++graphic) {
-            if ((*graphic)->Enabled() && (*graphic)->raycastTarget) {
-                return *graphic;
+        const auto& components = node->entity->Components();
+        for (auto component = components.rbegin(); component != components.rend(); ++component) {
+            auto* graphic = dynamic_cast<Graphic*>(component->get());
+            if (graphic != nullptr && graphic->Enabled() && !graphic->IsDestroyed() &&
+                graphic->raycastTarget) {
+                return graphic;
             }
         }
     }
