@@ -131,7 +131,9 @@ void SampleBuffer::AddNoiseBurst(float start, float amplitude, float decay, floa
 
 void SampleBuffer::AddSweptNoise(float start, float duration, float attack, float fromHz, float toHz, float q,
                                  float amplitude, SynthRandom& random) {
+    // Two stages: a single band-pass leaks enough treble to turn a swish into hiss.
     Biquad band;
+    Biquad narrower;
     const size_t first = IndexAt(start);
     const size_t count = IndexAt(duration);
     const size_t rise = std::max<size_t>(1, IndexAt(attack));
@@ -139,7 +141,9 @@ void SampleBuffer::AddSweptNoise(float start, float duration, float attack, floa
     for (size_t n = 0; n < count && first + n < samples_.size(); ++n) {
         const float t = static_cast<float>(n) / static_cast<float>(count);
         if (n % RETUNE_EVERY == 0) {
-            band.BandPass(fromHz * std::pow(toHz / fromHz, t), q, sampleRate_);
+            const float centre = fromHz * std::pow(toHz / fromHz, t);
+            band.BandPass(centre, q, sampleRate_);
+            narrower.BandPass(centre, q, sampleRate_);
         }
         double level;
         if (n < rise) {
@@ -149,7 +153,8 @@ void SampleBuffer::AddSweptNoise(float start, float duration, float attack, floa
             const double x = static_cast<double>(n - rise) / std::max<size_t>(1, count - rise);
             level = (1.0 - x) * (1.0 - x);
         }
-        samples_[first + n] += static_cast<float>(band.Process(random.Noise()) * amplitude * level);
+        samples_[first + n] +=
+            static_cast<float>(narrower.Process(band.Process(random.Noise())) * amplitude * level);
     }
 }
 
