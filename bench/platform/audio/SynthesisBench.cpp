@@ -1,8 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/audio/GameClips.h"
+#include "platform/audio/SdlMixerAudioOutput.h"
 
 namespace sixdice {
 namespace {
@@ -32,6 +34,24 @@ void BM_SynthesizeOneFamily(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SynthesizeOneFamily)->DenseRange(0, 14)->Unit(benchmark::kMicrosecond);
+
+// Start-up's other half: every clip converted to the device format (the dummy device, no sound card).
+void BM_ConvertAllClipsForTheMixer(benchmark::State& state) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const GameClips clips = GameClips::Synthesize(1);
+    const auto all = clips.AllClips();
+    for (auto _ : state) {
+        auto output = SdlMixerAudioOutput::Open();
+        auto* mixer = dynamic_cast<SdlMixerAudioOutput*>(output.get());
+        if (mixer == nullptr) {
+            state.SkipWithError("the dummy audio driver did not open");
+            break;
+        }
+        mixer->Preload(all);
+        benchmark::DoNotOptimize(mixer->LoadedClipCount());
+    }
+}
+BENCHMARK(BM_ConvertAllClipsForTheMixer)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sixdice

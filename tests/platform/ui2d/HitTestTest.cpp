@@ -109,6 +109,14 @@ TEST_F(HitTest, PageAboveTheBlockerStaysUsable) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(HitTest, SlidingAPanelAwayMovesItsHitArea) {
+    front.GetComponent<RectTransform>()->anchoredPosition = Vec2(0.0f, 300.0f);
+    EXPECT_EQ(canvas.Raycast(middle), &backImage);
+    EXPECT_EQ(canvas.Raycast(middle + Vec2(0.0f, 300.0f)), &frontImage);
+    front.GetComponent<RectTransform>()->anchoredPosition = Vec2(0.0f, 0.0f);
+    EXPECT_EQ(canvas.Raycast(middle), &frontImage);
+}
+
 TEST_F(HitTest, PointerPositionsAreWindowPixelsUnderAnyScale) {
     canvas.SetWindowSize(Vec2(1080.0f, 2400.0f));  // scale 2, canvas 540 x 1200
     EXPECT_EQ(canvas.Raycast(Vec2(540.0f, 1200.0f)), &frontImage);
