@@ -38,7 +38,6 @@ public:
     float MasterVolume() const override { return masterVolume_; }
 
     size_t LoadedClipCount() const { return chunks_.size(); }
-    int DeviceFrequency() const { return frequency_; }
 
 private:
     struct LoadedChunk {

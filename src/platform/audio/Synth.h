@@ -50,9 +50,6 @@ class SampleBuffer {
 public:
     SampleBuffer(int sampleRate, float seconds);
 
-    int SampleRate() const { return sampleRate_; }
-    std::vector<float>& Samples() { return samples_; }
-
     // Struck-body resonances, all starting at `start`. A few milliseconds of `attack` turn a hard
     // strike into a soft mallet: no broadband click at the onset.
     void AddModes(float start, std::span<const Mode> modes, float gain, float attack = 0.0f);

@@ -28,7 +28,6 @@ public:
     void UpdateVisuals();
 
 protected:
-    void Awake() override { UpdateVisuals(); }
     void OnPressed(const PointerContext& pointer) override { DragTo(pointer); }
     void OnDragged(const PointerContext& pointer) override { DragTo(pointer); }
 
