@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/tool/RulesCommands.h"
+#include "app/tool/SoundsCommand.h"
 #include "app/tool/ToolCommand.h"
 #include "platform/core/Log.h"
 
@@ -20,6 +21,7 @@ constexpr Command COMMANDS[] = {
     {"ai", "--points-to-start N --winning-score N --banked N --turn N [--seed N] V1 ... V6", &RunAi},
     {"komi", "WINNING_SCORE", &RunKomi},
     {"demo", "[--seed N]", &RunDemo},
+    {"sounds", "DIR [SEED]", &RunSounds},
 };
 
 void PrintUsage() {
