@@ -23,9 +23,10 @@ protected:
         return listener;
     }
 
+    // Channels outlive the scene, as authored assets do.
+    GameEvent channel{"OverlayHiddenGameEvent"};
     ManualClock clock;
     Scene scene{clock};
-    GameEvent channel{"OverlayHiddenGameEvent"};
     std::vector<std::string> calls;
 };
 
