@@ -2,6 +2,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/tool/RewardCommand.h"
 #include "app/tool/ToolCommand.h"
 #include "platform/core/Log.h"
 
@@ -16,6 +17,7 @@ struct Command {
 
 constexpr Command COMMANDS[] = {
     {"help", "", nullptr},
+    {"reward", REWARD_USAGE, &RunReward},
 };
 
 void PrintUsage() {
