@@ -25,7 +25,7 @@ public:
     TokenCountChangeEvent m_TokenCountChange;
 
     // Game creation's token-game signals, both carrying the game's token cost; set before the first
-    // frame by whoever builds the scene.
+    // frame by whoever builds the scene. They must outlive the manager, which unsubscribes when it goes.
     Signal<int>* tokenGameStart = nullptr;
     Signal<int>* tokenGameDisconnected = nullptr;
 
