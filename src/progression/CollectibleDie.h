@@ -18,6 +18,7 @@ struct DieMaterial {
     Color32 bodyColor{240, 240, 235, 255};
     Color32 secondaryColor{240, 240, 235, 255};  // the second half or the veins
     DieBodyPattern pattern = DieBodyPattern::Solid;
+    float patternScale = 1.0f;  // veins per edge length
     Color32 pipColor{20, 20, 20, 255};
     float gloss = 0.5f;
     float metal = 0.0f;
@@ -25,6 +26,14 @@ struct DieMaterial {
     float emission = 0.0f;
 
     friend bool operator==(const DieMaterial&, const DieMaterial&) = default;
+};
+
+// The shape of the die mesh, as fractions of the edge length.
+struct DieShape {
+    float cornerRadius = 0.14f;
+    float pipRadius = 0.085f;
+
+    friend bool operator==(const DieShape&, const DieShape&) = default;
 };
 
 // One die look of the catalogue. The asset's name is the die's display name; `id` is what files and
@@ -36,7 +45,7 @@ public:
 
     std::string id;
     const CollectibleRarity* rarity;
-    std::string mesh = "roundedCube";  // the procedural die mesh the renderer builds
+    DieShape mesh;  // the renderer builds the die mesh from it
     DieMaterial material;
     // The physical die thrown on the table; the scene that owns that template sets it.
     const EntityTemplate* dieTemplate = nullptr;

@@ -37,15 +37,36 @@ Color32 ColorOr(const nlohmann::json& object, const char* key, Color32 fallback,
     return *color;
 }
 
-float UnitOr(const nlohmann::json& object, const char* key, float fallback, std::string_view what) {
+float NumberOr(const nlohmann::json& object, const char* key, float fallback, double min, double max,
+               std::string_view what) {
     const auto it = object.find(key);
     if (it == object.end()) {
         return fallback;
     }
-    if (!it->is_number() || it->get<double>() < 0.0 || it->get<double>() > 1.0) {
-        throw CatalogueError(std::string(what) + ": \"" + key + "\" must be a number from 0 to 1");
+    if (!it->is_number() || it->get<double>() < min || it->get<double>() > max) {
+        throw CatalogueError(std::string(what) + ": \"" + key + "\" must be a number from " +
+                             nlohmann::json(min).dump() + " to " + nlohmann::json(max).dump());
     }
     return it->get<float>();
+}
+
+float UnitOr(const nlohmann::json& object, const char* key, float fallback, std::string_view what) {
+    return NumberOr(object, key, fallback, 0.0, 1.0, what);
+}
+
+DieShape ReadShape(const nlohmann::json& die, std::string_view what) {
+    DieShape shape;
+    const auto it = die.find("mesh");
+    if (it == die.end()) {
+        return shape;
+    }
+    if (!it->is_object()) {
+        throw CatalogueError(std::string(what) + ": \"mesh\" must be an object");
+    }
+    // Past half the edge the corners meet; past this pip size the six-face pips touch.
+    shape.cornerRadius = NumberOr(*it, "cornerRadius", shape.cornerRadius, 0.0, 0.5, what);
+    shape.pipRadius = NumberOr(*it, "pipRadius", shape.pipRadius, 0.01, 0.15, what);
+    return shape;
 }
 
 DieBodyPattern PatternOr(const nlohmann::json& object, DieBodyPattern fallback, std::string_view what) {
@@ -79,6 +100,7 @@ DieMaterial ReadMaterial(const nlohmann::json& die, std::string_view what) {
     material.bodyColor = ColorOr(m, "bodyColor", material.bodyColor, what);
     material.secondaryColor = ColorOr(m, "secondaryColor", material.bodyColor, what);
     material.pattern = PatternOr(m, material.pattern, what);
+    material.patternScale = NumberOr(m, "patternScale", material.patternScale, 0.1, 10.0, what);
     material.pipColor = ColorOr(m, "pipColor", material.pipColor, what);
     material.gloss = UnitOr(m, "gloss", material.gloss, what);
     material.metal = UnitOr(m, "metal", material.metal, what);
@@ -138,9 +160,7 @@ void ReadDice(DiceCollection& collection, const nlohmann::json& catalogue) {
             throw CatalogueError(what + " names a rarity that is not in the rarities file");
         }
         CollectibleDie& die = collection.AddDie(id, name, *rarity);
-        if (entry.contains("mesh")) {
-            die.mesh = RequireString(entry, "mesh", what);
-        }
+        die.mesh = ReadShape(entry, what);
         die.material = ReadMaterial(entry, what);
     }
     const std::string defaultId = RequireString(catalogue, "defaultDie", "the catalogue");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <tuple>
@@ -45,7 +46,7 @@ TEST(DiceCollectionTest, ReadsLooksFromJson) {
         {"name":"c","type":"Common","rarity":100,"color":"#102030"}]})");
     const auto dice = nlohmann::json::parse(R"({"defaultDie":"p","dice":[
         {"id":"p","name":"Plain","rarity":"plain"},
-        {"id":"m","name":"Marble","rarity":"c","mesh":"sharpCube","material":{"bodyColor":"#FF000080",
+        {"id":"m","name":"Marble","rarity":"c","mesh":{"cornerRadius":0.05},"material":{"bodyColor":"#FF000080","patternScale":3,
          "secondaryColor":"#00FF00","pattern":"marbled","pipColor":"#0000FF","gloss":1,"metal":0.25,
          "emissionColor":"#FFFFFF","emission":0.5}}]})");
     const auto catalogue = DiceCollection::FromJson(rarities, dice);
@@ -55,7 +56,9 @@ TEST(DiceCollectionTest, ReadsLooksFromJson) {
     EXPECT_EQ(marble.name, "Marble");
     EXPECT_EQ(marble.rarity, catalogue->FindRarity("c"));
     EXPECT_EQ(marble.rarity->color, (Color32{0x10, 0x20, 0x30, 0xFF}));
-    EXPECT_EQ(marble.mesh, "sharpCube");
+    EXPECT_FLOAT_EQ(marble.mesh.cornerRadius, 0.05f);
+    EXPECT_FLOAT_EQ(marble.mesh.pipRadius, DieShape{}.pipRadius);
+    EXPECT_FLOAT_EQ(marble.material.patternScale, 3.0f);
     EXPECT_EQ(marble.material.bodyColor, (Color32{255, 0, 0, 128}));
     EXPECT_EQ(marble.material.secondaryColor, (Color32{0, 255, 0, 255}));
     EXPECT_EQ(marble.material.pattern, DieBodyPattern::Marbled);
@@ -83,6 +86,10 @@ TEST(DiceCollectionTest, RefusesACatalogueTheGameCannotPlayWith) {
                          "material":{"pipColor":"red"}}]})"},
         {"gloss out of range", R"({"defaultDie":"p","dice":[{"id":"p","name":"P","rarity":"plain",
                                  "material":{"gloss":2}}]})"},
+        {"corners past half the edge", R"({"defaultDie":"p","dice":[{"id":"p","name":"P","rarity":"plain",
+                                         "mesh":{"cornerRadius":0.6}}]})"},
+        {"mesh by name",
+         R"({"defaultDie":"p","dice":[{"id":"p","name":"P","rarity":"plain","mesh":"cube"}]})"},
         {"id not a string", R"({"defaultDie":"p","dice":[{"id":7,"name":"P","rarity":"plain"}]})"},
     };
     for (const auto& [name, dice] : cases) {
@@ -141,6 +148,18 @@ TEST(AuthoredCatalogueTest, HoldsTheDefaultDieFirstAndDistinctCollectibleDice) {
     const CollectibleRarity* common = catalogue->FindRarity("common");
     ASSERT_NE(common, nullptr);
     EXPECT_EQ(common->rarity, 100);
+}
+
+TEST(AuthoredCatalogueTest, AMissingCatalogueLeavesThePlainDie) {
+    testing::TempFolder empty;
+    ::setenv("SIXDICE_ASSETS", empty.Path().c_str(), 1);
+    LogCapture log;
+    const auto catalogue = DiceCollection::LoadAuthored();
+    ::unsetenv("SIXDICE_ASSETS");
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Playing with the plain die only"));
+    ASSERT_EQ(catalogue->collectibleDice.size(), 1u);
+    EXPECT_EQ(catalogue->defaultDie->id, DiceCollection::LoadAuthored()->defaultDie->id);
+    EXPECT_EQ(catalogue->GetWinnableDieCount(), 0);
 }
 
 TEST(AuthoredCatalogueTest, RewardValuesAgreeWithTheCatalogue) {

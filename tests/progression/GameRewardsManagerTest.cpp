@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -145,6 +146,36 @@ TEST_F(GameRewardsTest, PicksAnyDieOfTheRarity) {
         seen.insert(rewards.GetRandomItem(50)->id);
     }
     EXPECT_EQ(seen, (std::set<std::string>{"common0", "common1", "common2"}));
+}
+
+// Many seeded rolls against the exact odds of the thresholds: 99 equally likely integer rolls.
+TEST_F(GameRewardsTest, DropAndRarityRatesFollowTheThresholds) {
+    OwnOneDie();
+    random.Seed(7);
+    struct Expected {
+        RewardRollModifiers modifiers;
+        double drop, epic, rare;  // epic and rare as shares of the drops
+    };
+    // With a modifier m, rolls 1..m-1 clamp to 1, roll m draws afresh and the rest shift down by m.
+    const Expected cases[] = {
+        {{0, 0}, 50.0 / 99, 5.0 / 99, 20.0 / 99},
+        {{10, 5}, (59 + 50.0 / 99) / 99, (9 + 5.0 / 99) / 99, (20 + 20.0 / 99) / 99},
+    };
+    constexpr int ROLLS = 20000;
+    for (const Expected& e : cases) {
+        SCOPED_TRACE(e.modifiers.global);
+        std::map<CollectibleRarityType, int> byRarity;
+        int drops = 0;
+        for (int i = 0; i < ROLLS; ++i) {
+            if (const CollectibleDie* die = rewards.RollForItemDrop(e.modifiers)) {
+                ++drops;
+                ++byRarity[die->rarity->type];
+            }
+        }
+        EXPECT_NEAR(static_cast<double>(drops) / ROLLS, e.drop, 0.015);
+        EXPECT_NEAR(static_cast<double>(byRarity[CollectibleRarityType::Epic]) / drops, e.epic, 0.015);
+        EXPECT_NEAR(static_cast<double>(byRarity[CollectibleRarityType::Rare]) / drops, e.rare, 0.02);
+    }
 }
 
 class EmptyRarityTest : public GameRewardsTest {
