@@ -40,12 +40,6 @@ std::optional<T> ParseNumber(std::string_view text) {
     return value;
 }
 
-bool ParseInto(std::string_view text, int& out) {
-    const std::optional<int> value = ParseNumber<int>(text);
-    out = value.value_or(out);
-    return value.has_value();
-}
-
 int Usage(std::string_view problem) {
     std::fprintf(stderr, "sixdice-tool reward: %.*s\nusage: sixdice-tool reward %s\n",
                  static_cast<int>(problem.size()), problem.data(), REWARD_USAGE);
@@ -64,15 +58,22 @@ std::optional<RewardArgs> ParseArgs(CommandArgs args, std::string& problem) {
             }
             continue;
         }
-        if (flag != "--seed" && flag != "--rolls" && flag != "--global" && flag != "--rarity") {
+        const std::string_view value = i + 1 < args.size() ? args[++i] : std::string_view();
+        bool valid = false;
+        if (flag == "--seed") {
+            seed = ParseNumber<std::uint64_t>(value);
+            valid = seed.has_value();
+        } else if (flag == "--rolls") {
+            rolls = ParseNumber<int>(value);
+            valid = rolls.has_value() && *rolls >= 0;
+        } else if (flag == "--global" || flag == "--rarity") {
+            const std::optional<int> modifier = ParseNumber<int>(value);
+            (flag == "--global" ? parsed.modifiers.global : parsed.modifiers.rarity) = modifier.value_or(0);
+            valid = modifier.has_value();
+        } else {
             problem = "unknown argument " + std::string(flag);
             return std::nullopt;
         }
-        const std::string_view value = i + 1 < args.size() ? args[++i] : std::string_view();
-        const bool valid = flag == "--seed"     ? (seed = ParseNumber<std::uint64_t>(value)).has_value()
-                           : flag == "--rolls"  ? (rolls = ParseNumber<int>(value)).has_value() && *rolls >= 0
-                           : flag == "--global" ? ParseInto(value, parsed.modifiers.global)
-                                                : ParseInto(value, parsed.modifiers.rarity);
         if (!valid) {
             problem = std::string(flag) + " needs a whole number, not \"" + std::string(value) + "\"";
             return std::nullopt;
