@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/tool/RewardCommand.h"
+#include "app/tool/RulesCommands.h"
 #include "app/tool/ToolCommand.h"
 #include "platform/core/Log.h"
 
@@ -16,7 +17,10 @@ struct Command {
 };
 
 constexpr Command COMMANDS[] = {
-    {"help", "", nullptr},
+    {"score", "V1 ... V6", &RunScore},
+    {"ai", "--points-to-start N --winning-score N --banked N --turn N [--seed N] V1 ... V6", &RunAi},
+    {"komi", "WINNING_SCORE", &RunKomi},
+    {"demo", "[--seed N]", &RunDemo},
     {"reward", REWARD_USAGE, &RunReward},
 };
 

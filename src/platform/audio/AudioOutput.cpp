@@ -17,6 +17,8 @@ AudioOutput& AudioOutput::Current() {
     return *CurrentSlot();
 }
 
-void AudioOutput::SetCurrent(AudioOutput* output) { CurrentSlot() = output; }
+void AudioOutput::SetCurrent(AudioOutput* output) {
+    CurrentSlot() = output;
+}
 
 }  // namespace sixdice

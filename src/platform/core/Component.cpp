@@ -5,7 +5,9 @@
 
 namespace sixdice {
 
-Scene& Component::GetScene() const { return entity_->GetScene(); }
+Scene& Component::GetScene() const {
+    return entity_->GetScene();
+}
 
 bool Component::IsActiveAndEnabled() const {
     return enabled_ && !destroyed_ && entity_->ActiveInHierarchy();
@@ -35,8 +37,12 @@ TaskHandle Component::StartTask(FrameTask task, std::string name) {
     return GetScene().Tasks().Start(this, std::move(task), std::move(name));
 }
 
-void Component::StopAllTasks() { GetScene().Tasks().StopAll(this); }
+void Component::StopAllTasks() {
+    GetScene().Tasks().StopAll(this);
+}
 
-size_t Component::RunningTaskCount() const { return GetScene().Tasks().RunningCount(this); }
+size_t Component::RunningTaskCount() const {
+    return GetScene().Tasks().RunningCount(this);
+}
 
 }  // namespace sixdice

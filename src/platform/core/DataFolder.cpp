@@ -14,7 +14,9 @@ std::optional<std::filesystem::path>& Override() {
     return path;
 }
 
-bool NonEmpty(const char* s) { return s != nullptr && s[0] != '\0'; }
+bool NonEmpty(const char* s) {
+    return s != nullptr && s[0] != '\0';
+}
 }  // namespace
 
 std::filesystem::path DataFolder::Resolve(const char* dataDirEnv, const char* xdgDataHome, const char* home) {
@@ -37,9 +39,13 @@ std::filesystem::path DataFolder::Path() {
     return Resolve(std::getenv("SIXDICE_DATA_DIR"), std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
 
-void DataFolder::SetOverride(const std::filesystem::path& path) { Override() = path; }
+void DataFolder::SetOverride(const std::filesystem::path& path) {
+    Override() = path;
+}
 
-void DataFolder::ClearOverride() { Override().reset(); }
+void DataFolder::ClearOverride() {
+    Override().reset();
+}
 
 std::filesystem::path AssetFolder::Path() {
     const char* env = std::getenv("SIXDICE_ASSETS");

@@ -81,7 +81,9 @@ void Entity::SetPositionAndRotation(const Vec3& worldPosition, const Quat& world
     SetRotation(worldRotation);
 }
 
-Vec3 Entity::TransformPoint(const Vec3& local) const { return Vec3(LocalToWorld() * Vec4(local, 1.0f)); }
+Vec3 Entity::TransformPoint(const Vec3& local) const {
+    return Vec3(LocalToWorld() * Vec4(local, 1.0f));
+}
 
 Vec3 Entity::InverseTransformPoint(const Vec3& world) const {
     return Vec3(glm::inverse(LocalToWorld()) * Vec4(world, 1.0f));

@@ -28,7 +28,8 @@ struct EntityTemplate {
     std::vector<EntityTemplate> children;
 
     Entity& Instantiate(Scene& scene, Entity* parent = nullptr) const;
-    Entity& Instantiate(Scene& scene, const Vec3& position, const Quat& rotation, Entity* parent = nullptr) const;
+    Entity& Instantiate(Scene& scene, const Vec3& position, const Quat& rotation,
+                        Entity* parent = nullptr) const;
 };
 
 }  // namespace sixdice

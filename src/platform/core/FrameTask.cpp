@@ -36,8 +36,8 @@ FrameTask::~FrameTask() {
 bool FrameTask::ChildAwaiter::await_suspend(Handle parent) {
     TaskScheduler* scheduler = parent.promise().scheduler;
     const TaskScheduler::Record* parentRecord = scheduler->Find(parent.promise().id);
-    const std::uint64_t childId =
-        scheduler->Launch(parentRecord ? parentRecord->owner : nullptr, child.Release(), parent.promise().id, {});
+    const std::uint64_t childId = scheduler->Launch(parentRecord ? parentRecord->owner : nullptr,
+                                                    child.Release(), parent.promise().id, {});
     if (!scheduler->IsRunning(childId)) {
         return false;  // finished without waiting: carry on in the same frame
     }
@@ -70,10 +70,18 @@ WaitAwaiter MakeWait(TaskWait::Kind kind, double seconds = 0.0, std::function<bo
 }
 }  // namespace
 
-WaitAwaiter NextFrame() { return MakeWait(TaskWait::Kind::NextFrame); }
-WaitAwaiter EndOfFrame() { return MakeWait(TaskWait::Kind::EndOfFrame); }
-WaitAwaiter WaitForSeconds(double seconds) { return MakeWait(TaskWait::Kind::ScaledSeconds, seconds); }
-WaitAwaiter WaitForSecondsRealtime(double seconds) { return MakeWait(TaskWait::Kind::RealSeconds, seconds); }
+WaitAwaiter NextFrame() {
+    return MakeWait(TaskWait::Kind::NextFrame);
+}
+WaitAwaiter EndOfFrame() {
+    return MakeWait(TaskWait::Kind::EndOfFrame);
+}
+WaitAwaiter WaitForSeconds(double seconds) {
+    return MakeWait(TaskWait::Kind::ScaledSeconds, seconds);
+}
+WaitAwaiter WaitForSecondsRealtime(double seconds) {
+    return MakeWait(TaskWait::Kind::RealSeconds, seconds);
+}
 WaitAwaiter WaitUntil(std::function<bool()> predicate) {
     return MakeWait(TaskWait::Kind::Until, 0.0, std::move(predicate));
 }
@@ -81,7 +89,13 @@ WaitAwaiter WaitWhile(std::function<bool()> predicate) {
     return MakeWait(TaskWait::Kind::While, 0.0, std::move(predicate));
 }
 
-bool TaskHandle::IsRunning() const { return scheduler_ != nullptr && scheduler_->IsRunning(id_); }
+WaitAwaiter WaitFor(const AsyncOperation& operation) {
+    return MakeWait(TaskWait::Kind::Until, 0.0, [&operation] { return operation.IsDone(); });
+}
+
+bool TaskHandle::IsRunning() const {
+    return scheduler_ != nullptr && scheduler_->IsRunning(id_);
+}
 
 void TaskHandle::Stop() {
     if (scheduler_ != nullptr) {

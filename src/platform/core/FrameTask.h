@@ -18,11 +18,11 @@ class TaskScheduler;
 struct TaskWait {
     enum class Kind { NextFrame, EndOfFrame, ScaledSeconds, RealSeconds, Until, While, Task };
     Kind kind = Kind::NextFrame;
-    double seconds = 0.0;         // wanted duration, for the two seconds kinds
-    double deadline = 0.0;        // filled by the scheduler when the task suspends
+    double seconds = 0.0;   // wanted duration, for the two seconds kinds
+    double deadline = 0.0;  // filled by the scheduler when the task suspends
     std::function<bool()> predicate;
-    std::uint64_t childId = 0;    // for Kind::Task
-    std::uint64_t frame = 0;      // frame the task suspended in
+    std::uint64_t childId = 0;  // for Kind::Task
+    std::uint64_t frame = 0;    // frame the task suspended in
 };
 
 // A routine that runs across frames, owned by the component that started it and stopped with it.
@@ -86,6 +86,16 @@ WaitAwaiter WaitForSeconds(double seconds);  // scaled game time
 WaitAwaiter WaitForSecondsRealtime(double seconds);
 WaitAwaiter WaitUntil(std::function<bool()> predicate);
 WaitAwaiter WaitWhile(std::function<bool()> predicate);
+
+// Work that finishes outside the task, such as a web request; a task waits for it with WaitFor.
+class AsyncOperation {
+public:
+    virtual ~AsyncOperation() = default;
+    virtual bool IsDone() const = 0;
+};
+
+// The operation must outlive the wait.
+WaitAwaiter WaitFor(const AsyncOperation& operation);
 
 // A running task as seen by whoever started it.
 class TaskHandle {

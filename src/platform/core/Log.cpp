@@ -46,9 +46,13 @@ Log::Sink Log::SetSink(Sink sink) {
     return previous;
 }
 
-void Log::SetMinimumLevel(LogLevel level) { CurrentMinimum() = level; }
+void Log::SetMinimumLevel(LogLevel level) {
+    CurrentMinimum() = level;
+}
 
-LogLevel Log::MinimumLevel() { return CurrentMinimum(); }
+LogLevel Log::MinimumLevel() {
+    return CurrentMinimum();
+}
 
 void Log::WriteToStderr(const LogRecord& record) {
     std::fprintf(stderr, "[%s] %s\n", LevelName(record.level), record.message.c_str());
@@ -71,8 +75,8 @@ bool LogCapture::Contains(LogLevel level, std::string_view text) const {
 }
 
 int LogCapture::Count(LogLevel level) const {
-    return static_cast<int>(
-        std::count_if(records_.begin(), records_.end(), [&](const LogRecord& r) { return r.level == level; }));
+    return static_cast<int>(std::count_if(records_.begin(), records_.end(),
+                                          [&](const LogRecord& r) { return r.level == level; }));
 }
 
 }  // namespace sixdice

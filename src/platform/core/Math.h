@@ -17,7 +17,9 @@ inline constexpr Vec3 VEC_UP{0.0f, 1.0f, 0.0f};
 inline constexpr Vec3 VEC_FORWARD{0.0f, 0.0f, 1.0f};
 inline constexpr Vec3 VEC_RIGHT{1.0f, 0.0f, 0.0f};
 
-inline Quat IdentityQuat() { return Quat(1.0f, 0.0f, 0.0f, 0.0f); }
+inline Quat IdentityQuat() {
+    return Quat(1.0f, 0.0f, 0.0f, 0.0f);
+}
 
 // Euler angles in degrees, applied about Z, then X, then Y (the rotation is Y·X·Z).
 Quat EulerDegrees(const Vec3& degrees);

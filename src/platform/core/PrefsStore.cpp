@@ -15,7 +15,9 @@ PrefsStore*& DefaultSlot() {
 }
 }  // namespace
 
-PrefsStore::PrefsStore(FileSystem& fs, std::filesystem::path file) : fs_(fs), file_(std::move(file)) { Load(); }
+PrefsStore::PrefsStore(FileSystem& fs, std::filesystem::path file) : fs_(fs), file_(std::move(file)) {
+    Load();
+}
 
 PrefsStore& PrefsStore::Default() {
     if (DefaultSlot() == nullptr) {
@@ -26,7 +28,9 @@ PrefsStore& PrefsStore::Default() {
     return *DefaultSlot();
 }
 
-void PrefsStore::SetDefault(PrefsStore* store) { DefaultSlot() = store; }
+void PrefsStore::SetDefault(PrefsStore* store) {
+    DefaultSlot() = store;
+}
 
 void PrefsStore::Load() {
     if (!fs_.Exists(file_)) {
@@ -102,7 +106,9 @@ void PrefsStore::SetString(std::string_view key, std::string_view value) {
     dirty_ = true;
 }
 
-bool PrefsStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool PrefsStore::HasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 void PrefsStore::DeleteKey(std::string_view key) {
     const auto it = values_.find(key);

@@ -32,17 +32,15 @@ Entity& Scene::CreateEntity(std::string name, Entity* parent) {
 }
 
 void Scene::Destroy(Entity& entity) {
-    if (!entity.destroyed_ &&
-        std::find(pendingEntityDestroy_.begin(), pendingEntityDestroy_.end(), &entity) ==
-            pendingEntityDestroy_.end()) {
+    if (!entity.destroyed_ && std::find(pendingEntityDestroy_.begin(), pendingEntityDestroy_.end(),
+                                        &entity) == pendingEntityDestroy_.end()) {
         pendingEntityDestroy_.push_back(&entity);
     }
 }
 
 void Scene::Destroy(Component& component) {
-    if (!component.destroyed_ &&
-        std::find(pendingComponentDestroy_.begin(), pendingComponentDestroy_.end(), &component) ==
-            pendingComponentDestroy_.end()) {
+    if (!component.destroyed_ && std::find(pendingComponentDestroy_.begin(), pendingComponentDestroy_.end(),
+                                           &component) == pendingComponentDestroy_.end()) {
         pendingComponentDestroy_.push_back(&component);
     }
 }
@@ -129,7 +127,9 @@ void Scene::AddComponentsDeferred(const std::vector<Entity*>& entities, const st
     }
 }
 
-void Scene::RegisterComponent(Component& component) { components_.push_back(&component); }
+void Scene::RegisterComponent(Component& component) {
+    components_.push_back(&component);
+}
 
 void Scene::RunPhase(FramePhase phase) {
     // Copy: a system may add or remove systems while it runs.

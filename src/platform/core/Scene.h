@@ -16,9 +16,9 @@ namespace sixdice {
 
 // The clock of the current frame. Scaled time stops when the time scale is 0; real time never does.
 struct FrameTime {
-    double time = 0.0;          // scaled seconds since the scene started
-    double realTime = 0.0;      // unscaled seconds since the scene started
-    float deltaTime = 0.0f;     // scaled, capped at MAX_DELTA_TIME
+    double time = 0.0;           // scaled seconds since the scene started
+    double realTime = 0.0;       // unscaled seconds since the scene started
+    float deltaTime = 0.0f;      // scaled, capped at MAX_DELTA_TIME
     float realDeltaTime = 0.0f;  // unscaled
     float timeScale = 1.0f;
     std::uint64_t frameCount = 0;

@@ -19,7 +19,9 @@ struct Rect {
     float width = 0.0f;
     float height = 0.0f;
 
-    bool Contains(float px, float py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+    bool Contains(float px, float py) const {
+        return px >= x && px < x + width && py >= y && py < y + height;
+    }
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -35,7 +37,7 @@ struct DrawItem {
     std::string text;           // Text: laid out inside rect, vertically centred
     float fontSize = 16.0f;     // Text, in window pixels
     TextAlign align = TextAlign::Center;
-    std::string imageId;        // Image: a texture the renderer knows by this name
+    std::string imageId;  // Image: a texture the renderer knows by this name
 };
 
 struct DrawList {

@@ -30,8 +30,8 @@ TEST(AnimationCurveTest, TangentsShapeTheSegment) {
 
 TEST(AnimationCurveTest, ReadsAuthoredKeysAndRejectsBadOnes) {
     AnimationCurve curve;
-    ASSERT_TRUE(AnimationCurve::FromJson(nlohmann::json::parse(R"([{"time":1,"value":3},{"time":0,"value":1}])"),
-                                         curve));
+    ASSERT_TRUE(AnimationCurve::FromJson(
+        nlohmann::json::parse(R"([{"time":1,"value":3},{"time":0,"value":1}])"), curve));
     EXPECT_FLOAT_EQ(curve.Evaluate(-1.0f), 1.0f);  // keys are sorted by time
     EXPECT_FLOAT_EQ(curve.Evaluate(2.0f), 3.0f);
     for (const char* bad : {R"([])", R"({"time":0})", R"([{"time":"a","value":1}])", R"([{"value":1}])"}) {
@@ -39,7 +39,9 @@ TEST(AnimationCurveTest, ReadsAuthoredKeysAndRejectsBadOnes) {
     }
 }
 
-TEST(AnimationCurveTest, EmptyCurveIsZero) { EXPECT_FLOAT_EQ(AnimationCurve().Evaluate(0.3f), 0.0f); }
+TEST(AnimationCurveTest, EmptyCurveIsZero) {
+    EXPECT_FLOAT_EQ(AnimationCurve().Evaluate(0.3f), 0.0f);
+}
 
 }  // namespace
 }  // namespace sixdice

@@ -49,16 +49,16 @@ TEST_F(FrameTaskTest, RunsAtOnceUntilItsFirstWaitThenOneFrameAtATime) {
 TEST_F(FrameTaskTest, ScaledWaitsPauseWithTheTimeScaleRealWaitsDoNot) {
     bool scaledDone = false;
     bool realDone = false;
-    auto routine1 = [&]() -> FrameTask {
+    auto scaledWait = [&]() -> FrameTask {
         co_await WaitForSeconds(0.25);
         scaledDone = true;
     };
-    host.StartTask(routine1());
-    auto routine2 = [&]() -> FrameTask {
+    host.StartTask(scaledWait());
+    auto realWait = [&]() -> FrameTask {
         co_await WaitForSecondsRealtime(0.25);
         realDone = true;
     };
-    host.StartTask(routine2());
+    host.StartTask(realWait());
     scene.SetTimeScale(0.0f);
     Frames(3);  // 0.3 s of real time
     EXPECT_TRUE(realDone);
@@ -73,13 +73,13 @@ TEST_F(FrameTaskTest, ScaledWaitsPauseWithTheTimeScaleRealWaitsDoNot) {
 TEST_F(FrameTaskTest, WaitUntilAndWhileCheckOncePerFrame) {
     bool flag = false;
     int phase = 0;
-    auto routine3 = [&]() -> FrameTask {
+    auto waitForFlag = [&]() -> FrameTask {
         co_await WaitUntil([&] { return flag; });
         phase = 1;
         co_await WaitWhile([&] { return flag; });
         phase = 2;
     };
-    host.StartTask(routine3());
+    host.StartTask(waitForFlag());
     Frames(3);
     EXPECT_EQ(phase, 0);
     flag = true;
@@ -92,6 +92,24 @@ TEST_F(FrameTaskTest, WaitUntilAndWhileCheckOncePerFrame) {
     EXPECT_EQ(phase, 2);
 }
 
+TEST_F(FrameTaskTest, WaitForResumesOnceTheOperationIsDone) {
+    struct Request : AsyncOperation {
+        bool done = false;
+        bool IsDone() const override { return done; }
+    } request;
+    bool answered = false;
+    auto ask = [&]() -> FrameTask {
+        co_await WaitFor(request);
+        answered = true;
+    };
+    host.StartTask(ask());
+    Frames(2);
+    EXPECT_FALSE(answered);
+    request.done = true;
+    Frames(1);
+    EXPECT_TRUE(answered);
+}
+
 TEST_F(FrameTaskTest, AwaitingAnotherTaskResumesWhenItEnds) {
     auto child = [&](int frames) -> FrameTask {
         for (int i = 0; i < frames; ++i) {
@@ -99,13 +117,13 @@ TEST_F(FrameTaskTest, AwaitingAnotherTaskResumesWhenItEnds) {
         }
         trace.push_back("child" + std::to_string(frames));
     };
-    auto routine4 = [&]() -> FrameTask {
+    auto parent = [&]() -> FrameTask {
         co_await child(0);  // ends at once: no frame lost
         trace.push_back("after0");
         co_await child(2);
         trace.push_back("after2");
     };
-    host.StartTask(routine4());
+    host.StartTask(parent());
     EXPECT_EQ(trace, (std::vector<std::string>{"child0", "after0"}));
     Frames(2);
     EXPECT_EQ(trace.back(), "child2");
@@ -115,11 +133,11 @@ TEST_F(FrameTaskTest, AwaitingAnotherTaskResumesWhenItEnds) {
 
 TEST_F(FrameTaskTest, EndOfFrameRunsAfterPhysicsInTheSameFrame) {
     scene.AddSystem(FramePhase::Physics, [&] { trace.push_back("physics"); });
-    auto routine5 = [&]() -> FrameTask {
+    auto waitForEnd = [&]() -> FrameTask {
         co_await EndOfFrame();
         trace.push_back("eof");
     };
-    host.StartTask(routine5());
+    host.StartTask(waitForEnd());
     Frames(1);
     EXPECT_EQ(trace, (std::vector<std::string>{"physics", "eof"}));
 }
@@ -135,12 +153,12 @@ TEST_F(FrameTaskTest, TasksDieWithTheirComponentAndTheirChildrenWithThem) {
         Guard g{&childCleaned};
         co_await WaitForSeconds(100);
     };
-    auto routine6 = [&]() -> FrameTask {
+    auto parent = [&]() -> FrameTask {
         Guard g{&parentCleaned};
         co_await child();
         trace.push_back("never");
     };
-    host.StartTask(routine6());
+    host.StartTask(parent());
     EXPECT_EQ(host.RunningTaskCount(), 2u);
     scene.Destroy(host);
     Frames(1);
@@ -152,7 +170,7 @@ TEST_F(FrameTaskTest, TasksDieWithTheirComponentAndTheirChildrenWithThem) {
 TEST_F(FrameTaskTest, StopFromInsideTheTaskEndsItAtItsNextWait) {
     TaskHandle handle;
     int steps = 0;
-    auto routine7 = [&]() -> FrameTask {
+    auto stopsItself = [&]() -> FrameTask {
         co_await NextFrame();
         ++steps;
         host.StopAllTasks();
@@ -160,7 +178,7 @@ TEST_F(FrameTaskTest, StopFromInsideTheTaskEndsItAtItsNextWait) {
         co_await NextFrame();
         ++steps;
     };
-    handle = host.StartTask(routine7());
+    handle = host.StartTask(stopsItself());
     Frames(3);
     EXPECT_EQ(steps, 2);
     EXPECT_FALSE(handle.IsRunning());
@@ -169,17 +187,17 @@ TEST_F(FrameTaskTest, StopFromInsideTheTaskEndsItAtItsNextWait) {
 TEST_F(FrameTaskTest, AnErrorInsideATaskIsLoggedAndEndsOnlyThatTask) {
     LogCapture log;
     bool otherRan = false;
-    auto routine8 = [&]() -> FrameTask {
+    auto failing = [&]() -> FrameTask {
         co_await NextFrame();
         throw std::runtime_error("Count of dice not in run is too high!");
     };
-    host.StartTask(routine8());
-    auto routine9 = [&]() -> FrameTask {
+    host.StartTask(failing());
+    auto healthy = [&]() -> FrameTask {
         co_await NextFrame();
         co_await NextFrame();
         otherRan = true;
     };
-    host.StartTask(routine9());
+    host.StartTask(healthy());
     Frames(2);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Count of dice not in run is too high!"));
     EXPECT_TRUE(otherRan);

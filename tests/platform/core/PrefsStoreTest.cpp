@@ -85,9 +85,7 @@ TEST(PrefsStoreTest, CorruptFileStartsEmptyAndKeepsACopy) {
     TempFolder dir;
     const auto file = dir.Path() / "prefs.json";
     for (const char* bad : {"{not json", "[1,2,3]", ""}) {
-        {
-            std::ofstream(file) << bad;
-        }
+        { std::ofstream(file) << bad; }
         LogCapture log;
         PrefsStore prefs(FileSystem::Disk(), file);
         EXPECT_FALSE(prefs.HasKey("a"));

@@ -1,0 +1,141 @@
+#include "platform/services/AppServices.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <random>
+
+#include "platform/core/FileSystem.h"
+#include "platform/core/Log.h"
+
+extern char** environ;
+
+namespace sixdice {
+
+namespace {
+
+AppServices*& CurrentSlot() {
+    static AppServices* services = nullptr;
+    return services;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool IsDeviceId(std::string_view id) {
+    if (id.size() != 32) {
+        return false;
+    }
+    for (char c : id) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+AppServices& AppServices::Current() {
+    if (CurrentSlot() == nullptr) {
+        static HeadlessAppServices headless;
+        return headless;
+    }
+    return *CurrentSlot();
+}
+
+void AppServices::SetCurrent(AppServices* services) {
+    CurrentSlot() = services;
+}
+
+bool IsOpenableWebAddress(std::string_view url) {
+    std::string_view rest;
+    if (StartsWith(url, "https://")) {
+        rest = url.substr(8);
+    } else if (StartsWith(url, "http://")) {
+        rest = url.substr(7);
+    } else {
+        return false;
+    }
+    if (rest.empty() || rest.front() == '/') {
+        return false;
+    }
+    for (char c : url) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string LoadOrCreateDeviceId(FileSystem& fs, const std::filesystem::path& file) {
+    if (const std::optional<std::string> stored = fs.ReadFile(file)) {
+        if (IsDeviceId(*stored)) {
+            return *stored;
+        }
+        Log::Warning("Device id file " + file.string() + " is unreadable; making a new id");
+    }
+    std::random_device entropy;
+    std::mt19937_64 engine((static_cast<std::uint64_t>(entropy()) << 32) ^ entropy());
+    constexpr char HEX[] = "0123456789abcdef";
+    std::string id;
+    for (int i = 0; i < 32; ++i) {
+        id += HEX[engine() % 16];
+    }
+    if (!WriteFileAtomic(fs, file, id)) {
+        Log::Error("Device id could not be kept; it changes on the next start");
+    }
+    return id;
+}
+
+DesktopAppServices::DesktopAppServices(std::filesystem::path deviceIdFile)
+    : deviceIdFile_(std::move(deviceIdFile)) {}
+
+std::string DesktopAppServices::VersionText() const {
+    return SIXDICE_VERSION;
+}
+
+std::string DesktopAppServices::DeviceUniqueIdentifier() {
+    if (deviceId_.empty()) {
+        deviceId_ = LoadOrCreateDeviceId(FileSystem::Disk(), deviceIdFile_);
+    }
+    return deviceId_;
+}
+
+bool DesktopAppServices::OpenUrl(std::string_view url) {
+    if (!IsOpenableWebAddress(url)) {
+        Log::Error("Refused to open \"" + std::string(url) + "\": not a web address");
+        return false;
+    }
+    // Handed over as one argument, never through a shell.
+    const std::string address(url);
+    char program[] = "xdg-open";
+    char* argv[] = {program, const_cast<char*>(address.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
+        Log::Error("Could not start the system browser for " + address);
+        return false;
+    }
+    // xdg-open hands the address to the browser and returns at once.
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string HeadlessAppServices::VersionText() const {
+    return SIXDICE_VERSION;
+}
+
+bool HeadlessAppServices::OpenUrl(std::string_view url) {
+    if (!IsOpenableWebAddress(url)) {
+        Log::Error("Refused to open \"" + std::string(url) + "\": not a web address");
+        return false;
+    }
+    opened_.emplace_back(url);
+    return true;
+}
+
+}  // namespace sixdice

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/core/Component.h"
+
+namespace sixdice {
+
+class GameEvent;
+
+// Raises its channel when the application comes back after at least three seconds away in all;
+// shorter absences add up until they reach it.
+class AppForegroundDetector : public Component {
+public:
+    explicit AppForegroundDetector(GameEvent* willEnterForeground)
+        : m_WillEnterForeground(willEnterForeground) {}
+
+    GameEvent* m_WillEnterForeground;
+
+    float BackgroundTime() const { return backgroundTime; }
+
+protected:
+    void Update() override;
+
+private:
+    float backgroundTime = 0.0f;
+    float backgroundTimeout = 3.0f;
+};
+
+}  // namespace sixdice
