@@ -38,7 +38,6 @@ public:
                                  Color32 color = {});
     CollectibleDie& AddDie(std::string id, std::string displayName, const CollectibleRarity& rarity);
     const CollectibleRarity* FindRarity(std::string_view rarityName) const;
-    const std::vector<std::unique_ptr<CollectibleRarity>>& Rarities() const { return rarities_; }
 
     // The authored catalogue; a catalogue that breaks the rules the game relies on is logged and
     // answered with PlainDieOnly().

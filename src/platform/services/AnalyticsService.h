@@ -50,7 +50,6 @@ public:
 
     explicit FileAnalyticsSink(std::filesystem::path file) : file_(std::move(file)) {}
     void Send(const AnalyticsEvent& event) override;
-    const std::filesystem::path& FilePath() const { return file_; }
 
     // The line written for `event`, without the time and the line break; public for tests.
     static std::string EventJson(const AnalyticsEvent& event, std::string_view time);
