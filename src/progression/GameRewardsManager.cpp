@@ -27,13 +27,13 @@ int SaturatingSubtract(int a, int b) {
                                                      std::numeric_limits<int>::max()));
 }
 
-RewardRollModifiers ReadModifiers(const nlohmann::json& rewards, const char* key) {
+RewardRateModifiers ReadModifiers(const nlohmann::json& rewards, const char* key) {
     const auto it = rewards.find(key);
     if (it == rewards.end() || !it->is_object()) {
         throw std::invalid_argument(std::string("\"") + key +
                                     "\" must be an object with \"global\" and \"rarity\"");
     }
-    RewardRollModifiers modifiers;
+    RewardRateModifiers modifiers;
     modifiers.global = it->at("global").get<int>();
     modifiers.rarity = it->at("rarity").get<int>();
     return modifiers;
@@ -59,7 +59,7 @@ int GameRewardsManager::ClampedRoll(int roll) {
     return std::clamp(roll, ROLL_MIN, ROLL_MAX);
 }
 
-const CollectibleDie* GameRewardsManager::RollForPlayerReward(RewardRollModifiers rewardRateModifiers) {
+const CollectibleDie* GameRewardsManager::RollForPlayerReward(RewardRateModifiers rewardRateModifiers) {
     const CollectibleDie* die = RollForItemDrop(rewardRateModifiers);
     if (die != nullptr) {
         AwardDie(*die);
@@ -79,7 +79,7 @@ bool GameRewardsManager::AwardDie(const CollectibleDie& dieWon) {
     return true;
 }
 
-const CollectibleDie* GameRewardsManager::RollForItemDrop(RewardRollModifiers rewardRateModifiers) {
+const CollectibleDie* GameRewardsManager::RollForItemDrop(RewardRateModifiers rewardRateModifiers) {
     const int firstRoll = ClampedRoll(0);
     const int secondRoll = ClampedRoll(0);
     int dropRoll = ClampedRoll(SaturatingSubtract(firstRoll, rewardRateModifiers.global));
@@ -170,8 +170,8 @@ bool GameRewardsManager::ApplyAuthoredValues(const nlohmann::json& rewards) {
             throw std::invalid_argument("a Common rarity with threshold 100 or more must be winnable");
         }
         const int dropRate = rewards.value("globalDropRate", DEFAULT_GLOBAL_DROP_RATE);
-        const RewardRollModifiers online = ReadModifiers(rewards, "onlineRateModifiers");
-        const RewardRollModifiers happyHour = ReadModifiers(rewards, "happyHourRateModifiers");
+        const RewardRateModifiers online = ReadModifiers(rewards, "onlineRateModifiers");
+        const RewardRateModifiers happyHour = ReadModifiers(rewards, "happyHourRateModifiers");
         winnableRarities = std::move(rarities);
         globalDropRate = dropRate;
         onlineRateModifiers = online;

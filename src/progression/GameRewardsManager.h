@@ -7,7 +7,7 @@
 
 #include "platform/core/DataAsset.h"
 #include "platform/core/Signal.h"
-#include "progression/RewardRollModifiers.h"
+#include "rules/GameOptions.h"
 
 namespace sixdice {
 
@@ -32,15 +32,15 @@ public:
     const DiceCollection* diceCollection;
     std::vector<const CollectibleRarity*> winnableRarities;
     int globalDropRate = DEFAULT_GLOBAL_DROP_RATE;
-    RewardRollModifiers onlineRateModifiers;
-    RewardRollModifiers happyHourRateModifiers;
+    RewardRateModifiers onlineRateModifiers;
+    RewardRateModifiers happyHourRateModifiers;
     DieWonEvent m_DieWon;
 
     // The whole roll; the die that dropped (awarded or not, when six are owned), or null.
-    const CollectibleDie* RollForPlayerReward(RewardRollModifiers rewardRateModifiers);
+    const CollectibleDie* RollForPlayerReward(RewardRateModifiers rewardRateModifiers);
     // Adds the die unless six are owned; m_DieWon follows a successful save. True when awarded.
     bool AwardDie(const CollectibleDie& dieWon);
-    const CollectibleDie* RollForItemDrop(RewardRollModifiers rewardRateModifiers);
+    const CollectibleDie* RollForItemDrop(RewardRateModifiers rewardRateModifiers);
     const CollectibleDie* GetRandomItem(int roll);
     const CollectibleRarity* BestRarityForRoll(int roll);
     const CollectibleRarity* NextBestRarity(const CollectibleRarity& currentRarity) const;

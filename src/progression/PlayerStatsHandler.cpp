@@ -25,7 +25,7 @@ void PlayerStatsHandler::GameLost(const std::any& gameOptions) {
 }
 
 void PlayerStatsHandler::StartGameComplete(bool didWin, const std::any& gameOptions) {
-    const auto* options = std::any_cast<StatsGameOptions>(&gameOptions);
+    const auto* options = std::any_cast<GameOptions>(&gameOptions);
     if (options == nullptr) {
         Log::Error("Statistics were given no game options; the game was not counted");
         return;
@@ -33,16 +33,16 @@ void PlayerStatsHandler::StartGameComplete(bool didWin, const std::any& gameOpti
     StartTask(_GameComplete(didWin, *options), "_GameComplete");
 }
 
-FrameTask PlayerStatsHandler::_GameComplete(bool didWin, StatsGameOptions gameOptions) {
+FrameTask PlayerStatsHandler::_GameComplete(bool didWin, GameOptions gameOptions) {
     // Lets the rest of the end-of-game handling of this frame finish first.
     co_await NextFrame();
     if (!gameOptions.againstAI) {
         co_return;
     }
     using Keys = Constants::PLAYER_PREFS;
-    const std::string_view playedKey =
-        gameOptions.customGame ? Keys::CUSTOM_GAMES_PLAYED : Keys::GAMES_PLAYED;
-    const std::string_view wonKey = gameOptions.customGame ? Keys::CUSTOM_GAMES_WON : Keys::GAMES_WON;
+    const bool custom = gameOptions.gameType == GameType::Custom;
+    const std::string_view playedKey = custom ? Keys::CUSTOM_GAMES_PLAYED : Keys::GAMES_PLAYED;
+    const std::string_view wonKey = custom ? Keys::CUSTOM_GAMES_WON : Keys::GAMES_WON;
     const int played = prefs_.GetInt(playedKey, 0);
     const int won = prefs_.GetInt(wonKey, 0);
     prefs_.SetInt(playedKey, Incremented(played));

@@ -3,16 +3,11 @@
 #include <any>
 
 #include "platform/core/Component.h"
+#include "rules/GameOptions.h"
 
 namespace sixdice {
 
 class PrefsStore;
-
-// What the statistics read of a finished game's options.
-struct StatsGameOptions {
-    bool againstAI = false;
-    bool customGame = false;
-};
 
 // Counts games against the computer when they end. GameWon/GameLost answer the game handler's win
 // and loss signals, whose argument is the game's options as a value of any type.
@@ -25,7 +20,7 @@ public:
 
 private:
     void StartGameComplete(bool didWin, const std::any& gameOptions);
-    FrameTask _GameComplete(bool didWin, StatsGameOptions gameOptions);
+    FrameTask _GameComplete(bool didWin, GameOptions gameOptions);
 
     PrefsStore& prefs_;
 };

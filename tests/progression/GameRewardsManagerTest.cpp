@@ -153,7 +153,7 @@ TEST_F(GameRewardsTest, DropAndRarityRatesFollowTheThresholds) {
     OwnOneDie();
     random.Seed(7);
     struct Expected {
-        RewardRollModifiers modifiers;
+        RewardRateModifiers modifiers;
         double drop, epic, rare;  // epic and rare as shares of the drops
     };
     // With a modifier m, rolls 1..m-1 clamp to 1, roll m draws afresh and the rest shift down by m.
@@ -243,8 +243,10 @@ TEST_F(GameRewardsTest, ReadsAuthoredValuesAndRefusesValuesThatDisagreeWithTheCa
     EXPECT_EQ(rewards.winnableRarities, (std::vector<const CollectibleRarity*>{
                                             catalogue->FindRarity("rare"), catalogue->FindRarity("common")}));
     EXPECT_EQ(rewards.globalDropRate, 40);
-    EXPECT_EQ(rewards.onlineRateModifiers, (RewardRollModifiers{7, 3}));
-    EXPECT_EQ(rewards.happyHourRateModifiers, (RewardRollModifiers{20, 9}));
+    EXPECT_EQ(rewards.onlineRateModifiers.global, 7);
+    EXPECT_EQ(rewards.onlineRateModifiers.rarity, 3);
+    EXPECT_EQ(rewards.happyHourRateModifiers.global, 20);
+    EXPECT_EQ(rewards.happyHourRateModifiers.rarity, 9);
 
     const char* refused[] = {
         R"({"winnableRarities":["rare"],"onlineRateModifiers":{"global":0,"rarity":0},

@@ -20,7 +20,7 @@ protected:
     StatisticsTest() { scene.Tick(); }
 
     // The handler waits for the next frame before it counts.
-    void FinishGame(bool didWin, StatsGameOptions options) {
+    void FinishGame(bool didWin, const GameOptions& options) {
         if (didWin) {
             handler.GameWon(std::any(options));
         } else {
@@ -69,19 +69,21 @@ TEST_F(StatisticsTest, ShowsCountsAndRoundedPercentages) {
 }
 
 TEST_F(StatisticsTest, CountsOnlyGamesAgainstTheComputer) {
+    const GameOptions custom = GameOptions::CustomGame(3000, FirstTurn::Opponent, 500, 1);
     struct Case {
         const char* name;
         bool didWin;
-        StatsGameOptions options;
+        GameOptions options;
         int quickPlayed, quickWon, customPlayed, customWon;
     };
     const Case cases[] = {
-        {"quick game won", true, {true, false}, 1, 1, 0, 0},
-        {"quick game lost", false, {true, false}, 2, 1, 0, 0},
-        {"custom game won", true, {true, true}, 2, 1, 1, 1},
-        {"custom game lost", false, {true, true}, 2, 1, 2, 1},
-        {"game between people", true, {false, false}, 2, 1, 2, 1},
-        {"custom game between people", true, {false, true}, 2, 1, 2, 1},
+        {"quick game won", true, GameOptions::QuickGame(), 1, 1, 0, 0},
+        {"quick game lost", false, GameOptions::QuickGame(), 2, 1, 0, 0},
+        {"custom game won", true, custom, 2, 1, 1, 1},
+        {"custom game lost", false, custom, 2, 1, 2, 1},
+        {"split screen", true, GameOptions::SplitScreen(), 2, 1, 2, 1},
+        {"LAN", true, GameOptions::LAN(), 2, 1, 2, 1},
+        {"internet", false, GameOptions::Multiplayer(1), 2, 1, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,7 +100,7 @@ TEST_F(StatisticsTest, CountsOnlyGamesAgainstTheComputer) {
 }
 
 TEST_F(StatisticsTest, CountsAfterOneFrame) {
-    handler.GameWon(std::any(StatsGameOptions{true, false}));
+    handler.GameWon(std::any(GameOptions::QuickGame()));
     EXPECT_FALSE(prefs.HasKey(Keys::GAMES_PLAYED));
     EXPECT_EQ(handler.RunningTaskCount(), 1u);
     scene.Tick();
@@ -121,8 +123,8 @@ TEST_F(StatisticsTest, EachDifferentDieFoundCountsOnce) {
 }
 
 TEST_F(StatisticsTest, ResetDeletesTheCountersAndShowsZerosAtOnce) {
-    FinishGame(true, {true, false});
-    FinishGame(true, {true, true});
+    FinishGame(true, GameOptions::QuickGame());
+    FinishGame(true, GameOptions::CustomGame(2000, FirstTurn::Player, 0, 0));
     prefs.SetInt(Keys::KOMI, 1);
     page.ResetStats();
     for (const std::string_view key :

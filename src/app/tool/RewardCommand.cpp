@@ -27,7 +27,7 @@ struct RewardArgs {
     std::uint64_t seed = 0;
     int rolls = 0;
     std::vector<std::string> owned;
-    RewardRollModifiers modifiers;
+    RewardRateModifiers modifiers;
 };
 
 template <class T>
