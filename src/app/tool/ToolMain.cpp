@@ -4,6 +4,7 @@
 
 #include "app/tool/RewardCommand.h"
 #include "app/tool/RulesCommands.h"
+#include "app/tool/SoundsCommand.h"
 #include "app/tool/ToolCommand.h"
 #include "platform/core/Log.h"
 
@@ -21,6 +22,7 @@ constexpr Command COMMANDS[] = {
     {"ai", "--points-to-start N --winning-score N --banked N --turn N [--seed N] V1 ... V6", &RunAi},
     {"komi", "WINNING_SCORE", &RunKomi},
     {"demo", "[--seed N]", &RunDemo},
+    {"sounds", "DIR [SEED]", &RunSounds},
     {"reward", REWARD_USAGE, &RunReward},
 };
 

@@ -46,3 +46,16 @@ struct DrawList {
 };
 
 }  // namespace sixdice::ui2d
+
+namespace sixdice::ui2d {
+
+inline bool operator==(const Color& a, const Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// Component by component, as a tint works.
+inline Color operator*(const Color& a, const Color& b) {
+    return Color{a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+}  // namespace sixdice::ui2d
