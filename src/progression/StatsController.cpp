@@ -6,6 +6,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/PrefsStore.h"
 #include "platform/core/Singleton.h"
+#include "platform/ui2d/TextLabel.h"
 #include "progression/Constants.h"
 #include "progression/DiceCollection.h"
 #include "progression/PlayerDataInterface.h"
@@ -13,6 +14,12 @@
 namespace sixdice {
 
 namespace {
+void SetText(ui2d::TextLabel* label, std::string text) {
+    if (label != nullptr) {
+        label->text = std::move(text);
+    }
+}
+
 float Ratio(int won, int played) {
     return played > 0 ? static_cast<float>(won) / static_cast<float>(played) : 0.0f;
 }
@@ -61,24 +68,24 @@ void StatsController::UpdateStats() {
     const std::int64_t allPlayed = std::int64_t{quickPlayed} + customPlayed;
     const std::int64_t allWon = std::int64_t{quickWon} + customWon;
 
-    allGamesPlayedText.text = FormatCount(allPlayed);
-    allGamesWonText.text = FormatCount(allWon);
-    allWinPercentangeText.text =
-        FormatPercent(allPlayed > 0 ? static_cast<float>(allWon) / static_cast<float>(allPlayed) : 0.0f);
-    quickGamesPlayedText.text = FormatCount(quickPlayed);
-    quickGamesWonText.text = FormatCount(quickWon);
-    quickWinPercentangeText.text = FormatPercent(Ratio(quickWon, quickPlayed));
-    customGamesPlayedText.text = FormatCount(customPlayed);
-    customGamesWonText.text = FormatCount(customWon);
-    customWinPercentangeText.text = FormatPercent(Ratio(customWon, customPlayed));
+    SetText(allGamesPlayedText, FormatCount(allPlayed));
+    SetText(allGamesWonText, FormatCount(allWon));
+    SetText(allWinPercentangeText,
+            FormatPercent(allPlayed > 0 ? static_cast<float>(allWon) / static_cast<float>(allPlayed) : 0.0f));
+    SetText(quickGamesPlayedText, FormatCount(quickPlayed));
+    SetText(quickGamesWonText, FormatCount(quickWon));
+    SetText(quickWinPercentangeText, FormatPercent(Ratio(quickWon, quickPlayed)));
+    SetText(customGamesPlayedText, FormatCount(customPlayed));
+    SetText(customGamesWonText, FormatCount(customWon));
+    SetText(customWinPercentangeText, FormatPercent(Ratio(customWon, customPlayed)));
     UpdateCollectibleDiceStats();
 }
 
 void StatsController::UpdateCollectibleDiceStats() {
     const PlayerData record = playerDataInterface->Load(false);
     const int found = static_cast<int>(record.diceCollection.size()) - 1;
-    collectibleDiceFoundText.text =
-        FormatIndexed(COLLECTIBLE_DICE_STRING, found, standardDiceCollection->GetWinnableDieCount());
+    SetText(collectibleDiceFoundText,
+            FormatIndexed(COLLECTIBLE_DICE_STRING, found, standardDiceCollection->GetWinnableDieCount()));
 }
 
 void StatsController::ResetStats() {

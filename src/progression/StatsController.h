@@ -5,13 +5,15 @@
 #include <string_view>
 
 #include "platform/core/Component.h"
-#include "progression/TextLabel.h"
 
 namespace sixdice {
 
 class DiceCollection;
 class PlayerDataInterface;
 class PrefsStore;
+namespace ui2d {
+class TextLabel;
+}
 
 // The statistics page: games played and won against the computer, win percentages and how many of
 // the winnable dice the player has found.
@@ -19,12 +21,19 @@ class StatsController : public Component {
 public:
     StatsController(PrefsStore& prefs, PlayerDataInterface& playerData, const DiceCollection& catalogue);
 
-    TextLabel allGamesPlayedText, allGamesWonText, allWinPercentangeText;
-    TextLabel quickGamesPlayedText, quickGamesWonText, quickWinPercentangeText;
-    TextLabel customGamesPlayedText, customGamesWonText, customWinPercentangeText;
+    // The page's labels, linked by whoever builds the page; a label left unlinked is skipped.
+    ui2d::TextLabel* allGamesPlayedText = nullptr;
+    ui2d::TextLabel* allGamesWonText = nullptr;
+    ui2d::TextLabel* allWinPercentangeText = nullptr;
+    ui2d::TextLabel* quickGamesPlayedText = nullptr;
+    ui2d::TextLabel* quickGamesWonText = nullptr;
+    ui2d::TextLabel* quickWinPercentangeText = nullptr;
+    ui2d::TextLabel* customGamesPlayedText = nullptr;
+    ui2d::TextLabel* customGamesWonText = nullptr;
+    ui2d::TextLabel* customWinPercentangeText = nullptr;
     PlayerDataInterface* playerDataInterface;
     const DiceCollection* standardDiceCollection;
-    TextLabel collectibleDiceFoundText;
+    ui2d::TextLabel* collectibleDiceFoundText = nullptr;
     static inline StatsController* main = nullptr;
 
     void UpdateStats();

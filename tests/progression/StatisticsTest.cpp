@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
 #include "platform/core/Scene.h"
+#include "platform/ui2d/TextLabel.h"
 #include "progression/Constants.h"
 #include "progression/PlayerStatsHandler.h"
 #include "progression/StatsController.h"
@@ -17,7 +18,17 @@ using Keys = Constants::PLAYER_PREFS;
 // Six winnable dice: common0..2, rare0..1, epic0.
 class StatisticsTest : public testing::PlayerDataFixture {
 protected:
-    StatisticsTest() { scene.Tick(); }
+    StatisticsTest() {
+        Entity& labels = scene.CreateEntity("labels");
+        for (ui2d::TextLabel** slot :
+             {&page.allGamesPlayedText, &page.allGamesWonText, &page.allWinPercentangeText,
+              &page.quickGamesPlayedText, &page.quickGamesWonText, &page.quickWinPercentangeText,
+              &page.customGamesPlayedText, &page.customGamesWonText, &page.customWinPercentangeText,
+              &page.collectibleDiceFoundText}) {
+            *slot = &labels.AddComponent<ui2d::TextLabel>();
+        }
+        scene.Tick();
+    }
 
     // The handler waits for the next frame before it counts.
     void FinishGame(bool didWin, const GameOptions& options) {
@@ -39,16 +50,16 @@ protected:
 
 TEST_F(StatisticsTest, AFreshInstallShowsZeros) {
     EXPECT_EQ(StatsController::main, &page);
-    for (const TextLabel* label :
-         {&page.allGamesPlayedText, &page.allGamesWonText, &page.quickGamesPlayedText,
-          &page.quickGamesWonText, &page.customGamesPlayedText, &page.customGamesWonText}) {
+    for (const ui2d::TextLabel* label :
+         {page.allGamesPlayedText, page.allGamesWonText, page.quickGamesPlayedText, page.quickGamesWonText,
+          page.customGamesPlayedText, page.customGamesWonText}) {
         EXPECT_EQ(label->text, "0");
     }
-    for (const TextLabel* label :
-         {&page.allWinPercentangeText, &page.quickWinPercentangeText, &page.customWinPercentangeText}) {
+    for (const ui2d::TextLabel* label :
+         {page.allWinPercentangeText, page.quickWinPercentangeText, page.customWinPercentangeText}) {
         EXPECT_EQ(label->text, "0%");
     }
-    EXPECT_EQ(page.collectibleDiceFoundText.text, "0 out of 6");
+    EXPECT_EQ(page.collectibleDiceFoundText->text, "0 out of 6");
 }
 
 TEST_F(StatisticsTest, ShowsCountsAndRoundedPercentages) {
@@ -57,11 +68,11 @@ TEST_F(StatisticsTest, ShowsCountsAndRoundedPercentages) {
     prefs.SetInt(Keys::CUSTOM_GAMES_PLAYED, 1234);
     prefs.SetInt(Keys::CUSTOM_GAMES_WON, 1);
     page.UpdateStats();
-    EXPECT_EQ(page.quickWinPercentangeText.text, "67%");
-    EXPECT_EQ(page.customGamesPlayedText.text, "1,234");
-    EXPECT_EQ(page.customWinPercentangeText.text, "0%");
-    EXPECT_EQ(page.allGamesPlayedText.text, "1,237");
-    EXPECT_EQ(page.allGamesWonText.text, "3");
+    EXPECT_EQ(page.quickWinPercentangeText->text, "67%");
+    EXPECT_EQ(page.customGamesPlayedText->text, "1,234");
+    EXPECT_EQ(page.customWinPercentangeText->text, "0%");
+    EXPECT_EQ(page.allGamesPlayedText->text, "1,237");
+    EXPECT_EQ(page.allGamesWonText->text, "3");
     EXPECT_EQ(StatsController::FormatCount(1234567), "1,234,567");
     EXPECT_EQ(StatsController::FormatCount(-1000), "-1,000");
     EXPECT_EQ(StatsController::FormatPercent(1.0f), "100%");
@@ -92,8 +103,8 @@ TEST_F(StatisticsTest, CountsOnlyGamesAgainstTheComputer) {
         EXPECT_EQ(prefs.GetInt(Keys::GAMES_WON), c.quickWon);
         EXPECT_EQ(prefs.GetInt(Keys::CUSTOM_GAMES_PLAYED), c.customPlayed);
         EXPECT_EQ(prefs.GetInt(Keys::CUSTOM_GAMES_WON), c.customWon);
-        EXPECT_EQ(page.allGamesPlayedText.text, std::to_string(c.quickPlayed + c.customPlayed));
-        EXPECT_EQ(page.allGamesWonText.text, std::to_string(c.quickWon + c.customWon));
+        EXPECT_EQ(page.allGamesPlayedText->text, std::to_string(c.quickPlayed + c.customPlayed));
+        EXPECT_EQ(page.allGamesWonText->text, std::to_string(c.quickWon + c.customWon));
     }
     // Flushed at once, not at the next quit.
     EXPECT_EQ(PrefsStore(FileSystem::Disk(), prefs.FilePath()).GetInt(Keys::CUSTOM_GAMES_PLAYED), 2);
@@ -119,7 +130,7 @@ TEST_F(StatisticsTest, OptionsOfAnotherTypeAreRefused) {
 TEST_F(StatisticsTest, EachDifferentDieFoundCountsOnce) {
     Own({{"rare0", 1}, {"common1", 3}});
     page.UpdateCollectibleDiceStats();
-    EXPECT_EQ(page.collectibleDiceFoundText.text, "2 out of 6");
+    EXPECT_EQ(page.collectibleDiceFoundText->text, "2 out of 6");
 }
 
 TEST_F(StatisticsTest, ResetDeletesTheCountersAndShowsZerosAtOnce) {
@@ -132,8 +143,16 @@ TEST_F(StatisticsTest, ResetDeletesTheCountersAndShowsZerosAtOnce) {
         EXPECT_FALSE(prefs.HasKey(key)) << key;
     }
     EXPECT_TRUE(prefs.HasKey(Keys::KOMI));
-    EXPECT_EQ(page.allGamesPlayedText.text, "0");
-    EXPECT_EQ(page.allWinPercentangeText.text, "0%");
+    EXPECT_EQ(page.allGamesPlayedText->text, "0");
+    EXPECT_EQ(page.allWinPercentangeText->text, "0%");
+}
+
+TEST_F(StatisticsTest, UnlinkedLabelsAreSkipped) {
+    page.quickGamesWonText = nullptr;
+    page.collectibleDiceFoundText = nullptr;
+    prefs.SetInt(Keys::GAMES_PLAYED, 4);
+    page.UpdateStats();
+    EXPECT_EQ(page.quickGamesPlayedText->text, "4");
 }
 
 TEST(PlayerPrefsKeysTest, KeysAreTheStoredNames) {
