@@ -2,6 +2,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/tool/RewardCommand.h"
 #include "app/tool/RulesCommands.h"
 #include "app/tool/SoundsCommand.h"
 #include "app/tool/ToolCommand.h"
@@ -22,6 +23,7 @@ constexpr Command COMMANDS[] = {
     {"komi", "WINNING_SCORE", &RunKomi},
     {"demo", "[--seed N]", &RunDemo},
     {"sounds", "DIR [SEED]", &RunSounds},
+    {"reward", REWARD_USAGE, &RunReward},
 };
 
 void PrintUsage() {

@@ -1,0 +1,58 @@
+#include "progression/PlayerStatsHandler.h"
+
+#include <limits>
+
+#include "platform/core/Log.h"
+#include "platform/core/PrefsStore.h"
+#include "progression/Constants.h"
+#include "progression/StatsController.h"
+
+namespace sixdice {
+
+namespace {
+// A counter edited up to the largest int stays there rather than wrapping round.
+int Incremented(int counter) {
+    return counter < std::numeric_limits<int>::max() ? counter + 1 : counter;
+}
+}  // namespace
+
+void PlayerStatsHandler::GameWon(const std::any& gameOptions) {
+    StartGameComplete(true, gameOptions);
+}
+
+void PlayerStatsHandler::GameLost(const std::any& gameOptions) {
+    StartGameComplete(false, gameOptions);
+}
+
+void PlayerStatsHandler::StartGameComplete(bool didWin, const std::any& gameOptions) {
+    const auto* options = std::any_cast<GameOptions>(&gameOptions);
+    if (options == nullptr) {
+        Log::Error("Statistics were given no game options; the game was not counted");
+        return;
+    }
+    StartTask(_GameComplete(didWin, *options), "_GameComplete");
+}
+
+FrameTask PlayerStatsHandler::_GameComplete(bool didWin, GameOptions gameOptions) {
+    // Lets the rest of the end-of-game handling of this frame finish first.
+    co_await NextFrame();
+    if (!gameOptions.againstAI) {
+        co_return;
+    }
+    using Keys = Constants::PLAYER_PREFS;
+    const bool custom = gameOptions.gameType == GameType::Custom;
+    const std::string_view playedKey = custom ? Keys::CUSTOM_GAMES_PLAYED : Keys::GAMES_PLAYED;
+    const std::string_view wonKey = custom ? Keys::CUSTOM_GAMES_WON : Keys::GAMES_WON;
+    const int played = prefs_.GetInt(playedKey, 0);
+    const int won = prefs_.GetInt(wonKey, 0);
+    prefs_.SetInt(playedKey, Incremented(played));
+    if (didWin) {
+        prefs_.SetInt(wonKey, Incremented(won));
+    }
+    prefs_.Flush();
+    if (StatsController::main != nullptr) {
+        StatsController::main->UpdateStats();
+    }
+}
+
+}  // namespace sixdice
