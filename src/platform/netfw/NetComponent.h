@@ -70,9 +70,9 @@ protected:
     }
 
     // Not on the server -> error; otherwise to every ready client, the host's own included, which then
-    // runs the body through its local client.
+    // runs the body through its local client. The body is named only to fix the argument encodings.
     template <class Self, class... Params, class... Args>
-    void SendClientCall(std::uint32_t id, void (Self::*body)(Params...), const Args&... args) {
+    void SendClientCall(std::uint32_t id, void (Self::*)(Params...), const Args&... args) {
         static_assert(sizeof...(Params) == sizeof...(Args), "one argument per parameter");
         if (!PrepareClientCall(id)) {
             return;

@@ -29,6 +29,9 @@ NetworkClient::NetworkClient(Scene& scene, const SpawnRegistry& templates, Callb
 
 NetworkClient::~NetworkClient() {
     Stop();
+    for (const auto& [netId, identity] : objects_) {
+        identity->client_ = nullptr;
+    }
 }
 
 bool NetworkClient::Connect(std::unique_ptr<Transport> transport, const std::string& address,
