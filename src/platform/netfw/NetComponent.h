@@ -31,6 +31,9 @@ public:
     void SetDirtyBit(std::uint32_t bit) { dirtyBits_ |= bit; }
     void ClearDirtyBits() { dirtyBits_ = 0; }
     std::size_t SyncFieldCount() const { return syncFields_.size(); }
+    // Position among the NetComponents of the template the entity was built from; the same on every
+    // peer even after one of them removes a component. -1 for one added later, which never travels.
+    int NetSlot() const { return netSlot_; }
 
     // Initial state: every field in bit order, no mask. Update: the mask (packed) and the dirty fields,
     // or a zero mask alone. Returns whether anything changed. A class without fields writes nothing.
@@ -85,6 +88,7 @@ protected:
 
 private:
     friend class SyncFieldBase;
+    friend class SpawnRegistry;
     enum class CommandRoute { Refused, RunHere, Send };
 
     std::uint32_t RegisterSyncField(SyncFieldBase& field);
@@ -96,6 +100,7 @@ private:
 
     std::vector<SyncFieldBase*> syncFields_;
     std::uint32_t dirtyBits_ = 0;
+    int netSlot_ = -1;
 };
 
 }  // namespace sixdice

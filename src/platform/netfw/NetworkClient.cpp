@@ -269,18 +269,26 @@ void NetworkClient::HandleSpawn(NetReader& reader) {
     entity.SetPositionAndRotation(header.position, header.rotation);
     NetworkIdentity& identity = *entity.GetComponent<NetworkIdentity>();
     const std::vector<NetComponent*> components = identity.NetComponents();
-    if (componentCount == components.size()) {
-        for (NetComponent* component : components) {
+    std::uint32_t nextSlot = 0;
+    for (std::uint32_t i = 0; i < componentCount && reader.Ok(); ++i) {
+        const std::uint32_t slot = reader.ReadPacked();
+        NetComponent* component = reader.Ok() ? identity.ComponentInSlot(slot) : nullptr;
+        // Ascending slots: each component's state is read at most once.
+        if (reader.Ok() && (component == nullptr || slot < nextSlot)) {
+            reader.Fail("no component in slot " + std::to_string(slot));
+        }
+        if (reader.Ok()) {
             component->DeserializeState(reader, true);
+            nextSlot = slot + 1;
         }
     }
-    if (componentCount != components.size() || !reader.Ok() || !reader.AtEnd()) {
+    if (!reader.Ok() || !reader.AtEnd()) {
         for (NetComponent* component : components) {
             component->DiscardState();
         }
         scene_.Destroy(entity);
         Log::Error("Dropped a spawn message for \"" + header.templateId +
-                   "\": its state does not match the template" +
+                   "\": its state does not fit the template" +
                    (reader.Ok() ? std::string() : " (" + reader.Error() + ")"));
         return;
     }
@@ -323,13 +331,17 @@ void NetworkClient::HandleUpdate(NetReader& reader) {
         return;  // shares the host's values already
     }
     const std::vector<NetComponent*> components = identity->NetComponents();
-    bool fits = components.size() >= 32 || (header.componentMask >> components.size()) == 0;
-    for (std::size_t i = 0; fits && i < components.size(); ++i) {
-        if ((header.componentMask & (1u << i)) != 0) {
-            components[i]->DeserializeState(reader, false);
+    for (std::uint32_t slot = 0; slot < 32 && reader.Ok(); ++slot) {
+        if ((header.componentMask & (1u << slot)) == 0) {
+            continue;
+        }
+        if (NetComponent* component = identity->ComponentInSlot(slot)) {
+            component->DeserializeState(reader, false);
+        } else {
+            reader.Fail("no component in slot " + std::to_string(slot));
         }
     }
-    if (!fits || !reader.Ok() || !reader.AtEnd()) {
+    if (!reader.Ok() || !reader.AtEnd()) {
         for (NetComponent* component : components) {
             component->DiscardState();
         }

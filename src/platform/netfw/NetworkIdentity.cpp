@@ -21,7 +21,18 @@ bool NetworkIdentity::HasAuthority() const {
 }
 
 std::vector<NetComponent*> NetworkIdentity::NetComponents() const {
-    return GetEntity().GetComponents<NetComponent>();
+    std::vector<NetComponent*> components = GetEntity().GetComponents<NetComponent>();
+    std::erase_if(components, [](const NetComponent* c) { return c->NetSlot() < 0; });
+    return components;
+}
+
+NetComponent* NetworkIdentity::ComponentInSlot(std::uint32_t slot) const {
+    for (NetComponent* component : GetEntity().GetComponents<NetComponent>()) {
+        if (component->NetSlot() >= 0 && static_cast<std::uint32_t>(component->NetSlot()) == slot) {
+            return component;
+        }
+    }
+    return nullptr;
 }
 
 void NetworkIdentity::OnDestroy() {

@@ -37,8 +37,10 @@ public:
 
     NetworkServer* Server() const { return server_; }
     NetworkClient* Client() const { return client_; }
-    // The entity's own NetComponents, in the order their state travels.
+    // The entity's live NetComponents that came with its template, in slot order (the order their
+    // state travels).
     std::vector<NetComponent*> NetComponents() const;
+    NetComponent* ComponentInSlot(std::uint32_t slot) const;
 
 protected:
     void OnDestroy() override;

@@ -114,7 +114,7 @@ bool NetworkServer::Spawn(Entity& entity) {
         return false;
     }
     const std::vector<NetComponent*> components = identity->NetComponents();
-    if (components.size() > MAX_NET_COMPONENTS) {
+    if (!components.empty() && components.back()->NetSlot() >= static_cast<int>(MAX_NET_COMPONENTS)) {
         Log::Error("Cannot spawn \"" + entity.name + "\": more than 32 NetComponents");
         return false;
     }
@@ -196,6 +196,7 @@ void NetworkServer::SendSpawn(NetworkIdentity& identity, NetworkConnection& conn
     const std::vector<NetComponent*> components = identity.NetComponents();
     writer.WritePacked(static_cast<std::uint32_t>(components.size()));
     for (const NetComponent* component : components) {
+        writer.WritePacked(static_cast<std::uint32_t>(component->NetSlot()));
         component->SerializeState(writer, true);
     }
     if (!writer.Ok()) {
@@ -404,9 +405,9 @@ void NetworkServer::SendDirtyFields() {
         const std::vector<NetComponent*> components = identity->NetComponents();
         UpdateHeader header;
         header.netId = identity->netId_;
-        for (std::size_t i = 0; i < components.size(); ++i) {
-            if (components[i]->DirtyBits() != 0) {
-                header.componentMask |= 1u << i;
+        for (const NetComponent* component : components) {
+            if (component->DirtyBits() != 0) {
+                header.componentMask |= 1u << component->NetSlot();
             }
         }
         if (header.componentMask == 0) {
@@ -415,10 +416,10 @@ void NetworkServer::SendDirtyFields() {
         NetWriter writer;
         Write(writer, MessageType::Update);
         Serialize(writer, header);
-        for (std::size_t i = 0; i < components.size(); ++i) {
-            if ((header.componentMask & (1u << i)) != 0) {
-                components[i]->SerializeState(writer, false);
-                components[i]->ClearDirtyBits();
+        for (NetComponent* component : components) {
+            if ((header.componentMask & (1u << component->NetSlot())) != 0) {
+                component->SerializeState(writer, false);
+                component->ClearDirtyBits();
             }
         }
         if (!writer.Ok()) {

@@ -3,6 +3,7 @@
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/netfw/NetComponent.h"
 #include "platform/netfw/NetworkIdentity.h"
 
 namespace sixdice {
@@ -30,7 +31,12 @@ Entity* SpawnRegistry::Instantiate(Scene& scene, std::string_view templateId, En
         Log::Error("Unknown spawn template \"" + std::string(templateId) + "\"");
         return nullptr;
     }
-    return &entityTemplate->Instantiate(scene, parent);
+    Entity& entity = entityTemplate->Instantiate(scene, parent);
+    const std::vector<NetComponent*> components = entity.GetComponents<NetComponent>();
+    for (std::size_t slot = 0; slot < components.size(); ++slot) {
+        components[slot]->netSlot_ = static_cast<int>(slot);
+    }
+    return &entity;
 }
 
 }  // namespace sixdice

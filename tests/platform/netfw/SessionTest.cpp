@@ -65,6 +65,15 @@ struct Peer {
         thing.components.push_back([](Entity& e) { e.AddComponent<TestThing>(); });
         thing.components.push_back([](Entity& e) { e.AddComponent<TestMarker>(); });
         manager.SpawnTemplates().Register("Thing", thing);
+        EntityTemplate pair;
+        pair.name = "Pair";
+        pair.components.push_back([](Entity& e) { e.AddComponent<TestPlayer>(); });
+        pair.components.push_back([](Entity& e) { e.AddComponent<TestThing>(); });
+        manager.SpawnTemplates().Register("Pair", pair);
+        EntityTemplate selfDriven = player;
+        selfDriven.components.push_back(
+            [](Entity& e) { e.GetComponent<NetworkIdentity>()->localPlayerAuthority = true; });
+        manager.SpawnTemplates().Register("SelfDrivenPlayer", selfDriven);
     }
 
     std::vector<TestPlayer*> Players() const {
@@ -260,6 +269,43 @@ TEST_F(SessionTest, DirtyFieldsReachTheRemoteClient) {
     thing.visible.Set(true);
     Tick(2);
     EXPECT_TRUE(copy.visible.Get());
+}
+
+TEST_F(SessionTest, FieldsStillLandRightAfterTheHostRemovesAComponent) {
+    StartBoth();
+    Entity& pair = *host.manager.Instantiate("Pair");
+    ASSERT_TRUE(host.manager.Server()->Spawn(pair));
+    Tick(2);
+    // As game setup does with the computer's human interface: gone on the host, kept on clients.
+    host.scene.Destroy(*pair.GetComponent<TestPlayer>());
+    Tick();
+    pair.GetComponent<TestThing>()->weight.Set(4.0f);
+    LogCapture log;
+    Tick(2);
+    Entity& copy = *remote.manager.Client()->FindByNetId(pair.GetComponent<NetworkIdentity>()->NetId());
+    EXPECT_EQ(copy.GetComponent<TestThing>()->weight.Get(), 4.0f);
+    EXPECT_EQ(copy.GetComponent<TestPlayer>()->score.Get(), 0);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+
+    // A client joining later gets the state of what is left.
+    Peer late(network);
+    ASSERT_NE(late.manager.StartClient(), nullptr);
+    for (int i = 0; i < 4; ++i) {
+        Tick();
+        late.scene.Tick();
+    }
+    Entity* lateCopy = late.manager.Client()->FindByNetId(pair.GetComponent<NetworkIdentity>()->NetId());
+    ASSERT_NE(lateCopy, nullptr);
+    EXPECT_EQ(lateCopy->GetComponent<TestThing>()->weight.Get(), 4.0f);
+}
+
+TEST_F(SessionTest, LocalPlayerAuthorityGoesToTheOwningClient) {
+    host.manager.playerTemplateId = "SelfDrivenPlayer";
+    StartBoth();
+    EXPECT_TRUE(HostPlayerOf(0)->HasAuthority());
+    EXPECT_FALSE(HostPlayerOf(1)->HasAuthority());
+    EXPECT_TRUE(remote.LocalPlayer()->HasAuthority());
+    EXPECT_FALSE(RemoteCopy<TestPlayer>(*HostPlayerOf(0))->HasAuthority());
 }
 
 TEST_F(SessionTest, OwnersCommandRunsOnTheHostAndItsResultComesBack) {

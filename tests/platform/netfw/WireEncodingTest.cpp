@@ -235,40 +235,34 @@ TEST(WireEncoding, EveryTruncationFailsWithSafeDefaults) {
     }
 }
 
-TEST(WireEncoding, MalformedPrimitivesFailTheReader) {
-    const std::vector<std::pair<const char*, Bytes>> cases = {
-        {"packed runs on past five bytes", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}},
-        {"packed overflows 32 bits", {0xFF, 0xFF, 0xFF, 0xFF, 0x1F}},
-        {"packed cut short", {0x80}},
+TEST(WireEncoding, MalformedPrimitivesFailTheReaderWithSafeDefaults) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::function<bool(NetReader&)> readsDefault;
     };
-    for (const auto& [what, bytes] : cases) {
-        NetReader reader(bytes);
-        EXPECT_EQ(reader.ReadPacked(), 0u) << what;
-        EXPECT_FALSE(reader.Ok()) << what;
+    const auto packed = [](NetReader& r) { return r.ReadPacked() == 0u; };
+    const std::vector<Case> cases = {
+        {"packed runs on past five bytes", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, packed},
+        {"packed overflows 32 bits", {0xFF, 0xFF, 0xFF, 0xFF, 0x1F}, packed},
+        {"packed cut short", {0x80}, packed},
+        {"bool byte other than 0 or 1", {0x02}, [](NetReader& r) { return !r.ReadBool(); }},
+        {"string longer than the limit",
+         {0x00, 0x80, 0x61},
+         [](NetReader& r) { return r.ReadString().empty(); }},
+        {"string cut short", {0x05, 0x00, 0x61}, [](NetReader& r) { return r.ReadString().empty(); }},
+        {"float cut short", {0x00, 0x00, 0x80}, [](NetReader& r) { return r.ReadFloat() == 0.0f; }},
+        {"int32 cut short", {0x01}, [](NetReader& r) { return r.ReadInt32() == 0; }},
+        {"array count beyond the bytes",
+         {0xFF, 0xFF, 0x01, 0x00, 0x61},
+         [](NetReader& r) { return Read<std::vector<std::string>>(r).empty(); }},
+    };
+    for (const Case& c : cases) {
+        NetReader reader(c.bytes);
+        EXPECT_TRUE(c.readsDefault(reader)) << c.what;
+        EXPECT_FALSE(reader.Ok()) << c.what;
+        EXPECT_FALSE(reader.Error().empty()) << c.what;
     }
-
-    NetReader badBool(Bytes{0x02});
-    EXPECT_FALSE(badBool.ReadBool());
-    EXPECT_FALSE(badBool.Ok());
-
-    NetReader longString(Bytes{0x00, 0x80, 0x61});
-    EXPECT_EQ(longString.ReadString(), "");
-    EXPECT_FALSE(longString.Ok());
-
-    NetReader shortString(Bytes{0x05, 0x00, 0x61});
-    EXPECT_EQ(shortString.ReadString(), "");
-    EXPECT_FALSE(shortString.Ok());
-
-    NetReader shortFloat(Bytes{0x00, 0x00, 0x80});
-    EXPECT_EQ(shortFloat.ReadFloat(), 0.0f);
-    EXPECT_FALSE(shortFloat.Ok());
-}
-
-TEST(WireEncoding, ArrayCountBeyondTheBytesFailsWithAnEmptyArray) {
-    NetReader reader(Bytes{0xFF, 0xFF, 0x01, 0x00, 0x61});
-    const auto values = Read<std::vector<std::string>>(reader);
-    EXPECT_FALSE(reader.Ok());
-    EXPECT_TRUE(values.empty());
 }
 
 TEST(WireEncoding, FloatsKeepEveryBit) {
