@@ -43,7 +43,6 @@ bool NetworkServer::Listen(std::unique_ptr<Transport> transport, const std::stri
 std::unique_ptr<LoopbackConnection> NetworkServer::ConnectLocalClient() {
     auto [hostEnd, clientEnd] = LoopbackConnection::CreatePair();
     local_ = std::move(hostEnd);
-    localDisconnectReported_ = false;
     return std::move(clientEnd);
 }
 
@@ -233,9 +232,9 @@ void NetworkServer::Receive() {
         while (active_ && local_->PollPacket(packet)) {
             HandlePacket(*local_, packet.bytes);
         }
-        if (active_ && !local_->IsOpen() && !localDisconnectReported_) {
-            localDisconnectReported_ = true;
+        if (active_ && !local_->IsOpen()) {
             RemoveConnection(*local_);
+            local_.reset();
         }
     }
     TransportEvent event;
@@ -315,7 +314,7 @@ void NetworkServer::HandleMessage(NetworkConnection& connection, std::span<const
             HandleCommand(connection, reader);
             return;
         case MessageType::ClientCall:
-            HandleClientCallAtServer(connection, reader);
+            HandleClientCallAtServer(reader);
             return;
         default:
             Log::Error("Dropped a message of unexpected type " +
@@ -390,11 +389,10 @@ void NetworkServer::HandleCommand(NetworkConnection& connection, NetReader& read
                call->className);
 }
 
-void NetworkServer::HandleClientCallAtServer(NetworkConnection& connection, NetReader& reader) {
+void NetworkServer::HandleClientCallAtServer(NetReader& reader) {
     const auto header = Read<CallHeader>(reader);
     const std::string name = RemoteCallRegistry::Instance().NameOf(header.callId);
     Log::Error("RPC " + name + " called on server.");
-    (void)connection;
 }
 
 void NetworkServer::SendDirtyFields() {

@@ -83,7 +83,7 @@ private:
     void HandleReady(NetworkConnection& connection);
     void HandleAddPlayer(NetworkConnection& connection, NetReader& reader);
     void HandleCommand(NetworkConnection& connection, NetReader& reader);
-    void HandleClientCallAtServer(NetworkConnection& connection, NetReader& reader);
+    void HandleClientCallAtServer(NetReader& reader);
     void SendSpawn(NetworkIdentity& identity, NetworkConnection& connection);
     void RemoveConnection(NetworkConnection& connection);
     TransportConnection* FindByPeer(PeerId peer) const;
@@ -95,7 +95,6 @@ private:
     std::uint32_t maxConnections_ = 0;
     bool active_ = false;
     std::unique_ptr<LoopbackConnection> local_;
-    bool localDisconnectReported_ = false;
     std::vector<std::unique_ptr<TransportConnection>> remote_;
     int lastConnectionId_ = 0;
     std::vector<NetworkIdentity*> spawned_;

@@ -35,7 +35,8 @@ public:
     }
     void OnServerConnect(NetworkConnection& connection) override {
         NetworkManager::OnServerConnect(connection);
-        events.push_back("server connect " + std::to_string(connection.ConnectionId()));
+        events.push_back("server connect " + std::to_string(connection.ConnectionId()) + " of " +
+                         std::to_string(Server()->Connections().size()));
     }
     void OnServerDisconnect(NetworkConnection& connection) override {
         NetworkManager::OnServerDisconnect(connection);
@@ -174,7 +175,7 @@ TEST_F(SessionTest, HostComesUpWithItsLocalClientOverLoopback) {
     EXPECT_EQ(identity.PlayerControllerId(), 0);
     EXPECT_EQ(identity.ConnectionToClient(), connections[0]);
     EXPECT_EQ(player.localPlayerStarts, 1);
-    EXPECT_EQ(host.manager.events, (std::vector<std::string>{"server connect 0", "start client"}));
+    EXPECT_EQ(host.manager.events, (std::vector<std::string>{"server connect 0 of 1", "start client"}));
 }
 
 TEST_F(SessionTest, HostCommandRunsAtOnceAndClientCallReachesTheHostsOwnClient) {
@@ -217,6 +218,7 @@ TEST_F(SessionTest, RemoteClientReceivesSpawnsAndInitialState) {
 
     const auto connections = host.manager.Server()->Connections();
     ASSERT_EQ(connections.size(), 2u);
+    EXPECT_EQ(host.manager.events.back(), "server connect 1 of 2");
     EXPECT_EQ(connections[1]->ConnectionId(), 1);
     EXPECT_TRUE(connections[1]->IsReady());
 
@@ -562,6 +564,18 @@ TEST_F(SessionTest, ClientLeavingRemovesItsConnectionAndPlayer) {
     EXPECT_TRUE(remote.Things().empty());
     EXPECT_TRUE(remote.Players().empty());
     EXPECT_EQ(host.manager.events.back(), "server disconnect 1");
+}
+
+TEST_F(SessionTest, HostsOwnClientStoppingLeavesOnlyTheRemoteConnection) {
+    StartBoth();
+    host.manager.StopClient();
+    Tick(2);
+    ASSERT_NE(host.manager.Server(), nullptr);
+    const auto connections = host.manager.Server()->Connections();
+    ASSERT_EQ(connections.size(), 1u);
+    EXPECT_EQ(connections[0]->ConnectionId(), 1);
+    EXPECT_EQ(host.Players().size(), 1u);
+    EXPECT_EQ(host.manager.events.back(), "server disconnect 0");
 }
 
 TEST_F(SessionTest, HostStoppingDisconnectsTheClient) {
