@@ -117,6 +117,10 @@ bool NetworkServer::Spawn(Entity& entity) {
         Log::Error("Cannot spawn \"" + entity.name + "\": more than 32 NetComponents");
         return false;
     }
+    if (components.size() != entity.GetComponents<NetComponent>().size()) {
+        Log::Warning("\"" + entity.name +
+                     "\" has a NetComponent added after it was built; it does not travel");
+    }
     identity->netId_ = ++lastNetId_;
     identity->server_ = this;
     spawned_.push_back(identity);
@@ -128,6 +132,10 @@ bool NetworkServer::Spawn(Entity& entity) {
         if (connection->IsReady()) {
             SendSpawn(*identity, *connection);
         }
+    }
+    // The spawn carried every value; later readers get the then current ones in their own spawn.
+    for (NetComponent* component : components) {
+        component->ClearDirtyBits();
     }
     return true;
 }

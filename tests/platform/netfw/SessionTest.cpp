@@ -47,6 +47,19 @@ public:
         NetworkManager::OnClientDisconnect(connection);
     }
     void OnStopClient() override { events.push_back("stop client"); }
+
+    // As the game's manager does: the player's side is set before it is added and spawned.
+    bool labelPlayers = false;
+    void OnServerAddPlayer(NetworkConnection& connection, int playerControllerId) override {
+        if (!labelPlayers) {
+            NetworkManager::OnServerAddPlayer(connection, playerControllerId);
+            return;
+        }
+        Entity& player = *Instantiate(playerTemplateId);
+        player.GetComponent<TestPlayer>()->label.Set(std::to_string(connection.ConnectionId()) + "/" +
+                                                     std::to_string(playerControllerId));
+        Server()->AddPlayerForConnection(connection, player, playerControllerId);
+    }
     void OnStopHost() override { events.push_back("stop host"); }
 };
 
@@ -251,6 +264,16 @@ TEST_F(SessionTest, RemoteClientReceivesSpawnsAndInitialState) {
     Tick(2);
     ASSERT_NE(RemoteCopy<TestThing>(late), nullptr);
     EXPECT_EQ(RemoteCopy<TestThing>(late)->weight.Get(), 3.0f);
+}
+
+TEST_F(SessionTest, PlayerFieldsSetBeforeAddingArriveWithTheSpawn) {
+    host.manager.labelPlayers = true;
+    StartBoth();
+    EXPECT_EQ(HostPlayerOf(0)->label.Get(), "0/0");
+    EXPECT_EQ(HostPlayerOf(1)->label.Get(), "1/0");
+    EXPECT_EQ(HostPlayerOf(1)->DirtyBits(), 0u);
+    EXPECT_EQ(remote.LocalPlayer()->label.Get(), "1/0");
+    EXPECT_EQ(RemoteCopy<TestPlayer>(*HostPlayerOf(0))->label.Get(), "0/0");
 }
 
 TEST_F(SessionTest, DirtyFieldsReachTheRemoteClient) {
