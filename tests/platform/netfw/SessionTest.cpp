@@ -188,6 +188,16 @@ TEST_F(SessionTest, HostComesUpWithItsLocalClientOverLoopback) {
     EXPECT_EQ(identity.PlayerControllerId(), 0);
     EXPECT_EQ(identity.ConnectionToClient(), connections[0]);
     EXPECT_EQ(player.localPlayerStarts, 1);
+
+    // Spawned things become known to the host's own client too, without a copy.
+    TestThing& thing = SpawnThing();
+    EXPECT_FALSE(thing.IsClient());
+    Tick(2);
+    EXPECT_TRUE(thing.IsClient());
+    EXPECT_TRUE(thing.HasAuthority());
+    EXPECT_FALSE(thing.IsLocalPlayer());
+    EXPECT_EQ(client->FindByNetId(thing.NetId()), &thing.GetEntity());
+    EXPECT_EQ(host.Things().size(), 1u);
     EXPECT_EQ(host.manager.events, (std::vector<std::string>{"server connect 0 of 1", "start client"}));
 }
 
