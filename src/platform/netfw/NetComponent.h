@@ -17,7 +17,11 @@ class NetworkIdentity;
 
 // A component of a networked entity; the host's copy is authoritative. It owns SyncFields (host to
 // clients), commands (`Cmd...`, owning client to host) and client calls (`Rpc...`, host to every
-// client). It needs a NetworkIdentity on the same entity.
+// client). It needs a NetworkIdentity on the same entity, so build it from a registered spawn template.
+// In a derived class: fields as members (`SyncField<bool> isVisible{*this};`), the calls registered in
+// the constructor with RegisterRemoteCallsOnce, and each call sent through SendCommand/SendClientCall
+// naming its identifier and its body (`SendCommand(CMD_TAP, &Die::CmdTap, die)`).
+// Network state (ids, IsServer, IsLocalPlayer) is known from OnStart... on, not yet in Awake.
 class NetComponent : public Component {
 public:
     NetworkIdentity* Identity() const;
