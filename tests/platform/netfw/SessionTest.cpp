@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -480,36 +481,46 @@ TEST_F(SessionTest, TruncatedMessagesAreDroppedWithALogAndChangeNothing) {
     EXPECT_EQ(copy.weight.Get(), 9.0f);
 }
 
-TEST_F(SessionTest, TruncatedSpawnCreatesNothing) {
-    StartBoth();
-    TestThing& thing = SpawnThing();
-    thing.tags.Set({"x"});
-    // Capture the spawn bytes the host sends, by joining a third scene's client to a raw transport.
+// The messages the host sends a newly ready client, caught by a raw peer on the same network.
+std::vector<Bytes> CaptureHostMessagesToANewClient(MemoryNetwork& network,
+                                                   const std::function<void()>& tick) {
     MemoryTransport spy(network);
-    ASSERT_TRUE(spy.Connect("localhost", PORT).has_value());
-    Tick(1);
-    NetWriter ready;
-    Write(ready, MessageType::Ready);
-    NetWriter framed;
-    framed.WritePacked(static_cast<std::uint32_t>(ready.Size()));
-    framed.WriteBytes(ready.Bytes());
+    EXPECT_TRUE(spy.Connect("localhost", PORT).has_value());
+    tick();
     TransportEvent event;
     PeerId hostPeer = 0;
     while (spy.Poll(event)) {
         hostPeer = event.peer;
     }
+    NetWriter ready;
+    Write(ready, MessageType::Ready);
+    NetWriter framed;
+    framed.WritePacked(static_cast<std::uint32_t>(ready.Size()));
+    framed.WriteBytes(ready.Bytes());
     spy.Send(hostPeer, framed.Bytes(), Channel::Reliable);
-    Tick(2);
-    Bytes spawnOfThing;
+    tick();
+    tick();
+    std::vector<Bytes> messages;
     while (spy.Poll(event)) {
         if (event.kind == TransportEvent::Kind::Data) {
             NetworkConnection::SplitPacket(event.bytes, [&](std::span<const std::uint8_t> message) {
-                NetReader reader(message);
-                if (Read<MessageType>(reader) == MessageType::Spawn &&
-                    Read<SpawnHeader>(reader).netId == thing.NetId()) {
-                    spawnOfThing.assign(message.begin(), message.end());
-                }
+                messages.emplace_back(message.begin(), message.end());
             });
+        }
+    }
+    return messages;
+}
+
+TEST_F(SessionTest, TruncatedSpawnCreatesNothing) {
+    StartBoth();
+    TestThing& thing = SpawnThing();
+    thing.tags.Set({"x"});
+    Bytes spawnOfThing;
+    for (const Bytes& message : CaptureHostMessagesToANewClient(network, [this] { Tick(); })) {
+        NetReader reader(message);
+        if (Read<MessageType>(reader) == MessageType::Spawn &&
+            Read<SpawnHeader>(reader).netId == thing.NetId()) {
+            spawnOfThing = message;
         }
     }
     ASSERT_FALSE(spawnOfThing.empty());
@@ -529,6 +540,34 @@ TEST_F(SessionTest, TruncatedSpawnCreatesNothing) {
     client.HandleMessage(spawnOfThing);
     ASSERT_EQ(fresh.Things().size(), 1u);
     EXPECT_EQ(fresh.Things()[0]->tags.Get(), (std::vector<std::string>{"x"}));
+}
+
+TEST_F(SessionTest, MutatedHostMessagesNeverCrashAClient) {
+    StartBoth();
+    TestThing& thing = SpawnThing();
+    thing.tags.Set({"a", "b", "c"});
+    std::vector<Bytes> messages = CaptureHostMessagesToANewClient(network, [this] { Tick(); });
+    ASSERT_GE(messages.size(), 3u);  // two players and the thing
+
+    MemoryNetwork otherNetwork;
+    Peer fresh(otherNetwork);
+    NetworkClient client(fresh.scene, fresh.manager.SpawnTemplates(), {});
+    LogCapture log;
+    std::mt19937 random(99);
+    for (int round = 0; round < 300; ++round) {
+        for (Bytes mutated : messages) {
+            const int flips = 1 + static_cast<int>(random() % 3);
+            for (int i = 0; i < flips; ++i) {
+                mutated[random() % mutated.size()] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+            }
+            client.HandleMessage(mutated);
+        }
+        fresh.scene.Tick();
+    }
+    EXPECT_GT(log.Count(LogLevel::Error), 0);
+    for (const auto& [netId, identity] : client.Objects()) {
+        EXPECT_EQ(client.FindByNetId(netId), &identity->GetEntity());
+    }
 }
 
 TEST_F(SessionTest, GarbageFromAPeerIsDroppedWithoutHarm) {
