@@ -594,6 +594,28 @@ TEST_F(SessionTest, GarbageFromAPeerIsDroppedWithoutHarm) {
         // The same garbage, as messages from the host, at the remote client.
         remote.manager.Client()->HandleMessage(garbage);
     }
+    // Valid client messages with a few bits flipped.
+    std::vector<Bytes> valid;
+    const std::uint32_t ownId = HostPlayerOf(1)->NetId();
+    for (const auto& [id, argument] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+             {TestPlayer::CMD_SET_SCORE, 77}, {TestPlayer::CMD_POKE, thing.NetId()}}) {
+        NetWriter command;
+        Write(command, MessageType::Command);
+        Write(command, CallHeader{ownId, id});
+        command.WritePacked(argument);
+        valid.push_back(command.Bytes());
+    }
+    NetWriter addPlayer;
+    Write(addPlayer, MessageType::AddPlayer);
+    Write(addPlayer, 1);
+    valid.push_back(addPlayer.Bytes());
+    NetworkConnection& sender = *host.manager.Server()->FindConnection(1);
+    for (int round = 0; round < 300; ++round) {
+        for (Bytes mutated : valid) {
+            mutated[random() % mutated.size()] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+            host.manager.Server()->HandleMessage(sender, mutated);
+        }
+    }
     Tick(3);
     EXPECT_GT(log.Count(LogLevel::Error), 0);
     // The session goes on: the owner's command still works and the thing is still there.
