@@ -344,6 +344,18 @@ TEST_F(SessionTest, LocalPlayerAuthorityGoesToTheOwningClient) {
     EXPECT_FALSE(RemoteCopy<TestPlayer>(*HostPlayerOf(0))->HasAuthority());
 }
 
+TEST_F(SessionTest, ClientCallReachesEveryClientInOrder) {
+    StartBoth();
+    TestPlayer& hostPlayer = *HostPlayerOf(0);
+    hostPlayer.CallRpcShout("one", false);
+    hostPlayer.CallRpcShout(std::string(300, 'x'), true);
+    Tick(3);
+    const std::vector<std::pair<std::string, bool>> expected = {{"one", false},
+                                                                {std::string(300, 'x'), true}};
+    EXPECT_EQ(hostPlayer.shouts, expected);
+    EXPECT_EQ(RemoteCopy<TestPlayer>(hostPlayer)->shouts, expected);
+}
+
 TEST_F(SessionTest, OwnersCommandRunsOnTheHostAndItsResultComesBack) {
     StartBoth();
     TestPlayer& own = *remote.LocalPlayer();
