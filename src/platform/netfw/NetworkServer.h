@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/netfw/LoopbackConnection.h"
+#include "platform/netfw/NetReader.h"
+#include "platform/netfw/Transport.h"
+#include "platform/netfw/TransportConnection.h"
+
+namespace sixdice {
+
+class Entity;
+class NetworkIdentity;
+class Scene;
+class SpawnRegistry;
+
+// The host's side of a session: its connections, the entities it has spawned, and the messages from
+// clients, which it trusts no further than their bytes and their sender allow.
+class NetworkServer final : public NetIdResolver {
+public:
+    // Protects the host from a peer that asks for players without end.
+    static constexpr int MAX_PLAYER_CONTROLLERS = 8;
+
+    struct Callbacks {
+        std::function<void(NetworkConnection&)> connected;
+        std::function<void(NetworkConnection&)> disconnected;
+        std::function<void(NetworkConnection&)> ready;
+        std::function<void(NetworkConnection&, int playerControllerId)> addPlayer;
+    };
+
+    NetworkServer(Scene& scene, const SpawnRegistry& templates, Callbacks callbacks);
+    NetworkServer(const NetworkServer&) = delete;
+    NetworkServer& operator=(const NetworkServer&) = delete;
+    ~NetworkServer() override;
+
+    bool Listen(std::unique_ptr<Transport> transport, const std::string& address, std::uint16_t port,
+                std::uint32_t maxConnections);
+    // The host's own client, as connection 0. Returns the client's end of the link.
+    std::unique_ptr<LoopbackConnection> ConnectLocalClient();
+    // Disconnects everyone and destroys every spawned entity. The object stays valid until deleted.
+    void Stop();
+    bool Active() const { return active_; }
+
+    // The host's local connection first, then remote ones in the order they arrived.
+    std::vector<NetworkConnection*> Connections() const;
+    NetworkConnection* LocalConnection() const { return local_.get(); }
+    NetworkConnection* FindConnection(int connectionId) const;
+
+    // Gives the entity a network id and creates it on every ready client, now and when later ones
+    // become ready. The entity must come from a registered template.
+    bool Spawn(Entity& entity);
+    // Makes a not yet spawned entity the connection's player under the controller id, then spawns it.
+    bool AddPlayerForConnection(NetworkConnection& connection, Entity& player, int playerControllerId);
+    void DestroyPlayersForConnection(NetworkConnection& connection);
+
+    Entity* FindByNetId(std::uint32_t netId) const override;
+    NetworkIdentity* FindIdentity(std::uint32_t netId) const;
+    const std::vector<NetworkIdentity*>& SpawnedObjects() const { return spawned_; }
+
+    // To every ready connection, the host's own included.
+    void SendToReady(std::span<const std::uint8_t> message, Channel channel = Channel::Reliable);
+
+    // Network receive phase: connection events and client messages, in arrival order.
+    void Receive();
+    // Network send phase: dirty fields of every spawned entity, then everything queued goes out.
+    void SendDirtyFields();
+    void Flush();
+
+    // Every message from a client goes through here (public so tests can feed it bytes).
+    void HandleMessage(NetworkConnection& connection, std::span<const std::uint8_t> message);
+
+private:
+    friend class NetworkIdentity;
+
+    void OnIdentityDestroyed(NetworkIdentity& identity);
+    void HandlePacket(NetworkConnection& connection, std::span<const std::uint8_t> packet);
+    void HandleReady(NetworkConnection& connection);
+    void HandleAddPlayer(NetworkConnection& connection, NetReader& reader);
+    void HandleCommand(NetworkConnection& connection, NetReader& reader);
+    void HandleClientCallAtServer(NetReader& reader);
+    void SendSpawn(NetworkIdentity& identity, NetworkConnection& connection);
+    void RemoveConnection(NetworkConnection& connection);
+    TransportConnection* FindByPeer(PeerId peer) const;
+
+    Scene& scene_;
+    const SpawnRegistry& templates_;
+    Callbacks callbacks_;
+    std::unique_ptr<Transport> transport_;
+    std::uint32_t maxConnections_ = 0;
+    bool active_ = false;
+    std::unique_ptr<LoopbackConnection> local_;
+    std::vector<std::unique_ptr<TransportConnection>> remote_;
+    int lastConnectionId_ = 0;
+    std::vector<NetworkIdentity*> spawned_;
+    std::map<std::uint32_t, NetworkIdentity*> byNetId_;
+    std::uint32_t lastNetId_ = 0;
+};
+
+}  // namespace sixdice
