@@ -2,6 +2,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/tool/ThrowCommand.h"
 #include "app/tool/ToolCommand.h"
 #include "platform/core/Log.h"
 
@@ -16,6 +17,7 @@ struct Command {
 
 constexpr Command COMMANDS[] = {
     {"help", "", nullptr},
+    {"throw", "--throws N --seed S [--dice K]", &RunThrow},
 };
 
 void PrintUsage() {
