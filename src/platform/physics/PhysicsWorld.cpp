@@ -295,21 +295,12 @@ void PhysicsWorld::ForgetBody(RigidBody& body) {
     RebuildFor(body.GetEntity());
 }
 
-PhysicsObject* PhysicsWorld::ObjectOf(const BoxCollider& collider) {
-    Flush();
-    for (auto& o : impl_->objects) {
-        if (o->collider == &collider) {
-            return o.get();
-        }
-    }
-    return nullptr;
-}
-
 PhysicsObject* PhysicsWorld::ObjectOf(const RigidBody& body) {
-    Flush();
+    // Only this body's own pending build or move matters to a call on it.
     for (auto& o : impl_->objects) {
-        if (o->body == &body) {
-            return o.get();
+        if (o->body == &body || (!o->built && &o->collider->GetEntity() == &body.GetEntity())) {
+            FlushObject(*o);
+            return o->body == &body ? o.get() : nullptr;
         }
     }
     return nullptr;
@@ -374,58 +365,61 @@ void PhysicsWorld::ApplyKinematic(PhysicsObject& o) {
 
 void PhysicsWorld::Flush() {
     for (auto& owned : impl_->objects) {
-        PhysicsObject& o = *owned;
-        Entity& entity = o.collider->GetEntity();
-        const Vec3 position = entity.Position();
-        const Quat rotation = entity.Rotation();
-        if (!o.built) {
-            const Vec3 half = glm::max(glm::abs(o.collider->size * WorldScale(entity)) * 0.5f, Vec3(0.001f));
-            o.shape = std::make_unique<btBoxShape>(ToBullet(half));
-            RigidBody* body = o.collider->isTrigger ? nullptr : entity.GetComponent<RigidBody>();
-            if (o.collider->isTrigger) {
-                auto ghost = std::make_unique<btGhostObject>();
-                ghost->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
-                                         btCollisionObject::CF_STATIC_OBJECT);
-                o.ghost = ghost.get();
-                o.object = std::move(ghost);
-            } else if (body != nullptr) {
-                btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, o.shape.get());
-                auto rigid = std::make_unique<btRigidBody>(info);
-                o.rigid = rigid.get();
-                o.body = body;
-                o.object = std::move(rigid);
-                ApplyBodySettings(o);
-            } else {
-                o.object = std::make_unique<btCollisionObject>();
-                o.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-            }
-            o.object->setCollisionShape(o.shape.get());
-            o.object->setUserPointer(&o);
-            const btTransform pose(ToBullet(rotation), ToBullet(position));
-            o.object->setWorldTransform(pose);
-            o.object->setInterpolationWorldTransform(pose);
-            o.syncedPosition = position;
-            o.syncedRotation = rotation;
-            o.built = true;
-            if (o.rigid != nullptr) {
-                ApplyKinematic(o);
-            } else {
-                impl_->AddToWorld(o);
-            }
-            continue;
+        FlushObject(*owned);
+    }
+}
+
+void PhysicsWorld::FlushObject(PhysicsObject& o) {
+    Entity& entity = o.collider->GetEntity();
+    const Vec3 position = entity.Position();
+    const Quat rotation = entity.Rotation();
+    if (!o.built) {
+        const Vec3 half = glm::max(glm::abs(o.collider->size * WorldScale(entity)) * 0.5f, Vec3(0.001f));
+        o.shape = std::make_unique<btBoxShape>(ToBullet(half));
+        RigidBody* body = o.collider->isTrigger ? nullptr : entity.GetComponent<RigidBody>();
+        if (o.collider->isTrigger) {
+            auto ghost = std::make_unique<btGhostObject>();
+            ghost->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                     btCollisionObject::CF_STATIC_OBJECT);
+            o.ghost = ghost.get();
+            o.object = std::move(ghost);
+        } else if (body != nullptr) {
+            btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, o.shape.get());
+            auto rigid = std::make_unique<btRigidBody>(info);
+            o.rigid = rigid.get();
+            o.body = body;
+            o.object = std::move(rigid);
+            ApplyBodySettings(o);
+        } else {
+            o.object = std::make_unique<btCollisionObject>();
+            o.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
         }
-        if (position != o.syncedPosition || rotation != o.syncedRotation) {
-            // Code moved the entity: teleport, so no velocity is made up from the jump.
-            const btTransform pose(ToBullet(rotation), ToBullet(position));
-            o.object->setWorldTransform(pose);
-            o.object->setInterpolationWorldTransform(pose);
-            if (IsDynamic(o)) {
-                o.rigid->activate(true);
-            }
-            o.syncedPosition = position;
-            o.syncedRotation = rotation;
-            o.movedSinceStep = true;
+        o.object->setCollisionShape(o.shape.get());
+        o.object->setUserPointer(&o);
+        const btTransform pose(ToBullet(rotation), ToBullet(position));
+        o.object->setWorldTransform(pose);
+        o.object->setInterpolationWorldTransform(pose);
+        o.syncedPosition = position;
+        o.syncedRotation = rotation;
+        o.built = true;
+        if (o.rigid != nullptr) {
+            ApplyKinematic(o);
+        } else {
+            impl_->AddToWorld(o);
         }
+        return;
+    }
+    if (position != o.syncedPosition || rotation != o.syncedRotation) {
+        // Code moved the entity: teleport, so no velocity is made up from the jump.
+        const btTransform pose(ToBullet(rotation), ToBullet(position));
+        o.object->setWorldTransform(pose);
+        o.object->setInterpolationWorldTransform(pose);
+        if (IsDynamic(o)) {
+            o.rigid->activate(true);
+        }
+        o.syncedPosition = position;
+        o.syncedRotation = rotation;
+        o.movedSinceStep = true;
     }
 }
 

@@ -77,7 +77,7 @@ private:
     void ForgetBody(RigidBody& body);
     // Builds pending colliders and pushes code-moved entities into the simulation.
     void Flush();
-    PhysicsObject* ObjectOf(const BoxCollider& collider);
+    void FlushObject(PhysicsObject& object);
     PhysicsObject* ObjectOf(const RigidBody& body);
     void ApplyKinematic(PhysicsObject& object);
     void ApplyBodySettings(PhysicsObject& object);
