@@ -125,6 +125,25 @@ struct LayerRayCallback : btCollisionWorld::ClosestRayResultCallback {
     bool hitTriggers;
 };
 
+// Trigger overlaps are tested after the step on our own terms, so the narrow phase skips them.
+class TriggerAwareDispatcher : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        if (a->getInternalType() == btCollisionObject::CO_GHOST_OBJECT ||
+            b->getInternalType() == btCollisionObject::CO_GHOST_OBJECT) {
+            return false;
+        }
+        return btCollisionDispatcher::needsCollision(a, b);
+    }
+};
+
+bool Contains(const btVector3& outerMin, const btVector3& outerMax, const btVector3& innerMin,
+              const btVector3& innerMax) {
+    return outerMin.x() <= innerMin.x() && outerMin.y() <= innerMin.y() && outerMin.z() <= innerMin.z() &&
+           innerMax.x() <= outerMax.x() && innerMax.y() <= outerMax.y() && innerMax.z() <= outerMax.z();
+}
+
 enum class EventKind { CollisionEnter, CollisionStay, CollisionExit, TriggerEnter, TriggerExit };
 
 struct PendingEvent {
@@ -160,7 +179,7 @@ float PhysicMaterial::Combine(float a, PhysicMaterialCombine modeA, float b, Phy
 
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
+    TriggerAwareDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
@@ -530,10 +549,23 @@ void PhysicsWorld::Step() {
             continue;
         }
         std::vector<std::uint64_t> inside;
+        // An unturned trigger is its own bounding box: whatever lies wholly in it needs no exact test.
+        const bool axisAligned = trigger.ghost->getWorldTransform().getBasis() == btMatrix3x3::getIdentity();
+        btVector3 triggerMin;
+        btVector3 triggerMax;
+        trigger.ghost->getCollisionShape()->getAabb(trigger.ghost->getWorldTransform(), triggerMin,
+                                                    triggerMax);
         for (int i = 0; i < trigger.ghost->getNumOverlappingObjects(); ++i) {
             btCollisionObject* other = trigger.ghost->getOverlappingObject(i);
             const auto* owner = static_cast<const PhysicsObject*>(other->getUserPointer());
             if (owner == nullptr || owner->ghost != nullptr) {
+                continue;
+            }
+            btVector3 otherMin;
+            btVector3 otherMax;
+            other->getCollisionShape()->getAabb(other->getWorldTransform(), otherMin, otherMax);
+            if (axisAligned && Contains(triggerMin, triggerMax, otherMin, otherMax)) {
+                inside.push_back(owner->id);
                 continue;
             }
             TouchCallback test;
