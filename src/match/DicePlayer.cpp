@@ -74,6 +74,12 @@ void DicePlayer::DicePlayerServerSetup() {
         agents->AttachAIEvents(*this);
     }
     agents->AttachEvents(*this);
+    handler->m_ThrowBustPlank.AddListener(
+        [this, token = std::weak_ptr<bool>(alive)](PlayerType bustingPlayerType) {
+            if (!token.expired()) {
+                ThrowBustPlank(bustingPlayerType);
+            }
+        });
     BoardGroupManager* boardGroup = BoardGroupManager::singleton;
     if (boardGroup == nullptr || !boardGroup->boards.contains(playerType.Get())) {
         Log::Error("DicePlayer: no board for " + SideName());

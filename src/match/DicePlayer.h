@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -109,6 +110,8 @@ private:
     NetworkManager* SessionManager() const;
     std::string SideName() const;
 
+    // The game handler's bust Signal may outlive this player.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     Entity* bustPlankObj = nullptr;
     BustPlankPhysics* bustPlank = nullptr;
     TaskHandle bustPlankCarry;

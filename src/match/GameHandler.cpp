@@ -69,7 +69,15 @@ void GameHandler::OnDestroy() {
         }
     }
     if (singleton == this) {
+        // A restart creates the next handler before this one is gone; it could not claim the slot then.
         singleton = nullptr;
+        for (const auto& entity : GetScene().Entities()) {
+            auto* other = entity->IsDestroyed() ? nullptr : entity->GetComponent<GameHandler>();
+            if (other != nullptr && other != this) {
+                singleton = other;
+                break;
+            }
+        }
     }
 }
 
