@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "PngReader.h"
+#include "XvfbDisplay.h"
+#include "platform/render/Camera.h"
+#include "platform/render/DirectionalLight.h"
+#include "platform/render/GlesRenderer.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Window.h"
+#include "platform/render/demo/DemoScene.h"
+
+namespace sixdice::render {
+namespace {
+
+// Renders the demo table with the GLES renderer on a real (virtual) display, Mesa's llvmpipe under Xvfb.
+class OnScreenTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { display = std::make_unique<XvfbDisplay>(); }
+    static void TearDownTestSuite() { display.reset(); }
+
+    void SetUp() override {
+        if (!display->Available()) {
+            GTEST_SKIP() << "no display for the on-screen tests: " << display->Why();
+        }
+        WindowConfig config;
+        config.hidden = true;
+        window = Window::Create(config);
+        if (!window) {
+            GTEST_SKIP() << "no OpenGL ES 3.0 window on this display";
+        }
+        renderer = CreateGlesRenderer(*window);
+        ASSERT_NE(renderer, nullptr) << "a GLES 3.0 context exists but the renderer could not start";
+        demo = std::make_unique<DemoScene>(*renderer, renderer->ScreenSize());
+    }
+
+    void TearDown() override {
+        demo.reset();
+        renderer.reset();
+        window.reset();
+    }
+
+    Image Frame() {
+        demo->RenderFrame(*renderer);
+        return renderer->ReadPixels();
+    }
+
+    static size_t DifferingPixels(const Image& a, const Image& b) {
+        size_t differing = 0;
+        for (size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4) {
+            const int d = std::abs(a.rgba[i] - b.rgba[i]) + std::abs(a.rgba[i + 1] - b.rgba[i + 1]) +
+                          std::abs(a.rgba[i + 2] - b.rgba[i + 2]);
+            differing += d > 24 ? 1 : 0;
+        }
+        return differing;
+    }
+
+    static inline std::unique_ptr<XvfbDisplay> display;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<DemoScene> demo;
+};
+
+TEST_F(OnScreenTest, ScreenshotOfTheTableIsAPortraitPictureWithFeltDiceAndInterface) {
+    EXPECT_TRUE(renderer->ReadPixels().Empty()) << "no frame has been drawn yet";
+    demo->RenderFrame(*renderer);
+    demo->RenderFrame(*renderer);
+    const auto path =
+        std::filesystem::temp_directory_path() / ("sixdice-shot-" + std::to_string(getpid()) + ".png");
+    ASSERT_TRUE(renderer->SavePng(path.string()));
+    const Image shot = ReadPngForTest(path.string());
+    std::filesystem::remove(path);
+    ASSERT_EQ(shot.width, 540);
+    ASSERT_EQ(shot.height, 960);
+
+    std::set<std::uint32_t> colours;
+    size_t felt = 0;
+    for (int y = 0; y < shot.height; y += 2) {
+        for (int x = 0; x < shot.width; x += 2) {
+            const std::uint8_t* p = shot.Pixel(x, y);
+            colours.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
+            felt += (p[1] > p[0] + 40 && p[1] > p[2] + 20) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(colours.size(), 500u) << "the frame is nearly blank";
+    EXPECT_GT(felt, shot.width * shot.height / 4 / 5) << "the green felt covers too little of the frame";
+    // The Roll button: the interface is drawn over the scene.
+    const std::uint8_t* roll = shot.Pixel(60, 900);
+    EXPECT_GT(roll[1], 150);
+    EXPECT_LT(roll[0], 110);
+    const FrameStats& stats = renderer->LastFrameStats();
+    EXPECT_GT(stats.drawCalls, 40);
+    EXPECT_GT(stats.triangles, 10000u);
+    EXPECT_GT(stats.renderMs, 0.0);
+}
+
+TEST_F(OnScreenTest, TurningTheLightsShadowsOffChangesTheFrame) {
+    const Image withShadows = Frame();
+    auto* light = demo->GetScene().FindComponent<DirectionalLight>();
+    ASSERT_NE(light, nullptr);
+    light->shadows = LightShadows::None;
+    const Image without = Frame();
+    EXPECT_GT(DifferingPixels(withShadows, without), 2000u);
+    light->shadows = LightShadows::Soft;
+    EXPECT_LT(DifferingPixels(withShadows, Frame()), 50u) << "shadows back on restore the same picture";
+}
+
+TEST_F(OnScreenTest, OutlineShowsOnlyWhileItsComponentIsEnabled) {
+    Entity* die = demo->Dice()[0];
+    auto* outline = die->GetComponent<Outline>();
+    ASSERT_NE(outline, nullptr);
+    const Image outlined = Frame();
+    outline->SetEnabled(false);
+    const Image plain = Frame();
+    const size_t changed = DifferingPixels(outlined, plain);
+    EXPECT_GT(changed, 100u);
+    EXPECT_LT(changed, 5000u) << "an outline is a thin rim, not a repaint";
+}
+
+TEST_F(OnScreenTest, EmissionKeywordBrightensTheDie) {
+    Entity* die = demo->Dice()[1];
+    auto* renderer3d = die->GetComponent<MeshRenderer>();
+    Camera* camera = Camera::Main(demo->GetScene());
+    const Vec3 pixel = camera->WorldToScreenPoint(die->Position(), renderer->ScreenSize());
+    auto brightness = [&](const Image& image) {
+        int sum = 0;
+        for (int dy = -3; dy <= 3; ++dy) {
+            const std::uint8_t* p = image.Pixel(static_cast<int>(pixel.x), static_cast<int>(pixel.y) + dy);
+            sum += p[0] + p[1] + p[2];
+        }
+        return sum;
+    };
+    const int before = brightness(Frame());
+    renderer3d->material.SetColor(Material::EMISSION_COLOR_PROPERTY, Rgba8(120, 120, 120));
+    renderer3d->material.EnableKeyword(Material::EMISSION_KEYWORD);
+    EXPECT_GT(brightness(Frame()), before + 7 * 30);
+}
+
+TEST_F(OnScreenTest, DiceAreDrawnWhereTheCameraMathPutsThem) {
+    // Pointer rays use Camera's CPU maths; the picture must agree with it, or taps miss their dice.
+    const Image frame = Frame();
+    Camera* camera = Camera::Main(demo->GetScene());
+    const Vec2 screen = renderer->ScreenSize();
+    for (Entity* die : demo->Dice()) {
+        const Vec3 pixel = camera->WorldToScreenPoint(die->Position(), screen);
+        const std::uint8_t* p = frame.Pixel(static_cast<int>(pixel.x), static_cast<int>(pixel.y));
+        const bool felt = p[1] > p[0] + 40 && p[1] > p[2] + 20;
+        EXPECT_FALSE(felt) << die->name << " at " << pixel.x << ", " << pixel.y;
+    }
+    // A pixel beside the table, far from any die, shows the backdrop instead.
+    const std::uint8_t* outside = frame.Pixel(4, 480);
+    EXPECT_LT(outside[0] + outside[1] + outside[2], 150);
+}
+
+}  // namespace
+}  // namespace sixdice::render
