@@ -18,6 +18,8 @@ public:
     float nearClip = 0.3f;
     float farClip = 1000.0f;
     Vec4 clearColor{0.12f, 0.14f, 0.18f, 1.0f};  // sRGB
+    // Pixel size of the screen drawn to; the renderer keeps it current for the main camera.
+    Vec2 screenSize{540.0f, 960.0f};
 
     // World to camera: camera at the origin, looking down -z as GL expects (its forward flips sign).
     Mat4 ViewMatrix() const;
@@ -26,9 +28,11 @@ public:
 
     // Ray from the near plane through the pixel, along the camera's forward axis.
     Ray ScreenPointToRay(const Vec2& screenPoint, const Vec2& screenSize) const;
+    Ray ScreenPointToRay(const Vec2& screenPoint) const { return ScreenPointToRay(screenPoint, screenSize); }
     Vec3 ScreenToWorldPoint(const Vec2& screenPoint, const Vec2& screenSize, float distance) const;
     // Pixel position of a world point; z is the distance in front of the camera.
     Vec3 WorldToScreenPoint(const Vec3& world, const Vec2& screenSize) const;
+    Vec3 WorldToScreenPoint(const Vec3& world) const { return WorldToScreenPoint(world, screenSize); }
 
     // The first enabled camera on an active entity, in creation order; null when there is none.
     static Camera* Main(const Scene& scene);

@@ -43,6 +43,7 @@ uniform vec3 u_paintColor;
 uniform vec3 u_patternColor;
 uniform int u_pattern;
 uniform float u_patternScale;
+uniform vec3 u_boundsHalf;
 uniform float u_gloss;
 uniform float u_metallic;
 uniform vec3 u_emission;
@@ -107,7 +108,10 @@ vec3 Surface() {
     }
     if (u_pattern == 4) {
         float fibre = Noise(p * 90.0) * 0.5 + Noise(p * 23.0) * 0.3 + Fbm(p * 2.0) * 0.4;
-        return u_color * (0.86 + 0.22 * fibre);
+        // Cloth under a lamp: brightest in the middle, falling off towards the rails.
+        vec2 edge = abs(v_objectPos.xz) / max(u_boundsHalf.xz, vec2(1e-3));
+        float lamp = 1.0 - 0.38 * smoothstep(0.25, 1.35, length(edge));
+        return u_color * (0.86 + 0.22 * fibre) * lamp;
     }
     return u_color;
 }
@@ -168,7 +172,7 @@ void main() {
     vec3 environment = mix(u_ambientGround * 0.8, u_ambientSky * 1.6, horizon) + vec3(0.6) * pow(max(reflected.y, 0.0), 8.0);
 
     vec3 color = base * (1.0 - metallic) * (ambient + u_lightColor * lightAmount);
-    color += fresnel * (highlight * gloss * u_lightColor * lightAmount + environment * mix(0.15, 1.8, metallic) * gloss);
+    color += fresnel * (highlight * gloss * u_lightColor * lightAmount + environment * mix(0.15, 2.6, metallic) * gloss);
     // Metal mirrors the light itself as a broad sheen, or it reads as dull paint.
     color += base * metallic * u_lightColor * pow(max(dot(reflected, u_toLight), 0.0), 4.0) * 0.45 * Shadow();
     color += u_emission;

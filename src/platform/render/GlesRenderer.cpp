@@ -214,6 +214,7 @@ MeshHandle GlesRenderer::CreateMesh(const MeshData& mesh) {
         return {};
     }
     GlMesh gl;
+    gl.boundsHalf = Vec3(1e-3f);
     glGenVertexArrays(1, &gl.vao);
     glBindVertexArray(gl.vao);
     glGenBuffers(1, &gl.vertexBuffer);
@@ -238,6 +239,9 @@ MeshHandle GlesRenderer::CreateMesh(const MeshData& mesh) {
     glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, paint)));
     glBindVertexArray(0);
     gl.indexCount = static_cast<GLsizei>(mesh.indices.size());
+    for (const Vertex& v : mesh.vertices) {
+        gl.boundsHalf = glm::max(gl.boundsHalf, glm::abs(v.position));
+    }
     const MeshHandle handle{++lastId_};
     meshes_[handle.id] = gl;
     return handle;
@@ -418,6 +422,7 @@ void GlesRenderer::SurfacePass(const Camera& camera, const Mat4& viewProj, const
         litProgram_.Set("u_patternColor", ToLinear(material.patternColor));
         litProgram_.Set("u_pattern", PatternIndex(material.pattern));
         litProgram_.Set("u_patternScale", material.patternScale);
+        litProgram_.Set("u_boundsHalf", found->second.boundsHalf);
         litProgram_.Set("u_gloss", std::clamp(material.gloss, 0.0f, 1.0f));
         litProgram_.Set("u_metallic", std::clamp(material.metallic, 0.0f, 1.0f));
         litProgram_.Set("u_emission",
@@ -563,6 +568,7 @@ void GlesRenderer::RenderScene(const Scene& scene) {
     if (list_.camera == nullptr) {
         return;
     }
+    list_.camera->screenSize = ScreenSize();
     const Camera& camera = *list_.camera;
     const Vec2 screen(static_cast<float>(framebufferWidth_), static_cast<float>(framebufferHeight_));
     const Mat4 viewProj = camera.ViewProjection(screen);

@@ -47,6 +47,7 @@ private:
         GLuint vertexBuffer = 0;
         GLuint indexBuffer = 0;
         GLsizei indexCount = 0;
+        Vec3 boundsHalf{1.0f};  // half the extent of the vertices about the mesh's origin
     };
     struct GlTexture {
         GLuint id = 0;

@@ -1,6 +1,7 @@
 #include "platform/render/NullRenderer.h"
 
 #include "platform/core/Log.h"
+#include "platform/render/Camera.h"
 #include "platform/ui2d/DrawList.h"
 
 namespace sixdice::render {
@@ -53,6 +54,7 @@ void NullRenderer::RenderScene(const Scene& scene) {
     if (list_.camera == nullptr) {
         return;
     }
+    list_.camera->screenSize = screenSize_;
     for (const DrawCommand& draw : list_.draws) {
         const auto found = meshTriangles_.find(draw.mesh.id);
         if (found != meshTriangles_.end()) {

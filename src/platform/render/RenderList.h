@@ -35,7 +35,7 @@ struct TextCommand {
 
 // What one frame draws, read from the scene's components. Pointers stay valid until the scene changes.
 struct RenderList {
-    const Camera* camera = nullptr;
+    Camera* camera = nullptr;
     const DirectionalLight* light = nullptr;
     Vec3 lightDirection{0.0f, -1.0f, 0.0f};
     std::vector<DrawCommand> draws;

@@ -68,6 +68,13 @@ Material SetPieceLooks::Felt() {
     return m;
 }
 
+Material SetPieceLooks::Backdrop() {
+    Material m = Felt();
+    m.color = Rgba8(34, 52, 92);
+    m.patternScale = 0.25f;
+    return m;
+}
+
 Material SetPieceLooks::RailFelt() {
     Material m = Felt();
     m.color = Rgba8(120, 28, 40);
@@ -140,6 +147,7 @@ SetPieceMeshes BuildSetPieceMeshes(Renderer& renderer, const DieFaceLayout& face
         BuildRoundedBox(Vec3(layout.boardSize.x - 0.7f, 0.1f, layout.boardSize.y - 0.7f), 0.04f, 1));
     meshes.menuTray = renderer.CreateMesh(BuildRoundedBox(Vec3(20.0f, 1.2f, 13.0f), 0.55f, 4));
     meshes.menuTrayFelt = renderer.CreateMesh(BuildRoundedBox(Vec3(18.4f, 0.1f, 11.4f), 0.3f, 2));
+    meshes.backdrop = renderer.CreateMesh(BuildRoundedBox(Vec3(34.0f, 0.5f, 64.0f), 0.1f, 1));
     return meshes;
 }
 
@@ -195,6 +203,8 @@ MenuSetView BuildMenuSet(Scene& scene, const SetPieceMeshes& meshes, const Vec3&
     Entity& root = scene.CreateEntity("Menu Set");
     root.SetLocalPosition(centre);
     view.root = &root;
+    AddPiece(scene, &root, "Menu Backdrop", meshes.backdrop, SetPieceLooks::Backdrop(),
+             Vec3(0.0f, -1.45f, -6.0f));
     Entity& tray = AddPiece(scene, &root, "Menu Tray", meshes.menuTray, SetPieceLooks::DarkWood(),
                             Vec3(0.0f, -0.6f, 0.0f));
     AddPiece(scene, &tray, "Menu Tray Felt", meshes.menuTrayFelt, SetPieceLooks::Felt(),

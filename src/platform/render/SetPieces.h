@@ -44,6 +44,7 @@ struct SetPieceMeshes {
     MeshHandle boardFace;
     MeshHandle menuTray;
     MeshHandle menuTrayFelt;
+    MeshHandle backdrop;  // the floor the menu set stands on
 };
 
 SetPieceMeshes BuildSetPieceMeshes(Renderer& renderer, const DieFaceLayout& faces,
@@ -58,6 +59,7 @@ struct SetPieceLooks {
     static Material Board();
     static Material BoardFace();
     static Material Plank();
+    static Material Backdrop();
 };
 
 // One score board: three lines that the game fills in.

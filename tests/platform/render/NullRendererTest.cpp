@@ -101,6 +101,17 @@ TEST_F(NullRendererTest, DrawsFromTheEntitiesWorldTransform) {
     EXPECT_NEAR(origin.z, -2.0f, 1e-4f);
 }
 
+TEST_F(NullRendererTest, KeepsTheMainCamerasScreenSizeForPointerRays) {
+    renderer.SetScreenSize(Vec2(600.0f, 1200.0f));
+    Frame();
+    Camera* camera = Camera::Main(scene);
+    EXPECT_EQ(camera->screenSize, Vec2(600.0f, 1200.0f));
+    // Top-left corner: half the visible height up, half the visible width left.
+    const Ray ray = camera->ScreenPointToRay(Vec2(0.0f, 0.0f));
+    EXPECT_NEAR(ray.origin.x, -camera->orthographicSize * 0.5f, 1e-4f);
+    EXPECT_NEAR(ray.origin.y, camera->orthographicSize, 1e-4f);
+}
+
 TEST_F(NullRendererTest, NothingIsDrawnWithoutACamera) {
     AddDrawn("Shown");
     scene.FindComponent<Camera>()->SetEnabled(false);

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -137,6 +138,29 @@ TEST_F(OnScreenTest, EmissionKeywordBrightensTheDie) {
     renderer3d->material.SetColor(Material::EMISSION_COLOR_PROPERTY, Rgba8(120, 120, 120));
     renderer3d->material.EnableKeyword(Material::EMISSION_KEYWORD);
     EXPECT_GT(brightness(Frame()), before + 7 * 30);
+}
+
+TEST_F(OnScreenTest, ResizedWindowIsDrawnAndReadAtItsNewSize) {
+    Frame();
+    SDL_SetWindowSize(window->NativeWindow(), 480, 720);
+    window->PollEvents();
+    const Vec2 drawable = window->DrawableSize();
+    ASSERT_EQ(drawable, Vec2(480.0f, 720.0f)) << "the display did not resize the window";
+    const Image frame = Frame();
+    EXPECT_EQ(frame.width, 480);
+    EXPECT_EQ(frame.height, 720);
+    EXPECT_EQ(Camera::Main(demo->GetScene())->screenSize, Vec2(480.0f, 720.0f));
+    // The felt still fills the middle of the picture.
+    int felt = 0;
+    int seen = 0;
+    for (int y = 300; y < 420; y += 4) {
+        for (int x = 120; x < 360; x += 4) {
+            const std::uint8_t* p = frame.Pixel(x, y);
+            felt += (p[1] > p[0] + 40 && p[1] > p[2] + 20) ? 1 : 0;
+            ++seen;
+        }
+    }
+    EXPECT_GT(felt, seen * 6 / 10);
 }
 
 TEST_F(OnScreenTest, DiceAreDrawnWhereTheCameraMathPutsThem) {
