@@ -169,7 +169,7 @@ void main() {
 
     vec3 reflected = reflect(-u_toViewer, n);
     float horizon = smoothstep(-0.2, 0.6, reflected.y);
-    vec3 environment = mix(u_ambientGround * 0.8, u_ambientSky * 1.6, horizon) + vec3(0.6) * pow(max(reflected.y, 0.0), 8.0);
+    vec3 environment = mix(u_ambientGround * 0.8 + u_ambientSky * 0.4, u_ambientSky * 1.6, horizon) + vec3(0.6) * pow(max(reflected.y, 0.0), 8.0);
 
     vec3 color = base * (1.0 - metallic) * (ambient + u_lightColor * lightAmount);
     color += fresnel * (highlight * gloss * u_lightColor * lightAmount + environment * mix(0.15, 2.6, metallic) * gloss);

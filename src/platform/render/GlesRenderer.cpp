@@ -338,8 +338,16 @@ Mat4 GlesRenderer::LightViewProjection(const Camera& camera, const Vec3& lightDi
     const Vec3 centre = (low + high) * 0.5f;
     const float radius = glm::length(high - low) * 0.5f + 1.0f;
     const Vec3 up = std::abs(lightDirection.y) > 0.99f ? VEC_FORWARD : VEC_UP;
-    const Mat4 view = glm::lookAt(centre - lightDirection * (radius + 50.0f), centre, up);
-    const Mat4 projection = glm::ortho(-radius, radius, -radius, radius, 1.0f, 2.0f * radius + 100.0f);
+    // A fixed light view with the box snapped to whole shadow texels: a sliding camera moves the box,
+    // and unsnapped that makes every shadow edge crawl.
+    const Mat4 view = glm::lookAt(-lightDirection * 500.0f, Vec3(0.0f), up);
+    Vec3 middle(view * Vec4(centre, 1.0f));
+    const float texel = 2.0f * radius / static_cast<float>(config_.shadowMapSize);
+    middle.x = std::round(middle.x / texel) * texel;
+    middle.y = std::round(middle.y / texel) * texel;
+    const Mat4 projection =
+        glm::ortho(middle.x - radius, middle.x + radius, middle.y - radius, middle.y + radius,
+                   -middle.z - radius - 50.0f, -middle.z + radius + 50.0f);
     return projection * view;
 }
 

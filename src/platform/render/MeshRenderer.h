@@ -4,6 +4,10 @@
 #include "platform/render/Material.h"
 #include "platform/render/RenderTypes.h"
 
+namespace sixdice {
+class Entity;
+}
+
 namespace sixdice::render {
 
 // Draws a mesh at its entity's world transform. Drawn while enabled and the entity is active.
@@ -17,6 +21,9 @@ public:
     Material material;
     bool castShadows = true;
     bool receiveShadows = true;
+
+    // Components cannot be copied in place; this adds an equal renderer to another entity (phantoms).
+    MeshRenderer& CopyTo(Entity& target) const;
 };
 
 // Selection outline around the MeshRenderer on the same entity, drawn while this component is enabled.
@@ -24,6 +31,8 @@ class Outline : public Component {
 public:
     Vec4 color{1.0f, 0.85f, 0.2f, 1.0f};  // sRGB
     float widthPixels = 4.0f;
+
+    Outline& CopyTo(Entity& target) const;
 };
 
 }  // namespace sixdice::render

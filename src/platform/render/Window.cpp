@@ -52,6 +52,10 @@ Window::~Window() {
         SDL_DestroyWindow(window_);
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The last SDL user shuts the library down, which also releases its D-Bus connection.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+        SDL_Quit();
+    }
 }
 
 bool Window::PollEvents(const std::function<void(const SDL_Event&)>& handler) {

@@ -87,6 +87,27 @@ TEST_F(NullRendererTest, DrawsOnlyEnabledRenderersOnActiveEntitiesAndOutlinesOnl
     EXPECT_FALSE(renderer.LastRenderList().draws[1].outlined);
 }
 
+TEST_F(NullRendererTest, CopiedRendererAndOutlineDrawTheSameOnAnotherEntity) {
+    MeshRenderer& source = AddDrawn("Die");
+    source.material.color = Rgba8(10, 20, 30);
+    source.castShadows = false;
+    auto& outline = source.GetEntity().AddComponent<Outline>();
+    outline.widthPixels = 7.0f;
+    outline.SetEnabled(false);
+    Entity& phantom = scene.CreateEntity("Die (phantom)");
+    MeshRenderer& copy = source.CopyTo(phantom);
+    Outline& copiedOutline = outline.CopyTo(phantom);
+    EXPECT_EQ(copy.mesh, source.mesh);
+    EXPECT_EQ(copy.material.color, source.material.color);
+    EXPECT_FALSE(copy.castShadows);
+    EXPECT_FALSE(copiedOutline.Enabled());
+    EXPECT_EQ(copiedOutline.widthPixels, 7.0f);
+    copy.material.color = Rgba8(255, 0, 0);  // the copy's material is its own
+    EXPECT_EQ(source.material.color, Rgba8(10, 20, 30));
+    Frame();
+    EXPECT_EQ(renderer.LastRenderList().draws.size(), 2u);
+}
+
 TEST_F(NullRendererTest, DrawsFromTheEntitiesWorldTransform) {
     Entity& parent = scene.CreateEntity("Container");
     parent.SetLocalPosition(Vec3(10.0f, 0.0f, 0.0f));

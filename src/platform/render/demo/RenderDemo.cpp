@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     std::string screenshot;
     int frames = -1;
     bool menu = false;
-    bool closeup = false;
+    int closeup = -1;
     WindowConfig config;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -28,12 +28,12 @@ int main(int argc, char** argv) {
             config.height = std::atoi(argv[++i]);
         } else if (arg == "--menu") {
             menu = true;
-        } else if (arg == "--closeup") {
-            closeup = true;
+        } else if (arg == "--closeup" && i + 1 < argc) {
+            closeup = std::atoi(argv[++i]);
         } else {
             std::fprintf(stderr,
                          "usage: sixdice-render-demo [--screenshot PATH] [--frames N] [--size W H] [--menu] "
-                         "[--closeup]\n");
+                         "[--closeup DIE]\n");
             return 2;
         }
     }
@@ -51,8 +51,8 @@ int main(int argc, char** argv) {
     }
     DemoScene demo(*renderer, renderer->ScreenSize());
     demo.LookAtMenu(menu);
-    if (closeup) {
-        demo.Focus(demo.Dice()[0]->Position(), 4.0f);
+    if (closeup >= 0 && static_cast<size_t>(closeup) < demo.Dice().size()) {
+        demo.Focus(demo.Dice()[static_cast<size_t>(closeup)]->Position(), 4.0f);
     }
     double total = 0.0;
     int drawn = 0;
