@@ -126,6 +126,7 @@ SetPieceMeshes BuildSetPieceMeshes(Renderer& renderer, const DieFaceLayout& face
     const float below = 1.0f;  // furniture reaches this far under the felt, so no gap shows at its foot
     const Vec2 felt = layout.feltSize;
     SetPieceMeshes meshes;
+    meshes.dieFaces = IsValidDieFaceLayout(faces) ? faces : StandardDieFaceLayout();
     DieMeshOptions die;
     die.size = layout.dieSize;
     meshes.die = renderer.CreateMesh(BuildDieMesh(faces, die));
@@ -186,9 +187,11 @@ TableView BuildTable(Scene& scene, const SetPieceMeshes& meshes, const TableLayo
                  Vec3(0.0f, railTop, 0.0f));
         view.topRails[side] = &rail;
         view.topRailSurfaces[side] = rail.Position() + Vec3(0.0f, railTop + 0.05f, 0.0f);
-        view.bustPlanks[side] =
-            &AddPiece(scene, &root, "Bust Plank " + sideName[side], meshes.plank, SetPieceLooks::Plank(),
-                      Vec3(0.0f, 0.25f, sign[side] * (felt.y * 0.5f - 1.1f)));
+        if (layout.placeBustPlanks) {
+            view.bustPlanks[side] =
+                &AddPiece(scene, &root, "Bust Plank " + sideName[side], meshes.plank, SetPieceLooks::Plank(),
+                          Vec3(0.0f, 0.25f, sign[side] * (felt.y * 0.5f - 1.1f)));
+        }
         view.boards[side] = AddBoard(scene, &root, meshes, layout, "Score Board " + sideName[side],
                                      Vec3(0.0f, layout.topRailHeight - 0.4f, sign[side] * boardZ));
     }
@@ -209,7 +212,7 @@ MenuSetView BuildMenuSet(Scene& scene, const SetPieceMeshes& meshes, const Vec3&
                             Vec3(0.0f, -0.6f, 0.0f));
     AddPiece(scene, &tray, "Menu Tray Felt", meshes.menuTrayFelt, SetPieceLooks::Felt(),
              Vec3(0.0f, 0.6f, 0.0f));
-    const DieFaceLayout faces = StandardDieFaceLayout();
+    const DieFaceLayout& faces = meshes.dieFaces;
     // A loose arrangement reads as dice that were just rolled, not as a grid.
     const std::array<Vec3, 6> places{Vec3(-5.5f, 0, 2.4f),  Vec3(0.2f, 0, 2.9f),   Vec3(5.6f, 0, 2.2f),
                                      Vec3(-5.2f, 0, -2.6f), Vec3(-0.3f, 0, -2.2f), Vec3(5.3f, 0, -2.8f)};

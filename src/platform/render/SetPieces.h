@@ -28,10 +28,13 @@ struct TableLayout {
     float topRailHeight = 1.0f;
     Vec2 boardSize{17.0f, 3.8f};
     float dieSize = 1.8f;
+    // The game spawns its own thrown planks from templates; the demo and set dressing want them placed.
+    bool placeBustPlanks = true;
 };
 
 // Meshes shared by every piece of furniture, made once.
 struct SetPieceMeshes {
+    DieFaceLayout dieFaces = StandardDieFaceLayout();  // the layout the die mesh was built with
     MeshHandle die;
     MeshHandle dieProxy;  // plain rounded cube of the die's size, for shadows and outlines
     MeshHandle felt;

@@ -198,6 +198,35 @@ TEST(SetPieces, TableHasItsBoardsLabelAndTopRailsInPlace) {
     }
     EXPECT_LT(table.topRailSurfaces[0].z, 0.0f);  // the player's side is the near one
     EXPECT_LT(table.boards[0].root->Position().z, table.topRailSurfaces[0].z);
+
+    TableLayout forTheGame = layout;
+    forTheGame.placeBustPlanks = false;
+    const TableView bare = BuildTable(scene, meshes, forTheGame);
+    EXPECT_EQ(bare.bustPlanks[0], nullptr);
+    EXPECT_EQ(bare.bustPlanks[1], nullptr);
+}
+
+TEST(SetPieces, MenuDiceShowTheLooksTheyAreGiven) {
+    ManualClock clock;
+    Scene scene(clock);
+    NullRenderer renderer;
+    const SetPieceMeshes meshes = BuildSetPieceMeshes(renderer, StandardDieFaceLayout());
+    std::array<Material, 6> looks;
+    for (size_t i = 0; i < looks.size(); ++i) {
+        looks[i].color = Rgba8(static_cast<int>(i) * 40, 10, 10);
+    }
+    const MenuSetView menu = BuildMenuSet(scene, meshes, Vec3(-40.0f, 0.0f, 0.0f), looks);
+    for (size_t i = 0; i < looks.size(); ++i) {
+        auto* drawn = menu.dice[i]->GetComponent<MeshRenderer>();
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->mesh, meshes.die);
+        EXPECT_EQ(drawn->proxyMesh, meshes.dieProxy);
+        EXPECT_EQ(drawn->material.color, looks[i].color);
+        // Resting on the tray: one face straight up.
+        const Vec3 up = glm::inverse(menu.dice[i]->Rotation()) * VEC_UP;
+        EXPECT_NEAR(std::max({std::abs(up.x), std::abs(up.y), std::abs(up.z)}), 1.0f, 1e-4f);
+        EXPECT_LT(menu.dice[i]->Position().x, -30.0f);
+    }
 }
 
 }  // namespace
