@@ -40,7 +40,7 @@ void BM_NullFrameOfDemoScene(benchmark::State& state) {
     NullRenderer renderer;
     DemoScene demo(renderer, renderer.ScreenSize());
     for (auto _ : state) {
-        demo.RenderFrame(renderer);
+        demo.RenderFrame();
     }
 }
 BENCHMARK(BM_NullFrameOfDemoScene)->Unit(benchmark::kMicrosecond);
@@ -62,10 +62,10 @@ void BM_GlesFrameOfDemoScene(benchmark::State& state) {
         return;
     }
     DemoScene demo(*renderer, renderer->ScreenSize());
-    demo.RenderFrame(*renderer);  // shaders and text are made on the first frame
+    demo.RenderFrame();  // shaders and text are made on the first frame
     double sceneMs = 0.0;
     for (auto _ : state) {
-        demo.RenderFrame(*renderer);
+        demo.RenderFrame();
         sceneMs += renderer->LastFrameStats().sceneMs;
     }
     state.counters["scene_ms"] = benchmark::Counter(sceneMs, benchmark::Counter::kAvgIterations);

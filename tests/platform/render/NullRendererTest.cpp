@@ -10,6 +10,7 @@
 #include "platform/render/DirectionalLight.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/NullRenderer.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/SetPieces.h"
 #include "platform/render/ShapeMeshes.h"
 #include "platform/render/WorldText.h"
@@ -133,6 +134,21 @@ TEST_F(NullRendererTest, KeepsTheMainCamerasScreenSizeForPointerRays) {
     EXPECT_NEAR(ray.origin.y, camera->orthographicSize, 1e-4f);
 }
 
+TEST_F(NullRendererTest, RenderSystemDrawsEachTickUntilItIsGone) {
+    AddDrawn("Shown");
+    ui.items.resize(3);
+    {
+        RenderSystem drawing(scene, renderer, &ui);
+        scene.Tick();
+        scene.Tick();
+        EXPECT_EQ(renderer.LastFrameStats().frameIndex, 2u);
+        EXPECT_EQ(renderer.LastFrameStats().drawCalls, 1);
+        EXPECT_EQ(renderer.LastUiItemCount(), 3u);
+    }
+    scene.Tick();
+    EXPECT_EQ(renderer.LastFrameStats().frameIndex, 2u);
+}
+
 TEST_F(NullRendererTest, NothingIsDrawnWithoutACamera) {
     AddDrawn("Shown");
     scene.FindComponent<Camera>()->SetEnabled(false);
@@ -169,7 +185,7 @@ TEST_F(NullRendererTest, ReportsTheConfiguredShaderLevel) {
 
 TEST_F(NullRendererTest, BuildsTheWholeDemoSceneHeadless) {
     DemoScene demo(renderer, renderer.ScreenSize());
-    demo.RenderFrame(renderer);
+    demo.RenderFrame();
     EXPECT_GT(renderer.LastFrameStats().drawCalls, 30);
     EXPECT_EQ(static_cast<size_t>(renderer.LastFrameStats().drawCalls),
               renderer.LastRenderList().draws.size());

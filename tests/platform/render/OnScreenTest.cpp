@@ -71,7 +71,7 @@ protected:
     }
 
     Image Frame() {
-        demo->RenderFrame(*renderer);
+        demo->RenderFrame();
         return renderer->ReadPixels();
     }
 
@@ -94,8 +94,8 @@ protected:
 
 TEST_F(OnScreenTest, ScreenshotOfTheTableIsAPortraitPictureWithFeltDiceAndInterface) {
     EXPECT_TRUE(renderer->ReadPixels().Empty()) << "no frame has been drawn yet";
-    demo->RenderFrame(*renderer);
-    demo->RenderFrame(*renderer);
+    demo->RenderFrame();
+    demo->RenderFrame();
     const auto path =
         std::filesystem::temp_directory_path() / ("sixdice-shot-" + std::to_string(getpid()) + ".png");
     ASSERT_TRUE(renderer->SavePng(path.string()));

@@ -187,6 +187,7 @@ DemoScene::DemoScene(Renderer& renderer, Vec2 screenSize) {
     ambient.intensity = 0.6f;
     renderer.SetAmbient(ambient);
     BuildUi(renderer, screenSize);
+    drawing_ = std::make_unique<RenderSystem>(scene_, renderer, &ui_);
 }
 
 void DemoScene::LookAtMenu(bool menu) {
@@ -226,12 +227,8 @@ void DemoScene::BuildUi(Renderer& renderer, Vec2 screen) {
     ui_.items.push_back(Label({w * 0.5f - 92, h - 150, 184, 34}, "Selected: 150", 18, {1, 1, 1, 0.95f}));
 }
 
-void DemoScene::RenderFrame(Renderer& renderer) {
+void DemoScene::RenderFrame() {
     scene_.Tick();
-    renderer.BeginFrame();
-    renderer.RenderScene(scene_);
-    renderer.DrawUi(ui_);
-    renderer.Present();
 }
 
 }  // namespace sixdice::render

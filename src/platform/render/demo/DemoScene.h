@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/core/Clock.h"
 #include "platform/core/Scene.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SetPieces.h"
 #include "platform/ui2d/DrawList.h"
@@ -17,7 +19,8 @@ class DemoScene {
 public:
     DemoScene(Renderer& renderer, Vec2 screenSize);
 
-    void RenderFrame(Renderer& renderer);
+    // One frame of the scene: its systems draw it in the Render phase.
+    void RenderFrame();
     // Points the camera at the main-menu set instead of the table.
     void LookAtMenu(bool menu);
     // Centres the camera on a point with the given orthographic size (close-ups of the dice).
@@ -42,6 +45,7 @@ private:
     std::vector<Entity*> dice_;
     Entity* camera_ = nullptr;
     ui2d::DrawList ui_;
+    std::unique_ptr<RenderSystem> drawing_;
 };
 
 }  // namespace sixdice::render

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     double total = 0.0;
     int drawn = 0;
     while (window->PollEvents() && (frames < 0 || drawn < frames)) {
-        demo.RenderFrame(*renderer);
+        demo.RenderFrame();
         total += renderer->LastFrameStats().renderMs;
         ++drawn;
     }
