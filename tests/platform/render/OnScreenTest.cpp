@@ -119,6 +119,15 @@ TEST_F(OnScreenTest, ScreenshotOfTheTableIsAPortraitPictureWithFeltDiceAndInterf
     const std::uint8_t* roll = shot.Pixel(60, 900);
     EXPECT_GT(roll[1], 150);
     EXPECT_LT(roll[0], 110);
+    // Its label: white glyphs from the font, inside the button.
+    int labelPixels = 0;
+    for (int y = 860; y < 930; ++y) {
+        for (int x = 30; x < 250; ++x) {
+            const std::uint8_t* p = shot.Pixel(x, y);
+            labelPixels += (p[0] > 230 && p[1] > 230 && p[2] > 230) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(labelPixels, 300);
     const FrameStats& stats = renderer->LastFrameStats();
     EXPECT_GT(stats.drawCalls, 40);
     EXPECT_GT(stats.triangles, 10000u);

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     bool menu = false;
     int closeup = -1;
     WindowConfig config;
+    RendererConfig rendererConfig;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--screenshot" && i + 1 < argc) {
@@ -26,13 +27,18 @@ int main(int argc, char** argv) {
         } else if (arg == "--size" && i + 2 < argc) {
             config.width = std::atoi(argv[++i]);
             config.height = std::atoi(argv[++i]);
+        } else if (arg == "--msaa" && i + 1 < argc) {
+            rendererConfig.msaaSamples = std::atoi(argv[++i]);
+        } else if (arg == "--shadow-map" && i + 1 < argc) {
+            rendererConfig.shadowMapSize = std::atoi(argv[++i]);
         } else if (arg == "--menu") {
             menu = true;
         } else if (arg == "--closeup" && i + 1 < argc) {
             closeup = std::atoi(argv[++i]);
         } else {
             std::fprintf(stderr,
-                         "usage: sixdice-render-demo [--screenshot PATH] [--frames N] [--size W H] [--menu] "
+                         "usage: sixdice-render-demo [--screenshot PATH] [--frames N] [--size W H] [--msaa "
+                         "N] [--shadow-map N] [--menu] "
                          "[--closeup DIE]\n");
             return 2;
         }
@@ -45,7 +51,7 @@ int main(int argc, char** argv) {
     if (!window) {
         return 1;
     }
-    auto renderer = CreateGlesRenderer(*window);
+    auto renderer = CreateGlesRenderer(*window, rendererConfig);
     if (!renderer) {
         return 1;
     }
