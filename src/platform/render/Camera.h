@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/render/RenderTypes.h"
@@ -18,6 +20,9 @@ public:
     float nearClip = 0.3f;
     float farClip = 1000.0f;
     Vec4 clearColor{0.12f, 0.14f, 0.18f, 1.0f};  // sRGB
+    // Bit n set: entities on layer n are drawn. Layers outside 0..31 are always drawn.
+    std::uint32_t cullingMask = 0xFFFFFFFFu;
+    bool Draws(int layer) const { return layer < 0 || layer > 31 || (cullingMask >> layer & 1u) != 0; }
     // Pixel size of the screen drawn to; the renderer keeps it current for the main camera.
     Vec2 screenSize{540.0f, 960.0f};
 

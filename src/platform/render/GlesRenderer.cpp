@@ -690,6 +690,13 @@ void GlesRenderer::Present() {
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     window_.SwapBuffers();
+    // Checked on the first frames only: a GL error query can stall a phone's pipeline.
+    if (building_.frameIndex <= 3) {
+        if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+            Log::Warning("Renderer: GL error " + std::to_string(error) + " in frame " +
+                         std::to_string(building_.frameIndex));
+        }
+    }
     frameDrawn_ = true;
     building_.renderMs = MillisecondsSince(frameStart_);
     stats_ = building_;

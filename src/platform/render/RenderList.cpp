@@ -18,13 +18,16 @@ void RenderList::Collect(const Scene& scene) {
         if (entity->IsDestroyed() || !entity->ActiveInHierarchy()) {
             continue;
         }
-        const auto* renderer = entity->GetComponent<MeshRenderer>();
-        const auto* text = entity->GetComponent<WorldText>();
         const auto* sun = entity->GetComponent<DirectionalLight>();
         if (sun != nullptr && sun->Enabled() && light == nullptr) {
             light = sun;
             lightDirection = glm::normalize(entity->Forward());
         }
+        if (camera != nullptr && !camera->Draws(entity->layer)) {
+            continue;
+        }
+        const auto* renderer = entity->GetComponent<MeshRenderer>();
+        const auto* text = entity->GetComponent<WorldText>();
         const bool drawMesh = renderer != nullptr && renderer->Enabled() && renderer->mesh;
         const bool drawText = text != nullptr && text->Enabled() && !text->text.empty();
         if (!drawMesh && !drawText) {

@@ -109,6 +109,19 @@ TEST_F(NullRendererTest, CopiedRendererAndOutlineDrawTheSameOnAnotherEntity) {
     EXPECT_EQ(renderer.LastRenderList().draws.size(), 2u);
 }
 
+TEST_F(NullRendererTest, CameraDrawsOnlyTheLayersInItsCullingMask) {
+    AddDrawn("Phantom").GetEntity().layer = 8;
+    AddDrawn("Real").GetEntity().layer = 9;
+    AddDrawn("Default");
+    Camera* camera = Camera::Main(scene);
+    camera->cullingMask = ~(1u << 9);
+    Frame();
+    ASSERT_EQ(renderer.LastRenderList().draws.size(), 2u);
+    EXPECT_TRUE(camera->Draws(8));
+    EXPECT_FALSE(camera->Draws(9));
+    EXPECT_TRUE(camera->Draws(40));
+}
+
 TEST_F(NullRendererTest, DrawsFromTheEntitiesWorldTransform) {
     Entity& parent = scene.CreateEntity("Container");
     parent.SetLocalPosition(Vec3(10.0f, 0.0f, 0.0f));
