@@ -19,6 +19,8 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config) {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The renderer multisamples its own framebuffer, so the window's needs no samples.
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= config.resizable ? SDL_WINDOW_RESIZABLE : 0;
@@ -39,8 +41,6 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config) {
     SDL_GL_MakeCurrent(window->window_, window->context_);
     // Vsync would tie tests and screenshots to the display's refresh; the game loop paces itself.
     SDL_GL_SetSwapInterval(0);
-    // The renderer multisamples its own framebuffer, so the window's needs none.
-    window->msaaSamples_ = config.msaaSamples;
     return window;
 }
 

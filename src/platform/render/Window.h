@@ -17,7 +17,6 @@ struct WindowConfig {
     int height = 960;
     bool resizable = true;
     bool hidden = false;  // for screenshots and tests
-    int msaaSamples = 4;  // 0 turns multisampling off
 };
 
 // The SDL window with its OpenGL ES 3.0 context. Event handling belongs to whoever polls.
@@ -37,7 +36,6 @@ public:
     // Framebuffer pixels; differs from the window size on high-density screens.
     Vec2 DrawableSize() const;
     Vec2 WindowSize() const;
-    int MsaaSamples() const { return msaaSamples_; }
 
 private:
     Window() = default;
@@ -45,7 +43,6 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool closeRequested_ = false;
-    int msaaSamples_ = 0;
 };
 
 }  // namespace sixdice::render
