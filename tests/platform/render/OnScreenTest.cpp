@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -15,6 +16,7 @@
 #include "platform/render/DirectionalLight.h"
 #include "platform/render/GlesRenderer.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ShapeMeshes.h"
 #include "platform/render/Window.h"
 #include "platform/render/demo/DemoScene.h"
 
@@ -197,6 +199,39 @@ TEST_F(OnScreenTest, ResizedWindowIsDrawnAndReadAtItsNewSize) {
         }
     }
     EXPECT_GT(felt, seen * 6 / 10);
+}
+
+TEST_F(OnScreenTest, TexturedQuadShowsItsImageTheRightWayRound) {
+    // Red top left, green top right, blue bottom left, white bottom right.
+    Image image{2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}};
+    Material look;
+    look.texture = renderer->CreateTexture(image);
+    ASSERT_TRUE(look.texture);
+    look.gloss = 0.0f;
+    Camera* camera = Camera::Main(demo->GetScene());
+    Entity& card = demo->GetScene().CreateEntity("Card");
+    card.SetLocalRotation(camera->GetEntity().Rotation());
+    card.SetLocalPosition(camera->GetEntity().Position() + camera->GetEntity().Forward() * 5.0f);
+    card.SetLocalScale(Vec3(8.0f, 8.0f, 1.0f));
+    card.AddComponent<MeshRenderer>(renderer->CreateMesh(BuildQuad()), look).castShadows = false;
+    const Image frame = Frame();
+    const Vec2 screen = renderer->ScreenSize();
+    auto sample = [&](float dx, float dy) {
+        const Vec3 world = card.TransformPoint(Vec3(dx, dy, 0.0f));
+        const Vec3 pixel = camera->WorldToScreenPoint(world, screen);
+        const std::uint8_t* p = frame.Pixel(static_cast<int>(pixel.x), static_cast<int>(pixel.y));
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto topLeft = sample(-0.4f, 0.4f);
+    const auto topRight = sample(0.4f, 0.4f);
+    const auto bottomLeft = sample(-0.4f, -0.4f);
+    const auto bottomRight = sample(0.4f, -0.4f);
+    EXPECT_GT(topLeft[0], topLeft[1] + 60);
+    EXPECT_GT(topRight[1], topRight[0] + 60);
+    EXPECT_GT(bottomLeft[2], bottomLeft[0] + 60);
+    EXPECT_GT(bottomRight[0], 120);
+    EXPECT_GT(bottomRight[1], 120);
+    EXPECT_GT(bottomRight[2], 120);
 }
 
 TEST_F(OnScreenTest, DiceAreDrawnWhereTheCameraMathPutsThem) {
