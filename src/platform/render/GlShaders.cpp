@@ -228,7 +228,6 @@ const char* const UI_VERTEX = R"(#version 300 es
 layout(location = 0) in vec2 a_corner;
 uniform vec4 u_rect;
 uniform vec2 u_screen;
-uniform vec4 u_uvRect;
 uniform mat4 u_transform;
 uniform bool u_useTransform;
 out vec2 v_pixel;
@@ -236,7 +235,7 @@ out vec2 v_uv;
 void main() {
     vec2 pixel = u_rect.xy + a_corner * u_rect.zw;
     v_pixel = pixel;
-    v_uv = u_uvRect.xy + a_corner * u_uvRect.zw;
+    v_uv = a_corner;
     if (u_useTransform) {
         gl_Position = u_transform * vec4(a_corner.x - 0.5, 0.5 - a_corner.y, 0.0, 1.0);
     } else {

@@ -503,7 +503,6 @@ void GlesRenderer::WorldTextPass(const Mat4& viewProj) {
     uiProgram_.Set("u_mode", 2);
     uiProgram_.Set("u_radius", 0.0f);
     uiProgram_.Set("u_useTransform", 1);
-    uiProgram_.Set("u_uvRect", Vec4(0.0f, 0.0f, 1.0f, 1.0f));
     uiProgram_.Set("u_texture", 0);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -557,7 +556,6 @@ void GlesRenderer::VignettePass() {
     uiProgram_.Set("u_useTransform", 0);
     uiProgram_.Set("u_radius", 0.0f);
     uiProgram_.Set("u_screen", logical);
-    uiProgram_.Set("u_uvRect", Vec4(0.0f, 0.0f, 1.0f, 1.0f));
     uiProgram_.Set("u_rect", Vec4(0.0f, 0.0f, logical.x, logical.y));
     uiProgram_.Set("u_color", Vec4(0.0f, 0.0f, 0.0f, std::min(config_.vignette, 1.0f)));
     glDisable(GL_DEPTH_TEST);
@@ -607,7 +605,6 @@ void GlesRenderer::DrawUi(const ui2d::DrawList& drawList) {
     uiProgram_.Set("u_useTransform", 0);
     uiProgram_.Set("u_pixelScale", pixelScale);
     uiProgram_.Set("u_texture", 0);
-    uiProgram_.Set("u_uvRect", Vec4(0.0f, 0.0f, 1.0f, 1.0f));
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
