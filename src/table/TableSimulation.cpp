@@ -8,6 +8,7 @@
 #include "table/DiceRollReceiver.h"
 #include "table/DiceRoller.h"
 #include "table/DiePhysicsHandler.h"
+#include "table/GameAudioController.h"
 
 namespace sixdice {
 
@@ -33,6 +34,7 @@ TableSimulation::TableSimulation(const TableData& data, std::uint64_t seed)
     : scene_(std::make_unique<Scene>(clock_, seed)),
       world_(std::make_unique<PhysicsWorld>(*scene_, data.physics)),
       table_(BuildTable(*scene_, data)) {
+    scene_->CreateEntity("Game Audio").AddComponent<GameAudioController>();
     const EntityTemplate die = DieTemplate(data);
     const EntityTemplate plank = BustPlankTemplate(data);
     static constexpr const char* SIDE_NAMES[] = {"Player", "Opponent"};
