@@ -40,18 +40,20 @@ protected:
     }
     void Seconds(double seconds) { Frames(static_cast<int>(seconds / FRAME + 0.5)); }
 
-    bool Tap(Vec2 position) {
-        const bool down = canvas.HandlePointerEvent({ui2d::PointerEvent::Type::Down, position, 0});
-        const bool up = canvas.HandlePointerEvent({ui2d::PointerEvent::Type::Up, position, 0});
+    // True when the interface took the tap (so the table would not see it).
+    bool Tap(Vec2 position, ui2d::Canvas* on = nullptr) {
+        ui2d::Canvas& target = on != nullptr ? *on : canvas;
+        const bool down = target.HandlePointerEvent({ui2d::PointerEvent::Type::Down, position, 0});
+        const bool up = target.HandlePointerEvent({ui2d::PointerEvent::Type::Up, position, 0});
         return down && up;
     }
     // Taps the middle of an element where it stands now; false if it is not on the canvas.
-    bool TapOn(const Entity& element) {
-        const auto rect = canvas.WindowRectOf(element);
+    bool TapOn(const Entity& element, ui2d::Canvas* on = nullptr) {
+        const auto rect = (on != nullptr ? *on : canvas).WindowRectOf(element);
         if (!rect) {
             return false;
         }
-        return Tap(Vec2(rect->x + rect->width / 2.0f, rect->y + rect->height / 2.0f));
+        return Tap(Vec2(rect->x + rect->width / 2.0f, rect->y + rect->height / 2.0f), on);
     }
 
     int PlaysOf(const std::string& clipName) const {

@@ -73,9 +73,10 @@ void BuildResults(Entity& layer, UiChannels& channels, const UiClips& clips, Pos
         results.defeatSign = built.defeatSign;
         results.victorySound = clips.victory;
         results.defeatSound = clips.defeat;
-        results.defaultButtons = {exit};
-        results.gameTypeButtons = {GameTypeButtons{GameType::Quick, {exit, replay}},
-                                   GameTypeButtons{GameType::Custom, {exit, replay}}};
+        // Every button is a default one, so a game type's own list also hides what it leaves out.
+        results.defaultButtons = {exit, replay};
+        results.gameTypeButtons = {GameTypeButtons{GameType::Multiplayer, {exit}},
+                                   GameTypeButtons{GameType::SplitScreen, {exit}}};
         results.m_ExitButtonClickGameEvent = &channels.exitButtonClick;
         results.m_ReplayButtonClickGameEvent = &channels.replayButtonClick;
         built.results = &results;
