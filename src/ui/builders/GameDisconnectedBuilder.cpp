@@ -21,7 +21,7 @@ GameDisconnectedScreen BuildGameDisconnected(Entity& overlaysLayer) {
     widgets::AddLabel(title, "Connection lost", theme::TITLE_FONT, theme::DEFEAT_RED);
     Entity& first =
         widgets::AddPinned(card, "Line1", Vec2(0.5f, 0.0f), Vec2(420.0f, 36.0f), Vec2(0.0f, 128.0f));
-    widgets::AddLabel(first, "The game's connection dropped.", theme::BODY_FONT, theme::TEXT_MUTED);
+    widgets::AddLabel(first, "The connection was lost.", theme::BODY_FONT, theme::TEXT_MUTED);
     Entity& second =
         widgets::AddPinned(card, "Line2", Vec2(0.5f, 0.0f), Vec2(420.0f, 36.0f), Vec2(0.0f, 168.0f));
     widgets::AddLabel(second, "This game cannot go on.", theme::BODY_FONT, theme::TEXT_MUTED);

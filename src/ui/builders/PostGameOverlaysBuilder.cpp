@@ -53,10 +53,10 @@ void BuildResults(Entity& layer, UiChannels& channels, const UiClips& clips, Pos
     Entity& card = widgets::AddPinned(screen, "Card", Vec2(0.5f), Vec2(480.0f, 560.0f), Vec2(0.0f, 20.0f));
     widgets::AddPanelLook(card);
 
-    built.victorySign = &AddSign(card, "VictorySign", "Victory!", "You banked the winning score.",
-                                 theme::GOLD, theme::DARK_TEXT);
-    built.defeatSign = &AddSign(card, "DefeatSign", "Defeat", "Your opponent got there first.",
-                                theme::DEFEAT_RED, theme::TEXT);
+    built.victorySign = &AddSign(card, "VictorySign", "Victory!", "You banked the winning score", theme::GOLD,
+                                 theme::DARK_TEXT);
+    built.defeatSign =
+        &AddSign(card, "DefeatSign", "Defeat", "Your opponent won this time", theme::DEFEAT_RED, theme::TEXT);
 
     // Replay is only for games against the computer; exit is always there, at the card's foot.
     built.replay = widgets::AddButton(card, "ReplayButton", "Play again", widgets::PrimaryButton(),
