@@ -58,6 +58,12 @@ void BuildResults(Entity& layer, UiChannels& channels, const UiClips& clips, Pos
     built.defeatSign =
         &AddSign(card, "DefeatSign", "Defeat", "Your opponent won this time", theme::DEFEAT_RED, theme::TEXT);
 
+    Entity& dice =
+        widgets::AddPinned(card, "Dice", Vec2(0.5f, 0.0f), Vec2(300.0f, 84.0f), Vec2(0.0f, 190.0f));
+    widgets::AddDieFace(dice, "DieOne", 1, Vec2(0.0f, 0.5f), 76.0f, Vec2(8.0f, 0.0f));
+    widgets::AddDieFace(dice, "DieFive", 5, Vec2(0.5f), 76.0f, Vec2(0.0f));
+    widgets::AddDieFace(dice, "DieSix", 6, Vec2(1.0f, 0.5f), 76.0f, Vec2(-8.0f, 0.0f));
+
     // Replay is only for games against the computer; exit is always there, at the card's foot.
     built.replay = widgets::AddButton(card, "ReplayButton", "Play again", widgets::PrimaryButton(),
                                       Vec2(0.5f, 1.0f), BUTTON_SIZE, Vec2(0.0f, -156.0f));

@@ -66,6 +66,36 @@ ui2d::TextLabel& AddLabel(Entity& element, const std::string& text, float fontSi
     return label;
 }
 
+Entity& AddDieFace(Entity& parent, const std::string& name, int value, Vec2 anchor, float size,
+                   Vec2 position) {
+    // Pip places on a 3 x 3 grid, row by row, for faces 1 to 6.
+    static constexpr int PIPS[6][9] = {
+        {0, 0, 0, 0, 1, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 1, 0, 0, 0, 1},
+        {1, 0, 1, 0, 0, 0, 1, 0, 1}, {1, 0, 1, 0, 1, 0, 1, 0, 1}, {1, 0, 1, 1, 0, 1, 1, 0, 1},
+    };
+    Entity& face = AddPinned(parent, name, anchor, Vec2(size), position);
+    auto& body = face.AddComponent<ui2d::Image>();
+    body.color = theme::TEXT;
+    body.cornerRadius = size * 0.2f;
+    body.raycastTarget = false;
+    const int pips = value < 1 ? 1 : (value > 6 ? 6 : value);
+    const float cell = size / 3.0f;
+    const float pip = size * 0.2f;
+    for (int i = 0; i < 9; ++i) {
+        if (PIPS[pips - 1][i] == 0) {
+            continue;
+        }
+        const Vec2 centre(cell * (static_cast<float>(i % 3) + 0.5f),
+                          cell * (static_cast<float>(i / 3) + 0.5f));
+        Entity& dot = AddPinned(face, "Pip", Vec2(0.0f), Vec2(pip), centre - Vec2(pip / 2.0f));
+        auto& dotImage = dot.AddComponent<ui2d::Image>();
+        dotImage.color = theme::PANEL;
+        dotImage.cornerRadius = pip / 2.0f;
+        dotImage.raycastTarget = false;
+    }
+    return face;
+}
+
 ButtonParts AddButton(Entity& parent, const std::string& name, const std::string& text,
                       const ButtonStyle& style, Vec2 anchor, Vec2 size, Vec2 position) {
     ButtonParts parts;

@@ -54,6 +54,9 @@ Entity& AddPinned(Entity& parent, const std::string& name, Vec2 anchor, Vec2 siz
 ui2d::Image& AddPanelLook(Entity& panel, const ui2d::Color& color = theme::PANEL,
                           float radius = theme::PANEL_RADIUS);
 ui2d::TextLabel& AddLabel(Entity& element, const std::string& text, float fontSize, const ui2d::Color& color);
+// A small flat die face showing `value` (1..6) in pips, as decoration.
+Entity& AddDieFace(Entity& parent, const std::string& name, int value, Vec2 anchor, float size,
+                   Vec2 position);
 ButtonParts AddButton(Entity& parent, const std::string& name, const std::string& text,
                       const ButtonStyle& style, Vec2 anchor, Vec2 size, Vec2 position = Vec2(0.0f));
 
