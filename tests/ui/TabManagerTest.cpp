@@ -9,6 +9,7 @@
 #include "platform/ui2d/Image.h"
 #include "platform/ui2d/TextLabel.h"
 #include "ui/builders/InGameControlsBuilder.h"
+#include "ui/controls/ControlsLayoutSetting.h"
 #include "ui/controls/TabButton.h"
 #include "ui/pages/CanvasShowable.h"
 #include "ui/widgets/Theme.h"
@@ -177,6 +178,19 @@ TEST_F(TabManagerTest, EveryTabIsBigEnoughToHitWithAThumb) {
         const auto* rect = tab->GetEntity().GetComponent<ui2d::RectTransform>();
         EXPECT_GE(rect->sizeDelta.x, theme::MIN_TAP_SIZE);
         EXPECT_GE(rect->sizeDelta.y, theme::MIN_TAP_SIZE);
+    }
+}
+
+TEST(ControlsLayoutSettingTest, TheSettingsIndexMapsToItsLayout) {
+    EXPECT_EQ(CONTROLS_PREFS_KEY, "appSettings.controls");
+    struct Case {
+        int index;
+        ControlsModeType mode;
+    };
+    for (const Case& c : {Case{0, ControlsModeType::Classic}, Case{1, ControlsModeType::LeftHand},
+                          Case{2, ControlsModeType::RightHand}, Case{3, ControlsModeType::Classic},
+                          Case{-1, ControlsModeType::Classic}}) {
+        EXPECT_EQ(ControlsModeFromSettingsIndex(c.index), c.mode) << c.index;
     }
 }
 

@@ -44,10 +44,6 @@ void TabManager::BuildLists() {
 
 void TabManager::Start() {
     BuildLists();
-    if (clicksWired_) {
-        return;
-    }
-    clicksWired_ = true;
     for (TabButton* tab : rollButtons) {
         if (auto* button = tab->GetEntity().GetComponent<ui2d::Button>()) {
             button->m_OnClick.AddListener(lifetime_.Guard([this] { RollTapHandler(); }));

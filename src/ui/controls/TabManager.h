@@ -63,7 +63,6 @@ private:
     std::vector<TabButton*> rollButtons;
     std::vector<TabButton*> passButtons;
     bool listsBuilt_ = false;
-    bool clicksWired_ = false;
     LifetimeToken lifetime_;
 };
 
