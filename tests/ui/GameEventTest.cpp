@@ -23,9 +23,10 @@ protected:
         return listener;
     }
 
+    // The channel outlives the scene, whose listeners leave it as they are destroyed.
+    GameEvent channel{"OverlayHiddenGameEvent"};
     ManualClock clock;
     Scene scene{clock};
-    GameEvent channel{"OverlayHiddenGameEvent"};
     std::vector<std::string> calls;
 };
 

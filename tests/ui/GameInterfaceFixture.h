@@ -12,8 +12,14 @@
 
 namespace sixdice {
 
+// Channels are assets: they must outlive the scene whose listeners leave them on destruction, so they
+// sit in a base built before the scene and destroyed after it.
+struct ChannelsFirst {
+    UiChannels channels;
+};
+
 // The whole in-game interface as the app builds it, with a counter on each channel it raises.
-class GameInterfaceTest : public UiTest {
+class GameInterfaceTest : protected ChannelsFirst, public UiTest {
 protected:
     GameInterfaceTest() : ui(BuildGameInterface(scene, channels, TestClips())), screen(*ui.root.canvas) {
         screen.SetWindowSize(Vec2(540.0f, 960.0f));
@@ -43,7 +49,6 @@ protected:
     bool TapOnScreen(const Entity& element) { return TapOn(element, &screen); }
     bool BlockerUp() const { return ui.root.blockingImage->Enabled(); }
 
-    UiChannels channels;
     GameInterface ui;
     ui2d::Canvas& screen;
     int exits = 0;
