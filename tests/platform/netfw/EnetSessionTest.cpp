@@ -20,6 +20,7 @@
 #include "platform/netfw/EnetTransport.h"
 #include "platform/netfw/NetworkIdentity.h"
 #include "platform/netfw/NetworkManager.h"
+#include "platform/netfw/NetworkTransform.h"
 
 namespace sixdice {
 namespace {
@@ -77,6 +78,10 @@ struct EnetPeer {
         thing.name = "Thing";
         thing.components.push_back([](Entity& e) { e.AddComponent<TestThing>(); });
         manager.SpawnTemplates().Register("Thing", thing);
+        EntityTemplate die;
+        die.name = "Die";
+        die.components.push_back([](Entity& e) { e.AddComponent<NetworkTransform>(); });
+        manager.SpawnTemplates().Register("Die", die);
     }
 
     TestPlayer* LocalPlayer() const {
@@ -180,6 +185,26 @@ TEST_F(EnetSessionTest, ClientJoinsAndEverythingTravelsBothWays) {
     // Despawn.
     host.scene.Destroy(entity);
     ASSERT_TRUE(TickBothUntil([&] { return remote.manager.Client()->Objects().size() == 2; }));
+}
+
+TEST_F(EnetSessionTest, BodyPosesReachTheClientAndEndOnTheRestingPose) {
+    StartBoth();
+    Entity& die = *host.manager.Instantiate("Die");
+    ASSERT_TRUE(host.manager.Server()->Spawn(die));
+    ASSERT_TRUE(TickBothUntil([&] {
+        return remote.manager.Client()->FindByNetId(die.GetComponent<NetworkIdentity>()->NetId()) != nullptr;
+    }));
+    Entity& copy = *remote.manager.Client()->FindByNetId(die.GetComponent<NetworkIdentity>()->NetId());
+    const Quat landed = glm::angleAxis(glm::radians(90.0f), VEC_RIGHT);
+    for (int frame = 1; frame <= 30; ++frame) {
+        const float f = static_cast<float>(frame) / 30.0f;
+        die.SetPositionAndRotation({f, 0.5f, -f}, glm::slerp(IdentityQuat(), landed, f));
+        host.scene.Tick();
+        remote.scene.Tick();
+    }
+    ASSERT_TRUE(TickBothUntil([&] { return glm::distance(copy.Position(), die.Position()) < 0.001f; }));
+    EXPECT_LT(glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(glm::dot(copy.Rotation(), landed))))),
+              0.25f);
 }
 
 TEST_F(EnetSessionTest, ClientThatLeavesIsSeenByTheHost) {
