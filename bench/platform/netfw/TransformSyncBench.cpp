@@ -1,11 +1,14 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Clock.h"
 #include "platform/core/Scene.h"
+#include "platform/netfw/EnetTransport.h"
 #include "platform/netfw/MemoryTransport.h"
 #include "platform/netfw/NetMessages.h"
 #include "platform/netfw/NetworkManager.h"
@@ -56,6 +59,17 @@ struct Process {
     NetworkManager& manager = scene.CreateEntity("Network").AddComponent<NetworkManager>();
 };
 
+// Moves twelve dice as a tumbling throw does; `frame` counts from the start of the motion.
+void Tumble(std::vector<Entity*>& dice, int frame) {
+    const float t = static_cast<float>(frame) / FRAMES_PER_SECOND;
+    for (std::size_t i = 0; i < dice.size(); ++i) {
+        const float phase = t * 3.0f + static_cast<float>(i);
+        dice[i]->SetPositionAndRotation(
+            {std::sin(phase) * 4.0f, 0.5f + std::abs(std::sin(phase * 2.0f)), std::cos(phase) * 3.0f},
+            glm::angleAxis(phase * 5.0f, glm::normalize(Vec3(1.0f, 0.3f, 0.2f))));
+    }
+}
+
 // A simulated second of twelve dice on a host with one remote client, moving (tumbling across the
 // table) or resting; reports the bytes a second the host sends.
 void TransformSyncSecond(benchmark::State& state, bool moving) {
@@ -86,14 +100,7 @@ void TransformSyncSecond(benchmark::State& state, bool moving) {
     for (auto _ : state) {
         for (int f = 0; f < FRAMES_PER_SECOND; ++f, ++frame) {
             if (moving) {
-                const float t = static_cast<float>(frame) / FRAMES_PER_SECOND;
-                for (int i = 0; i < BODIES; ++i) {
-                    const float phase = t * 3.0f + static_cast<float>(i);
-                    dice[i]->SetPositionAndRotation(
-                        {std::sin(phase) * 4.0f, 0.5f + std::abs(std::sin(phase * 2.0f)),
-                         std::cos(phase) * 3.0f},
-                        glm::angleAxis(phase * 5.0f, glm::normalize(Vec3(1.0f, 0.3f, 0.2f))));
-                }
+                Tumble(dice, frame);
             }
             host.scene.Tick();
             remote.scene.Tick();
@@ -113,6 +120,67 @@ void BM_TransformSyncTwelveBodiesResting(benchmark::State& state) {
     TransformSyncSecond(state, false);
 }
 BENCHMARK(BM_TransformSyncTwelveBodiesResting);
+
+// As above over real ENet on loopback, paced at 60 frames a real second, so that the bytes include
+// ENet's headers, acknowledgements and pings. One iteration is one second of wall time.
+void TransformSyncOverEnet(benchmark::State& state, bool moving) {
+    EnetSettings settings;
+    settings.bindAddress = "127.0.0.1";
+    EnetTransport* hostTransport = nullptr;
+    Process host([&] {
+        auto transport = std::make_unique<EnetTransport>(settings);
+        hostTransport = transport.get();
+        return transport;
+    });
+    Process remote(EnetTransport::Factory(settings));
+    host.manager.networkPort = 0;
+    remote.manager.networkAddress = "127.0.0.1";
+    host.manager.StartHost();
+    remote.manager.networkPort = hostTransport->BoundPort();
+    remote.manager.StartClient();
+    std::vector<Entity*> dice;
+    for (int i = 0; i < BODIES; ++i) {
+        Entity* die = host.manager.Instantiate("Die");
+        host.manager.Server()->Spawn(*die);
+        dice.push_back(die);
+    }
+    const auto frameTime = std::chrono::microseconds(1000000 / FRAMES_PER_SECOND);
+    for (int i = 0; i < 2 * FRAMES_PER_SECOND; ++i) {
+        host.scene.Tick();
+        remote.scene.Tick();
+        std::this_thread::sleep_for(frameTime);
+    }
+    if (remote.manager.Client() == nullptr || remote.manager.Client()->Objects().size() != BODIES) {
+        state.SkipWithError("the client did not receive the spawns over ENet");
+        return;
+    }
+    int frame = 0;
+    std::uint64_t seconds = 0;
+    const std::uint64_t before = hostTransport->SentBytes();
+    for (auto _ : state) {
+        for (int f = 0; f < FRAMES_PER_SECOND; ++f, ++frame) {
+            if (moving) {
+                Tumble(dice, frame);
+            }
+            host.scene.Tick();
+            remote.scene.Tick();
+            std::this_thread::sleep_for(frameTime);
+        }
+        ++seconds;
+    }
+    state.counters["wire_bytes_per_second"] = static_cast<double>(hostTransport->SentBytes() - before) /
+                                              static_cast<double>(seconds == 0 ? 1 : seconds);
+}
+
+void BM_TransformSyncOverEnetMoving(benchmark::State& state) {
+    TransformSyncOverEnet(state, true);
+}
+BENCHMARK(BM_TransformSyncOverEnetMoving)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_TransformSyncOverEnetResting(benchmark::State& state) {
+    TransformSyncOverEnet(state, false);
+}
+BENCHMARK(BM_TransformSyncOverEnetResting)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 TransformSnapshotBatch TwelveBodies() {
     TransformSnapshotBatch batch;
