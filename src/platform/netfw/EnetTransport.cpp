@@ -2,6 +2,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/core/Log.h"
@@ -57,7 +58,9 @@ bool EnetTransport::Listen(const std::string&, std::uint16_t port, std::uint32_t
         Log::Error("Cannot listen on \"" + settings_.bindAddress + "\": not an IPv4 address");
         return false;
     }
-    host_ = enet_host_create(&address, maxPeers == 0 ? 1 : maxPeers, CHANNEL_COUNT, 0, 0);
+    const std::size_t peerCount =
+        std::clamp<std::size_t>(maxPeers, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);  // ENet's own ceiling
+    host_ = enet_host_create(&address, peerCount, CHANNEL_COUNT, 0, 0);
     if (host_ == nullptr) {
         Log::Error("Cannot listen on UDP port " + std::to_string(port) +
                    ": it is taken by another program or not allowed");
