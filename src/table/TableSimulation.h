@@ -37,7 +37,8 @@ struct ThrowStatistics {
 };
 
 // The authored table running headless on a manual clock (1/60 s a frame): both sides' dice rollers,
-// six dice each and the two bust planks, with the roller reporting each roll as in the game.
+// six dice each, the two bust planks and the audio controller (on the silent output), with the roller
+// reporting each roll as in the game.
 class TableSimulation {
 public:
     static constexpr double FRAME_SECONDS = 1.0 / 60.0;
