@@ -53,17 +53,24 @@ bool CopyMeshMarker(const Component& source, Entity& target) {
     return true;
 }
 
-// Puts a copy of itself back when removed, as a component that others cannot do without would stay.
+// Once copied, puts another component back when removed, so the copy cannot be emptied.
 class StubbornMarker : public Component {
+public:
+    bool putsBack = false;
+
 protected:
-    void OnDestroy() override { GetEntity().AddComponent<MeshMarker>(); }
+    void OnDestroy() override {
+        if (putsBack) {
+            GetEntity().AddComponent<MeshMarker>();
+        }
+    }
 };
 
 bool CopyStubbornMarker(const Component& source, Entity& target) {
     if (dynamic_cast<const StubbornMarker*>(&source) == nullptr) {
         return false;
     }
-    target.AddComponent<StubbornMarker>();
+    target.AddComponent<StubbornMarker>().putsBack = true;
     return true;
 }
 
