@@ -7,10 +7,13 @@
 #include "TableSession.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/Log.h"
+#include "platform/netfw/RemoteCallRegistry.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
+#include "table/BustPlankPhysics.h"
 #include "table/DiePhysicsHandler.h"
 #include "table/GameAudioController.h"
+#include "table/InBoundsLayerHandler.h"
 
 namespace sixdice {
 namespace {
@@ -23,6 +26,27 @@ TEST(DieHitVolumeTest, SpeedOfOneOrLessIsSilentAndFiveOrMoreIsFull) {
     for (const Case c :
          {Case{0.5f, 0.0f}, Case{1.0f, 0.0f}, Case{3.0f, 0.5f}, Case{5.0f, 1.0f}, Case{7.0f, 1.0f}}) {
         EXPECT_FLOAT_EQ(DieStateController::HitVolume(c.speed), c.volume) << "speed " << c.speed;
+    }
+}
+
+TEST_F(TableSessionTest, TableClientCallsAreRegisteredUnderTheirIdentifiers) {
+    host.Spawn("Die", Vec3(0.0f));
+    host.Spawn("BustPlank", Vec3(0.0f, 5.0f, 0.0f));
+    struct Case {
+        std::uint32_t id;
+        const char* name;
+        const char* className;
+    };
+    for (const Case c : {Case{0x8A6D5BFD, "RpcPlaySelectedSound", "DieStateController"},
+                         Case{0x7DD4E2D3, "RpcPlayHitSound", "DieStateController"},
+                         Case{0xB3471CF3, "RpcPlayThrowClip", "BustPlankPhysics"},
+                         Case{0x42C0E92D, "RpcSyncLayer", "InBoundsLayerHandler"}}) {
+        const RemoteCallInfo* call = RemoteCallRegistry::Instance().Find(c.id);
+        ASSERT_NE(call, nullptr) << c.name;
+        EXPECT_EQ(call->name, c.name);
+        EXPECT_EQ(call->className, c.className);
+        EXPECT_EQ(call->kind, RemoteCallKind::ClientCall);
+        EXPECT_EQ(RemoteCallRegistry::Instance().ClassChannel(c.className), 0) << c.className;
     }
 }
 

@@ -134,6 +134,18 @@ TEST_F(PhantomTest, PhantomShowsTheLocalPoseUnderTheTurnedContainer) {
     EXPECT_NEAR(die.Position().x, 1.0f, 1e-5f) << "the real die stays where the physics has it";
 }
 
+TEST_F(PhantomTest, TapOnThePhantomFindsTheRealDie) {
+    Entity& die = LookedDie(Vec3(1.0f, 0.0f, 2.0f));
+    Frames(3);
+    die.layer = Constants::NameToLayer(Constants::LAYERS::IN_BOUNDS_OBJECT);  // as the host's call sets it
+    Frames(1);
+    const LayerMask inBounds = LayerBit(Constants::NameToLayer(Constants::LAYERS::IN_BOUNDS_OBJECT));
+    const auto hit = world.Raycast(Vec3(-1.0f, 10.0f, -2.0f), -VEC_UP, 100.0f, inBounds);
+    ASSERT_TRUE(hit.has_value());
+    ASSERT_NE(hit->entity->GetComponent<PhantomDie>(), nullptr) << "the hit collider's entity carries it";
+    EXPECT_EQ(hit->entity->GetComponent<PhantomDie>()->GetFollowObject(), &die);
+}
+
 TEST_F(PhantomTest, PhantomWaitsForTheLookAndGoesWithItsDie) {
     Entity& die = DieTemplate(data, links).Instantiate(scene, realDice);
     die.GetComponent<RigidBody>()->SetKinematic(true);
