@@ -74,7 +74,9 @@ void DiePhysicsHandler::Nudge() {
     }
     const float s = 0.5f * GetScene().GetRandom().Range(-1.0f, 1.0f);
     rb->AddImpulse(5.0f * (VEC_UP + s * VEC_RIGHT + s * VEC_FORWARD));
-    ++nudgeCount;
+    if (!rb->IsKinematic()) {
+        ++nudgeCount;
+    }
 }
 
 int DiePhysicsHandler::GetNumber(const Vec3& referenceVectorUp, float epsilonDeg) const {

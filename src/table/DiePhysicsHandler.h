@@ -38,7 +38,7 @@ public:
     int GetNumber(const Vec3& referenceVectorUp, float epsilonDeg) const;
 
     float SleepTimer() const { return sleepTimer; }
-    // Nudges given so far; for measurements only.
+    // Nudges that moved the die (a locked die ignores them); for measurements only.
     int NudgeCount() const { return nudgeCount; }
 
 protected:

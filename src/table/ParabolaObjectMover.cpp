@@ -30,7 +30,11 @@ ParabolaObjectMover::ParabolaObjectMover(Entity& entity, const Vec3& target, con
       targetPosition(target),
       totalFlatDistance(Flat(originPosition, target)),
       originRotation(entity.Rotation()),
-      targetRotation(targetRot) {}
+      targetRotation(targetRot) {
+    if (GlobalConfig::singleton == nullptr) {
+        Log::Error("ParabolaObjectMover: no GlobalConfig; moving \"" + entity.name + "\" straight");
+    }
+}
 
 float ParabolaObjectMover::FlatDistance() const {
     return Flat(transform->Position(), targetPosition);
@@ -44,9 +48,6 @@ bool ParabolaObjectMover::Moving() {
     const float f =
         totalFlatDistance <= 0.0f ? 0.0f : (totalFlatDistance - FlatDistance()) / totalFlatDistance;
     const GlobalConfig* config = GlobalConfig::singleton;
-    if (config == nullptr) {
-        Log::Error("ParabolaObjectMover: no GlobalConfig; moving straight");
-    }
     const float progress = timer / duration;
     const float e =
         std::clamp(config != nullptr ? config->easingCurve.Evaluate(progress) : progress, 0.0f, 1.0f);

@@ -70,11 +70,11 @@ TableSimulation::TableSimulation(const TableData& data, std::uint64_t seed)
         rollers_[side] = &player.AddComponent<DiceRoller>();
 
         // Waiting off the table, where the dice player carries dice before each throw.
-        const Vec3 offTable(0.0f, 0.0f, side == 0 ? -30.0f : 30.0f);
+        const float offTableZ = side == 0 ? -30.0f : 30.0f;
         for (int i = 0; i < 6; ++i) {
             const Vec3 start = table_.diceGroups[side]->startPositions[static_cast<size_t>(i)]->Position();
-            Entity& entity =
-                Spawned(DIE_TEMPLATE_ID, start + offTable, IdentityQuat(), table_.realDiceContainer);
+            const Vec3 offTable(start.x, data.dieSize / 2.0f, start.z + offTableZ);
+            Entity& entity = Spawned(DIE_TEMPLATE_ID, offTable, IdentityQuat(), table_.realDiceContainer);
             entity.name = "Die " + std::to_string(i + 1) + " (" + SIDE_NAMES[side] + ")";
             diceSets_[side].dice.push_back(&entity);
         }

@@ -39,8 +39,9 @@ struct ThrowStatistics {
 };
 
 // The authored table running headless on a manual clock (1/60 s a frame): both sides' dice rollers,
-// six dice each and the two bust planks, with the roller reporting each roll as in the game. Like
-// every game it runs as a host session (loopback only), so the dice and planks act as on a host.
+// six dice each, the two bust planks and the audio controller (on the silent output), with the roller
+// reporting each roll as in the game. Like every game it runs as a host session (loopback only), so
+// the dice and planks act as on a host.
 class TableSimulation {
 public:
     static constexpr double FRAME_SECONDS = 1.0 / 60.0;

@@ -64,9 +64,10 @@ TEST_F(DiePhysicsHandlerTest, UnreadableRestIsReadAsMinusOneAndNudged) {
     Frames(1);
     EXPECT_EQ(Handler(die).dieValue, -1);
     EXPECT_EQ(Handler(die).NudgeCount(), 1);
-    EXPECT_NEAR(body.Velocity().x, 1.5f, 0.05f);
-    EXPECT_NEAR(body.Velocity().y, 5.0f, 0.05f);
-    EXPECT_NEAR(body.Velocity().z, 1.5f, 0.05f);
+    // The impulse (5s, 5, 5s) is momentum.
+    EXPECT_NEAR(body.Velocity().x * data.dieMass, 1.5f, 0.05f);
+    EXPECT_NEAR(body.Velocity().y * data.dieMass, 5.0f, 0.05f);
+    EXPECT_NEAR(body.Velocity().z * data.dieMass, 1.5f, 0.05f);
     EXPECT_FALSE(Handler(die).asleepForMinimum);
 }
 
@@ -80,7 +81,7 @@ TEST_F(DiePhysicsHandlerTest, DieRestingHighAndUnreadableGetsTwoImpulsesInOneFra
     scene.GetRandom().Script({0.0, 0.0});
     Frames(1);
     EXPECT_EQ(Handler(die).NudgeCount(), 2);
-    EXPECT_NEAR(body.Velocity().y, 10.0f, 0.1f);
+    EXPECT_NEAR(body.Velocity().y * data.dieMass, 10.0f, 0.1f);
 }
 
 TEST_F(DiePhysicsHandlerTest, SleepTimerCountsRealTimeAndRestartsWhenAwake) {

@@ -213,7 +213,7 @@ TEST_F(FrictionlessAtEdgeTest, LastingWallContactOpensOneFrictionlessWindow) {
     EXPECT_EQ(collider->Material(), edge->defaultPhysicsMat);
 }
 
-TEST_F(FrictionlessAtEdgeTest, OtherTagsAndTheSwitchAreRespected) {
+TEST_F(FrictionlessAtEdgeTest, OtherTagsAndTheSwitchAreHonoured) {
     Touch(*plain);
     Frames(1);
     Touch(*plain);

@@ -31,6 +31,7 @@ private:
     friend class PhysicsWorld;
     PhysicMaterialPtr material_;
     PhysicsWorld* world_ = nullptr;
+    bool registered_ = false;
 };
 
 }  // namespace sixdice

@@ -260,6 +260,7 @@ PhysicsWorld::~PhysicsWorld() {
         impl_->RemoveFromWorld(*o);
         if (o->collider != nullptr) {
             o->collider->world_ = nullptr;
+            o->collider->registered_ = false;
             if (RigidBody* body = o->collider->GetEntity().GetComponent<RigidBody>()) {
                 body->world_ = nullptr;
             }

@@ -30,7 +30,8 @@ struct RaycastHit {
 struct PhysicsSettings {
     Vec3 gravity{0.0f, -9.81f, 0.0f};
     float fixedStep = 1.0f / 60.0f;
-    // A body falls asleep once its speeds stayed under these for sleepDelay seconds.
+    // A body falls asleep once its speeds stayed under these for sleepDelay seconds. Trap: Bullet keeps
+    // the delay process-wide, so the world created last sets it for all.
     float sleepLinearVelocity = 0.8f;
     float sleepAngularVelocity = 1.0f;
     float sleepDelay = 2.0f;

@@ -309,8 +309,26 @@ TEST_F(PhysicsWorldTest, FastBodyDoesNotPassThroughAThinWall) {
     RigidBody& die = Body("die", Vec3(0.0f), 1.0f, 0.5f);
     die.SetUseGravity(false);
     die.SetVelocity(Vec3(0.0f, 0.0f, 200.0f));  // 3.3 units a step: far more than the wall is thick
+    RigidBody& unswept = Body("unswept", Vec3(3.0f, 0.0f, 0.0f), 1.0f, 0.5f);
+    unswept.SetUseGravity(false);
+    unswept.SetContinuousCollision(false);
+    unswept.SetVelocity(Vec3(0.0f, 0.0f, 200.0f));
     Frames(30);
     EXPECT_LT(die.GetEntity().Position().z, 5.0f);
+    EXPECT_GT(unswept.GetEntity().Position().z, 5.0f) << "without swept tests the same throw tunnels";
+}
+
+TEST_F(PhysicsWorldTest, TurnedTriggerTestsItsTrueShapeNotItsBounds) {
+    Entity& area = StaticBox("area", Vec3(0.0f), Vec3(4.0f, 4.0f, 4.0f), true);
+    area.SetRotation(EulerDegrees(Vec3(0.0f, 45.0f, 0.0f)));
+    RigidBody& box = Body("box", Vec3(2.5f, 0.0f, 2.5f), 1.0f, 0.5f);  // in the bounds, outside the box
+    box.SetKinematic(true);
+    auto& recorder = box.GetEntity().AddComponent<Recorder>();
+    Frames(3);
+    EXPECT_TRUE(recorder.events.empty());
+    box.GetEntity().SetPosition(Vec3(0.5f, 0.0f, 0.5f));
+    Frames(1);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"trigger-enter:area"}));
 }
 
 TEST_F(PhysicsWorldTest, DisabledColliderLeavesTheSimulation) {

@@ -1,0 +1,730 @@
+#include "platform/render/GlesRendererImpl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/Entity.h"
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/DirectionalLight.h"
+#include "platform/render/GlShaders.h"
+#include "platform/render/Window.h"
+#include "platform/render/WorldText.h"
+#include "platform/ui2d/DrawList.h"
+
+namespace sixdice::render {
+
+namespace {
+
+Vec3 ToLinear(const Vec4& srgb) {
+    return glm::pow(glm::max(Vec3(srgb), Vec3(0.0f)), Vec3(2.2f));
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+glm::mat3 NormalMatrix(const Mat4& model) {
+    return glm::transpose(glm::inverse(glm::mat3(model)));
+}
+
+int PatternIndex(SurfacePattern pattern) {
+    switch (pattern) {
+        case SurfacePattern::Marble:
+            return 1;
+        case SurfacePattern::TwoTone:
+            return 2;
+        case SurfacePattern::Wood:
+            return 3;
+        case SurfacePattern::Felt:
+            return 4;
+        case SurfacePattern::Solid:
+            break;
+    }
+    return 0;
+}
+
+constexpr int TEXT_EVICT_AFTER_FRAMES = 240;
+
+}  // namespace
+
+std::unique_ptr<Renderer> CreateGlesRenderer(Window& window, RendererConfig config) {
+    return GlesRenderer::Create(window, std::move(config));
+}
+
+std::unique_ptr<GlesRenderer> GlesRenderer::Create(Window& window, RendererConfig config) {
+    std::unique_ptr<GlesRenderer> renderer(new GlesRenderer(window, std::move(config)));
+    if (!renderer->Initialise()) {
+        return nullptr;
+    }
+    return renderer;
+}
+
+GlesRenderer::GlesRenderer(Window& window, RendererConfig config)
+    : window_(window), config_(std::move(config)), text_(config_.fonts) {}
+
+GlesRenderer::~GlesRenderer() {
+    for (auto& [id, mesh] : meshes_) {
+        glDeleteVertexArrays(1, &mesh.vao);
+        glDeleteBuffers(1, &mesh.vertexBuffer);
+        glDeleteBuffers(1, &mesh.indexBuffer);
+    }
+    for (auto& [id, texture] : textures_) {
+        glDeleteTextures(1, &texture.id);
+    }
+    for (auto& [key, cached] : textCache_) {
+        glDeleteTextures(1, &cached.texture.id);
+    }
+    ReleaseFramebuffers();
+    glDeleteFramebuffers(1, &shadowFramebuffer_);
+    glDeleteTextures(1, &shadowTexture_);
+    glDeleteTextures(1, &whiteTexture_);
+    glDeleteVertexArrays(1, &quadVao_);
+    glDeleteBuffers(1, &quadBuffer_);
+}
+
+bool GlesRenderer::Initialise() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    Log::Info(std::string("Renderer: ") + (version ? version : "?") + " on " + (device ? device : "?"));
+    if (!litProgram_.Build("lit", shaders::LIT_VERTEX, shaders::LIT_FRAGMENT) ||
+        !shadowProgram_.Build("shadow", shaders::SHADOW_VERTEX, shaders::SHADOW_FRAGMENT) ||
+        !outlineProgram_.Build("outline", shaders::OUTLINE_VERTEX, shaders::FLAT_FRAGMENT) ||
+        !uiProgram_.Build("ui", shaders::UI_VERTEX, shaders::UI_FRAGMENT)) {
+        return false;
+    }
+
+    const float corners[] = {0, 0, 1, 0, 1, 1, 0, 1};
+    glGenVertexArrays(1, &quadVao_);
+    glBindVertexArray(quadVao_);
+    glGenBuffers(1, &quadBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindVertexArray(0);
+
+    Image white{1, 1, {255, 255, 255, 255}};
+    whiteTexture_ = Upload(white, false).id;
+
+    const int shadowSize = std::clamp(config_.shadowMapSize, 64, 4096);
+    config_.shadowMapSize = shadowSize;
+    glGenTextures(1, &shadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Error("Renderer: the shadow map framebuffer is incomplete");
+        return false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples_ = std::min(config_.msaaSamples, static_cast<int>(maxSamples));
+    if (samples_ < 2) {
+        samples_ = 0;
+    }
+    if (!EnsureFramebuffers()) {
+        return false;
+    }
+    // Meshes wind counter-clockwise in world space; the view flips z, so on screen they turn clockwise.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+        Log::Warning("Renderer: GL error " + std::to_string(error) + " while setting up");
+    }
+    return true;
+}
+
+void GlesRenderer::ReleaseFramebuffers() {
+    glDeleteFramebuffers(1, &msaaFramebuffer_);
+    glDeleteRenderbuffers(1, &msaaColor_);
+    glDeleteRenderbuffers(1, &msaaDepth_);
+    glDeleteFramebuffers(1, &frameFramebuffer_);
+    glDeleteRenderbuffers(1, &frameColor_);
+    glDeleteRenderbuffers(1, &frameDepth_);
+    msaaFramebuffer_ = msaaColor_ = msaaDepth_ = 0;
+    frameFramebuffer_ = frameColor_ = frameDepth_ = 0;
+    framebufferWidth_ = framebufferHeight_ = 0;
+}
+
+bool GlesRenderer::EnsureFramebuffers() {
+    const Vec2 size = window_.DrawableSize();
+    const int width = std::max(1, static_cast<int>(size.x));
+    const int height = std::max(1, static_cast<int>(size.y));
+    if (width == framebufferWidth_ && height == framebufferHeight_) {
+        return true;
+    }
+    ReleaseFramebuffers();
+    frameDrawn_ = false;
+    auto makeTarget = [&](GLuint& framebuffer, GLuint& color, GLuint& depth, int samples) {
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glGenRenderbuffers(1, &color);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    };
+    bool ok = makeTarget(frameFramebuffer_, frameColor_, frameDepth_, 0);
+    if (ok && samples_ > 0 && !makeTarget(msaaFramebuffer_, msaaColor_, msaaDepth_, samples_)) {
+        Log::Warning("Renderer: no multisampled framebuffer; drawing without anti-aliasing");
+        glDeleteFramebuffers(1, &msaaFramebuffer_);
+        glDeleteRenderbuffers(1, &msaaColor_);
+        glDeleteRenderbuffers(1, &msaaDepth_);
+        msaaFramebuffer_ = msaaColor_ = msaaDepth_ = 0;
+        samples_ = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        Log::Error("Renderer: the frame's framebuffer is incomplete");
+        return false;
+    }
+    framebufferWidth_ = width;
+    framebufferHeight_ = height;
+    return true;
+}
+
+Vec2 GlesRenderer::ScreenSize() const {
+    return window_.WindowSize();
+}
+
+MeshHandle GlesRenderer::CreateMesh(const MeshData& mesh) {
+    if (const char* problem = mesh.Problem()) {
+        Log::Error(std::string("Renderer: cannot create a mesh: ") + problem);
+        return {};
+    }
+    GlMesh gl;
+    gl.boundsHalf = Vec3(1e-3f);
+    glGenVertexArrays(1, &gl.vao);
+    glBindVertexArray(gl.vao);
+    glGenBuffers(1, &gl.vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, gl.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Vertex)),
+                 mesh.vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &gl.indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)), mesh.indices.data(),
+                 GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, paint)));
+    glBindVertexArray(0);
+    gl.indexCount = static_cast<GLsizei>(mesh.indices.size());
+    for (const Vertex& v : mesh.vertices) {
+        gl.boundsHalf = glm::max(gl.boundsHalf, glm::abs(v.position));
+    }
+    const MeshHandle handle{++lastId_};
+    meshes_[handle.id] = gl;
+    return handle;
+}
+
+void GlesRenderer::DestroyMesh(MeshHandle mesh) {
+    const auto found = meshes_.find(mesh.id);
+    if (found == meshes_.end()) {
+        return;
+    }
+    glDeleteVertexArrays(1, &found->second.vao);
+    glDeleteBuffers(1, &found->second.vertexBuffer);
+    glDeleteBuffers(1, &found->second.indexBuffer);
+    meshes_.erase(found);
+}
+
+GlesRenderer::GlTexture GlesRenderer::Upload(const Image& image, bool repeat) {
+    GlTexture texture{0, image.width, image.height};
+    glGenTextures(1, &texture.id);
+    glBindTexture(GL_TEXTURE_2D, texture.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
+    const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (repeat) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
+    return texture;
+}
+
+TextureHandle GlesRenderer::CreateTexture(const Image& image) {
+    if (!image.IsWhole()) {
+        Log::Error("Renderer: a texture needs a whole RGBA image");
+        return {};
+    }
+    const TextureHandle handle{++lastId_};
+    textures_[handle.id] = Upload(image, true);
+    return handle;
+}
+
+void GlesRenderer::DestroyTexture(TextureHandle texture) {
+    const auto found = textures_.find(texture.id);
+    if (found != textures_.end()) {
+        glDeleteTextures(1, &found->second.id);
+        textures_.erase(found);
+    }
+}
+
+void GlesRenderer::RegisterImage(std::string_view imageId, TextureHandle texture) {
+    images_[std::string(imageId)] = texture;
+}
+
+void GlesRenderer::BeginFrame() {
+    frameStart_ = std::chrono::steady_clock::now();
+    building_ = FrameStats{};
+    building_.frameIndex = stats_.frameIndex + 1;
+    EnsureFramebuffers();
+    glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? msaaFramebuffer_ : frameFramebuffer_);
+    glViewport(0, 0, framebufferWidth_, framebufferHeight_);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlesRenderer::DrawMesh(const GlMesh& mesh) {
+    glBindVertexArray(mesh.vao);
+    glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+    ++building_.drawCalls;
+    building_.triangles += static_cast<size_t>(mesh.indexCount / 3);
+}
+
+Mat4 GlesRenderer::LightViewProjection(const Camera& camera, const Vec3& lightDirection) const {
+    // Cover what the camera sees of the ground, plus the height a flung die or plank reaches.
+    const Vec2 screen(static_cast<float>(framebufferWidth_), static_cast<float>(framebufferHeight_));
+    const Vec2 corners[] = {Vec2(0.0f), Vec2(screen.x, 0.0f), screen, Vec2(0.0f, screen.y), screen * 0.5f};
+    Vec3 low(1e9f);
+    Vec3 high(-1e9f);
+    for (const Vec2& corner : corners) {
+        const Ray ray = camera.ScreenPointToRay(corner, screen);
+        float distance = camera.farClip * 0.05f;
+        if (std::abs(ray.direction.y) > 1e-3f) {
+            distance = std::clamp(-ray.origin.y / ray.direction.y, 0.0f, camera.farClip);
+        }
+        const Vec3 ground = ray.GetPoint(distance);
+        low = glm::min(low, ground);
+        high = glm::max(high, ground + Vec3(0.0f, 6.0f, 0.0f));
+    }
+    const Vec3 centre = (low + high) * 0.5f;
+    const float radius = glm::length(high - low) * 0.5f + 1.0f;
+    const Vec3 up = std::abs(lightDirection.y) > 0.99f ? VEC_FORWARD : VEC_UP;
+    // A fixed light view with the box snapped to whole shadow texels: a sliding camera moves the box,
+    // and unsnapped that makes every shadow edge crawl.
+    const Mat4 view = glm::lookAt(-lightDirection * 500.0f, Vec3(0.0f), up);
+    Vec3 middle(view * Vec4(centre, 1.0f));
+    const float texel = 2.0f * radius / static_cast<float>(config_.shadowMapSize);
+    middle.x = std::round(middle.x / texel) * texel;
+    middle.y = std::round(middle.y / texel) * texel;
+    const Mat4 projection =
+        glm::ortho(middle.x - radius, middle.x + radius, middle.y - radius, middle.y + radius,
+                   -middle.z - radius - 50.0f, -middle.z + radius + 50.0f);
+    return projection * view;
+}
+
+void GlesRenderer::ShadowPass(const Mat4& lightViewProj) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glViewport(0, 0, config_.shadowMapSize, config_.shadowMapSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    shadowProgram_.Use();
+    for (const DrawCommand& draw : list_.draws) {
+        const auto found = meshes_.find(draw.proxyMesh.id);
+        if (!draw.castShadows || found == meshes_.end() || draw.material->color.a < 0.5f) {
+            continue;
+        }
+        shadowProgram_.Set("u_lightMvp", lightViewProj * draw.model);
+        DrawMesh(found->second);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? msaaFramebuffer_ : frameFramebuffer_);
+    glViewport(0, 0, framebufferWidth_, framebufferHeight_);
+}
+
+void GlesRenderer::SurfacePass(const Camera& camera, const Mat4& viewProj, const Mat4& lightViewProj,
+                               bool transparent) {
+    litProgram_.Use();
+    litProgram_.Set("u_viewProj", viewProj);
+    litProgram_.Set("u_lightViewProj", lightViewProj);
+    litProgram_.Set("u_toViewer", -glm::normalize(camera.GetEntity().Forward()));
+    litProgram_.Set("u_ambientSky", ToLinear(ambient_.sky) * ambient_.intensity);
+    litProgram_.Set("u_ambientGround", ToLinear(ambient_.ground) * ambient_.intensity);
+    litProgram_.Set("u_texture", 0);
+    litProgram_.Set("u_shadowMap", 1);
+    const DirectionalLight* light = list_.light;
+    int shadowMode = 0;
+    if (light != nullptr) {
+        litProgram_.Set("u_toLight", -list_.lightDirection);
+        litProgram_.Set("u_lightColor", ToLinear(light->color) * light->intensity * 1.9f);
+        litProgram_.Set("u_shadowStrength", light->shadowStrength);
+        shadowMode =
+            light->shadows == LightShadows::None ? 0 : (light->shadows == LightShadows::Hard ? 1 : 2);
+    } else {
+        litProgram_.Set("u_toLight", VEC_UP);
+        litProgram_.Set("u_lightColor", Vec3(0.0f));
+    }
+    const float texel = 1.0f / static_cast<float>(config_.shadowMapSize);
+    litProgram_.Set("u_shadowTexel", Vec2(texel));
+    // Two shadow texels of the light's box, in world units.
+    const float boxWidth =
+        2.0f / glm::length(Vec3(lightViewProj[0][0], lightViewProj[1][0], lightViewProj[2][0]));
+    litProgram_.Set("u_shadowNormalOffset", boxWidth * texel * 1.5f);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glActiveTexture(GL_TEXTURE0);
+
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    if (transparent) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+    for (const DrawCommand& draw : list_.draws) {
+        const Material& material = *draw.material;
+        const auto found = meshes_.find(draw.mesh.id);
+        if (found == meshes_.end() || (material.color.a < 1.0f) != transparent) {
+            continue;
+        }
+        litProgram_.Set("u_model", draw.model);
+        litProgram_.Set("u_normalMatrix", NormalMatrix(draw.model));
+        litProgram_.Set("u_color", ToLinear(material.color));
+        litProgram_.Set("u_alpha", material.color.a);
+        litProgram_.Set("u_paintColor", ToLinear(material.paintColor));
+        litProgram_.Set("u_patternColor", ToLinear(material.patternColor));
+        litProgram_.Set("u_pattern", PatternIndex(material.pattern));
+        litProgram_.Set("u_patternScale", material.patternScale);
+        litProgram_.Set("u_boundsHalf", found->second.boundsHalf);
+        litProgram_.Set("u_gloss", std::clamp(material.gloss, 0.0f, 1.0f));
+        litProgram_.Set("u_metallic", std::clamp(material.metallic, 0.0f, 1.0f));
+        litProgram_.Set("u_emission",
+                        material.emissionEnabled ? ToLinear(material.emissionColor) : Vec3(0.0f));
+        litProgram_.Set("u_shadowMode", draw.receiveShadows ? shadowMode : 0);
+        const auto texture = textures_.find(material.texture.id);
+        const bool textured = texture != textures_.end();
+        litProgram_.Set("u_hasTexture", textured ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, textured ? texture->second.id : whiteTexture_);
+        DrawMesh(found->second);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlesRenderer::OutlinePass(const Mat4& viewProj) {
+    outlineProgram_.Use();
+    outlineProgram_.Set("u_viewProj", viewProj);
+    outlineProgram_.Set("u_viewport",
+                        Vec2(static_cast<float>(framebufferWidth_), static_cast<float>(framebufferHeight_)));
+    // Only the shell's far side is drawn, so the object itself covers all of it but the rim.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    const float pixelScale = static_cast<float>(framebufferHeight_) / std::max(1.0f, ScreenSize().y);
+    for (const DrawCommand& draw : list_.draws) {
+        // The plain proxy has no sunken pips whose pushed-out shell would show through them.
+        const auto found = meshes_.find(draw.proxyMesh.id);
+        if (!draw.outlined || found == meshes_.end()) {
+            continue;
+        }
+        outlineProgram_.Set("u_model", draw.model);
+        outlineProgram_.Set("u_normalMatrix", NormalMatrix(draw.model));
+        outlineProgram_.Set("u_width", draw.outlineWidthPixels * pixelScale);
+        outlineProgram_.Set("u_flatColor", draw.outlineColor);
+        DrawMesh(found->second);
+    }
+    glCullFace(GL_BACK);
+}
+
+const GlesRenderer::CachedText* GlesRenderer::Text(const std::string& text, int pixelSize, bool bold) {
+    std::string key = (bold ? "b" : "r") + std::to_string(pixelSize) + "|" + text;
+    auto found = textCache_.find(key);
+    if (found == textCache_.end()) {
+        const Image image = text_.Render(text, pixelSize, bold);
+        if (!image.IsWhole()) {
+            return nullptr;
+        }
+        found = textCache_.emplace(std::move(key), CachedText{Upload(image, false), 0}).first;
+    }
+    found->second.lastUsedFrame = building_.frameIndex;
+    return &found->second;
+}
+
+void GlesRenderer::EvictUnusedText() {
+    for (auto it = textCache_.begin(); it != textCache_.end();) {
+        if (it->second.lastUsedFrame + TEXT_EVICT_AFTER_FRAMES < stats_.frameIndex) {
+            glDeleteTextures(1, &it->second.texture.id);
+            it = textCache_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlesRenderer::WorldTextPass(const Mat4& viewProj) {
+    if (list_.texts.empty() || list_.camera == nullptr) {
+        return;
+    }
+    uiProgram_.Use();
+    uiProgram_.Set("u_mode", 2);
+    uiProgram_.Set("u_radius", 0.0f);
+    uiProgram_.Set("u_useTransform", 1);
+    uiProgram_.Set("u_texture", 0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    glBindVertexArray(quadVao_);
+    const float pixelsPerUnit =
+        static_cast<float>(framebufferHeight_) / (2.0f * list_.camera->orthographicSize);
+    for (const TextCommand& command : list_.texts) {
+        const WorldText& label = *command.text;
+        // Raster at about the size it shows, in steps, so a zooming camera does not remake it every frame.
+        const float scale = glm::length(Vec3(command.model[1]));
+        const int pixels = std::clamp(
+            static_cast<int>(std::round(label.lineHeight * scale * pixelsPerUnit / 4.0f)) * 4, 8, 256);
+        const CachedText* cached = Text(label.text, pixels, label.bold);
+        if (cached == nullptr) {
+            continue;
+        }
+        const float height = label.lineHeight;
+        const float width =
+            height * static_cast<float>(cached->texture.width) / static_cast<float>(cached->texture.height);
+        float offset = 0.0f;
+        if (label.anchor == TextAnchor::Left) {
+            offset = width * 0.5f;
+        } else if (label.anchor == TextAnchor::Right) {
+            offset = -width * 0.5f;
+        }
+        const Mat4 model = command.model * glm::translate(Mat4(1.0f), Vec3(offset, 0.0f, 0.0f)) *
+                           glm::scale(Mat4(1.0f), Vec3(width, height, 1.0f));
+        uiProgram_.Set("u_transform", viewProj * model);
+        uiProgram_.Set("u_color", label.color);
+        glBindTexture(GL_TEXTURE_2D, cached->texture.id);
+        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        ++building_.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlesRenderer::VignettePass() {
+    if (config_.vignette <= 0.0f) {
+        return;
+    }
+    const Vec2 logical = ScreenSize();
+    uiProgram_.Use();
+    uiProgram_.Set("u_mode", 3);
+    uiProgram_.Set("u_useTransform", 0);
+    uiProgram_.Set("u_radius", 0.0f);
+    uiProgram_.Set("u_screen", logical);
+    uiProgram_.Set("u_rect", Vec4(0.0f, 0.0f, logical.x, logical.y));
+    uiProgram_.Set("u_color", Vec4(0.0f, 0.0f, 0.0f, std::min(config_.vignette, 1.0f)));
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(quadVao_);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    ++building_.drawCalls;
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void GlesRenderer::RenderScene(const Scene& scene) {
+    const auto start = std::chrono::steady_clock::now();
+    list_.Collect(scene);
+    if (list_.camera == nullptr) {
+        return;
+    }
+    list_.camera->screenSize = ScreenSize();
+    const Camera& camera = *list_.camera;
+    const Vec2 screen(static_cast<float>(framebufferWidth_), static_cast<float>(framebufferHeight_));
+    const Mat4 viewProj = camera.ViewProjection(screen);
+    const Mat4 lightViewProj = LightViewProjection(camera, list_.lightDirection);
+    if (list_.light != nullptr && list_.light->shadows != LightShadows::None) {
+        ShadowPass(lightViewProj);
+    }
+    glClearColor(camera.clearColor.r, camera.clearColor.g, camera.clearColor.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SurfacePass(camera, viewProj, lightViewProj, false);
+    OutlinePass(viewProj);
+    SurfacePass(camera, viewProj, lightViewProj, true);
+    WorldTextPass(viewProj);
+    VignettePass();
+    glBindVertexArray(0);
+    building_.sceneMs += MillisecondsSince(start);
+}
+
+void GlesRenderer::DrawUi(const ui2d::DrawList& drawList) {
+    const auto start = std::chrono::steady_clock::now();
+    const Vec2 logical = ScreenSize();
+    if (logical.x <= 0.0f || logical.y <= 0.0f) {
+        return;
+    }
+    const float pixelScale = static_cast<float>(framebufferHeight_) / logical.y;
+    uiProgram_.Use();
+    uiProgram_.Set("u_screen", logical);
+    uiProgram_.Set("u_useTransform", 0);
+    uiProgram_.Set("u_pixelScale", pixelScale);
+    uiProgram_.Set("u_texture", 0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(quadVao_);
+    for (const ui2d::DrawItem& item : drawList.items) {
+        Vec4 rect(item.rect.x, item.rect.y, item.rect.width, item.rect.height);
+        const Vec4 color(item.color.r, item.color.g, item.color.b, item.color.a);
+        if (color.a <= 0.0f) {
+            continue;
+        }
+        if (item.kind == ui2d::DrawItem::Kind::Text) {
+            if (item.text.empty()) {
+                continue;
+            }
+            int pixels = static_cast<int>(std::round(item.fontSize * pixelScale));
+            const CachedText* cached = Text(item.text, pixels, config_.uiTextBold);
+            // Text wider than its box is set one size smaller rather than spilling out.
+            if (cached != nullptr && item.rect.width > 0.0f &&
+                cached->texture.width > item.rect.width * pixelScale) {
+                pixels = static_cast<int>(pixels * item.rect.width * pixelScale / cached->texture.width);
+                cached = Text(item.text, std::max(pixels, 4), config_.uiTextBold);
+            }
+            if (cached == nullptr) {
+                continue;
+            }
+            const float width = static_cast<float>(cached->texture.width) / pixelScale;
+            const float height = static_cast<float>(cached->texture.height) / pixelScale;
+            float x = item.rect.x;
+            if (item.align == ui2d::TextAlign::Center) {
+                x += (item.rect.width - width) * 0.5f;
+            } else if (item.align == ui2d::TextAlign::Right) {
+                x += item.rect.width - width;
+            }
+            const float y = item.rect.y + (item.rect.height - height) * 0.5f;
+            // Whole device pixels keep glyphs sharp.
+            rect = Vec4(std::round(x * pixelScale) / pixelScale, std::round(y * pixelScale) / pixelScale,
+                        width, height);
+            uiProgram_.Set("u_mode", 2);
+            uiProgram_.Set("u_radius", 0.0f);
+            glBindTexture(GL_TEXTURE_2D, cached->texture.id);
+        } else if (item.kind == ui2d::DrawItem::Kind::Image) {
+            const auto image = images_.find(item.imageId);
+            const auto texture = image != images_.end() ? textures_.find(image->second.id) : textures_.end();
+            if (texture == textures_.end()) {
+                if (!reportedMissingImages_[item.imageId]) {
+                    reportedMissingImages_[item.imageId] = true;
+                    Log::Warning("Renderer: no image registered as " + item.imageId);
+                }
+                continue;
+            }
+            uiProgram_.Set("u_mode", 1);
+            uiProgram_.Set("u_radius", item.cornerRadius);
+            glBindTexture(GL_TEXTURE_2D, texture->second.id);
+        } else {
+            uiProgram_.Set("u_mode", 0);
+            uiProgram_.Set("u_radius", item.cornerRadius);
+            glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+        }
+        uiProgram_.Set("u_rect", rect);
+        uiProgram_.Set("u_color", color);
+        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        ++building_.drawCalls;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    building_.uiMs += MillisecondsSince(start);
+}
+
+void GlesRenderer::Present() {
+    const GLint width = framebufferWidth_;
+    const GLint height = framebufferHeight_;
+    if (samples_ > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFramebuffer_);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFramebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    window_.SwapBuffers();
+    // Checked on the first frames only: a GL error query can stall a phone's pipeline.
+    if (building_.frameIndex <= 3) {
+        if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+            Log::Warning("Renderer: GL error " + std::to_string(error) + " in frame " +
+                         std::to_string(building_.frameIndex));
+        }
+    }
+    frameDrawn_ = true;
+    building_.renderMs = MillisecondsSince(frameStart_);
+    stats_ = building_;
+    if (stats_.frameIndex % 60 == 0) {
+        EvictUnusedText();
+    }
+}
+
+Image GlesRenderer::ReadPixels() {
+    Image image;
+    if (!frameDrawn_) {
+        return image;
+    }
+    image.width = framebufferWidth_;
+    image.height = framebufferHeight_;
+    std::vector<std::uint8_t> bottomUp(static_cast<size_t>(image.width) * image.height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFramebuffer_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    image.rgba.resize(bottomUp.size());
+    const size_t row = static_cast<size_t>(image.width) * 4;
+    for (int y = 0; y < image.height; ++y) {
+        std::copy_n(&bottomUp[static_cast<size_t>(image.height - 1 - y) * row], row,
+                    &image.rgba[static_cast<size_t>(y) * row]);
+    }
+    // Interface blending leaves partial alpha behind; a screenshot is opaque.
+    for (size_t i = 3; i < image.rgba.size(); i += 4) {
+        image.rgba[i] = 255;
+    }
+    return image;
+}
+
+}  // namespace sixdice::render

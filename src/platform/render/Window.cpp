@@ -1,0 +1,92 @@
+#include "platform/render/Window.h"
+
+#include <SDL.h>
+
+#include "platform/core/Log.h"
+
+namespace sixdice::render {
+
+std::unique_ptr<Window> Window::Create(const WindowConfig& config) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::Error(std::string("Window: no video device: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The renderer multisamples its own framebuffer, so the window's needs no samples.
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= config.resizable ? SDL_WINDOW_RESIZABLE : 0;
+    flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+
+    std::unique_ptr<Window> window(new Window());
+    window->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       config.width, config.height, flags);
+    if (window->window_ == nullptr) {
+        Log::Error(std::string("Window: cannot create the window: ") + SDL_GetError());
+        return nullptr;  // the destructor closes the video subsystem
+    }
+    window->context_ = SDL_GL_CreateContext(window->window_);
+    if (window->context_ == nullptr) {
+        Log::Error(std::string("Window: no OpenGL ES 3.0 context: ") + SDL_GetError());
+        return nullptr;  // the destructor closes the window and the video subsystem
+    }
+    SDL_GL_MakeCurrent(window->window_, window->context_);
+    // Vsync would tie tests and screenshots to the display's refresh; the game loop paces itself.
+    SDL_GL_SetSwapInterval(0);
+    return window;
+}
+
+Window::~Window() {
+    if (context_ != nullptr) {
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    }
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The last SDL user shuts the library down, which also releases its D-Bus connection.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+        SDL_Quit();
+    }
+}
+
+bool Window::PollEvents(const std::function<void(const SDL_Event&)>& handler) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        if (event.type == SDL_QUIT) {
+            closeRequested_ = true;
+        }
+        if (handler) {
+            handler(event);
+        }
+    }
+    return !closeRequested_;
+}
+
+void Window::SwapBuffers() {
+    SDL_GL_SwapWindow(window_);
+}
+
+Vec2 Window::DrawableSize() const {
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return Vec2(static_cast<float>(w), static_cast<float>(h));
+}
+
+Vec2 Window::WindowSize() const {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return Vec2(static_cast<float>(w), static_cast<float>(h));
+}
+
+}  // namespace sixdice::render
