@@ -21,9 +21,13 @@ void BustPlankPhysics::Awake() {
 }
 
 void BustPlankPhysics::OnStartClient() {
-    // Clients only show the pose the host sends; the client call still arrives here.
+    // Clients only show the pose the host sends; the client call still arrives here. The body is
+    // locked too, or gravity would fight the poses that arrive.
     if (!IsServer()) {
         SetEnabled(false);
+        if (rb != nullptr) {
+            rb->SetKinematic(true);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/core/DataFolder.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/netfw/NetworkTransform.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "table/BustPlankPhysics.h"
@@ -318,6 +319,8 @@ EntityTemplate DieTemplate(const TableData& data, const DieSceneLinks& links) {
         phantom.phantomTemplate = links.phantomTemplate;
         phantom.componentCopiers = links.componentCopiers;
     });
+    // Clients run no physics for the die: they show the poses the host sends.
+    die.components.push_back([](Entity& e) { e.AddComponent<NetworkTransform>(); });
     return die;
 }
 
@@ -355,6 +358,7 @@ EntityTemplate BustPlankTemplate(const TableData& data) {
         physics.throwForce = force;
         physics.throwSpin = spin;
     });
+    plank.components.push_back([](Entity& e) { e.AddComponent<NetworkTransform>(); });
     return plank;
 }
 

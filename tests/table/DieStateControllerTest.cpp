@@ -105,14 +105,17 @@ protected:
 };
 
 TEST_F(DieStateSessionTest, OnlyTheHostSimulatesTheDie) {
+    Entity& floor = host.scene.CreateEntity("Floor");
+    floor.SetPosition(Vec3(0.0f, -0.5f, 0.0f));
+    floor.AddComponent<BoxCollider>().size = Vec3(40.0f, 1.0f, 40.0f);
     EXPECT_TRUE(die->GetComponent<DiePhysicsHandler>()->Enabled());
     EXPECT_TRUE(die->GetComponent<BoxCollider>()->Enabled());
     EXPECT_FALSE(remoteDie->GetComponent<DiePhysicsHandler>()->Enabled());
     EXPECT_FALSE(remoteDie->GetComponent<BoxCollider>()->Enabled());
-    const Vec3 start = remoteDie->Position();
-    Tick(30);
-    EXPECT_LT(die->Position().y, 3.0f) << "the host's die falls";
-    EXPECT_EQ(remoteDie->Position(), start) << "the client's copy runs no physics of its own";
+    Tick(240);
+    EXPECT_LT(die->Position().y, 1.0f) << "the host's die fell and came to rest";
+    EXPECT_LT(glm::distance(remoteDie->Position(), die->Position()), 1e-2f)
+        << "the client shows the host's pose";
 }
 
 TEST_F(DieStateSessionTest, FlagsReachTheClient) {

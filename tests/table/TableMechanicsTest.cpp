@@ -366,6 +366,7 @@ TEST_F(TableMechanicsSessionTest, PlankOnAClientIsSwitchedOffButStillPlaysTheThr
     auto& copyPhysics = *copy->GetComponent<BustPlankPhysics>();
     EXPECT_TRUE(physics.Enabled());
     EXPECT_FALSE(copyPhysics.Enabled());
+    EXPECT_TRUE(copy->GetComponent<RigidBody>()->IsKinematic()) << "moved only by the poses that arrive";
     physics.throwClip = std::make_shared<AudioClip>(AudioClip{"host plank", 44100, {}});
     copyPhysics.throwClip = std::make_shared<AudioClip>(AudioClip{"client plank", 44100, {}});
     physics.Throw();
