@@ -7,7 +7,8 @@
 
 namespace sixdice {
 
-// Holds the selection effect of this device.
+// Holds the selection effect of this device. Author the effect in the entity's template: a weak
+// device's check runs when the component is created, and a value set after that overrides it.
 class EffectsController : public Component {
 public:
     // Devices at or below this shader level cannot afford outlines or emission: they get the tint.
