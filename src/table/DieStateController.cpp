@@ -5,6 +5,8 @@
 
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
+#include "platform/netfw/NetworkIdentity.h"
+#include "platform/netfw/NetworkServer.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "table/DiePhysicsHandler.h"
@@ -65,6 +67,11 @@ void DieStateController::OnCollisionEnter(const Collision& collision) {
 }
 
 void DieStateController::CallRpcPlaySelectedSound() {
+    // Clients decide by the flag they hold, and fields otherwise leave at the end of the frame, after
+    // this call: send the changed flag ahead of it.
+    if (IsServer()) {
+        Identity()->Server()->SendDirtyFields();
+    }
     SendClientCall(RPC_PLAY_SELECTED_SOUND, &DieStateController::RpcPlaySelectedSound);
 }
 

@@ -150,17 +150,29 @@ TEST_F(DieStateSessionTest, SelectionSoundFollowsTheFlagEachClientHolds) {
     EXPECT_EQ(played.remote[0].clipName, "deselect");
 }
 
-TEST_F(DieStateSessionTest, CallSentInTheFrameOfTheChangeIsDecidedByTheClientsOlderFlag) {
-    // The call leaves at once, the field with the frame's updates after it: the client still
-    // holds the old value when the call arrives.
-    HostState().isSelected.Set(true);
+TEST_F(DieStateSessionTest, ClientHearsTheRightSoundWhenTheCallFollowsTheChangeAtOnce) {
+    // As the dice player toggles: the flag changes and the call goes out in the same frame.
+    for (const bool selected : {true, false}) {
+        HostState().isSelected.Set(selected);
+        HostState().CallRpcPlaySelectedSound();
+        const Played played = NextFrames();
+        const char* expected = selected ? "select" : "deselect";
+        ASSERT_EQ(played.host.size(), 1u);
+        EXPECT_EQ(played.host[0].clipName, expected);
+        ASSERT_EQ(played.remote.size(), 1u);
+        EXPECT_EQ(played.remote[0].clipName, expected) << "the flag travels ahead of the call";
+    }
+}
+
+TEST_F(DieStateSessionTest, ClientDecidesByTheFlagItHolds) {
+    // A client that (somehow) holds another value than the host plays by its own.
+    RemoteState().isSelected.Set(true);
     HostState().CallRpcPlaySelectedSound();
     const Played played = NextFrames();
     ASSERT_EQ(played.host.size(), 1u);
-    EXPECT_EQ(played.host[0].clipName, "select");
+    EXPECT_EQ(played.host[0].clipName, "deselect");
     ASSERT_EQ(played.remote.size(), 1u);
-    EXPECT_EQ(played.remote[0].clipName, "deselect");
-    EXPECT_TRUE(RemoteState().isSelected) << "the flag itself arrives right behind the call";
+    EXPECT_EQ(played.remote[0].clipName, "select");
 }
 
 TEST_F(DieStateSessionTest, ContactOnTheHostSoundsOnEveryClientByImpactSpeed) {
