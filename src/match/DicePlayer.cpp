@@ -15,6 +15,7 @@
 #include "table/DiceGroup.h"
 #include "table/DiceRoller.h"
 #include "table/DiePhysicsHandler.h"
+#include "table/DieAppearance.h"
 #include "table/DieStateController.h"
 #include "table/ParabolaObjectMover.h"
 
@@ -29,7 +30,7 @@ const char* TypeName(PlayerType playerType) {
 
 void MarkDieSelected(Entity& die, bool isSelected) {
     if (auto* state = die.GetComponent<DieStateController>()) {
-        state->isSelected = isSelected;
+        state->isSelected.Set(isSelected);
     }
 }
 }  // namespace
@@ -149,6 +150,9 @@ Entity* DicePlayer::SpawnDie(const CollectibleDie& collectibleDie, Entity* paren
         return nullptr;
     }
     die->name = collectibleDie.name;
+    if (auto* appearance = die->GetComponent<DieAppearance>()) {
+        appearance->collectibleDieId.Set(collectibleDie.id);
+    }
     return die;
 }
 
@@ -286,6 +290,9 @@ void DicePlayer::ToggleDieSelection(Entity& die) {
     selected[i] = !selected[i];
     MarkDieSelected(die, selected[i]);
     m_Thinking.Invoke();
+    if (auto* state = die.GetComponent<DieStateController>()) {
+        state->CallRpcPlaySelectedSound();
+    }
 }
 
 std::vector<Entity*> DicePlayer::SelectedDiceObjects() const {

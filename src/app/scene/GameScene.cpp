@@ -128,7 +128,12 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
     game.components.push_back([](Entity& e) { e.AddComponent<GameSetup>(); });
     game.components.push_back([](Entity& e) { e.AddComponent<PlayerAgentHandler>(); });
     manager.SpawnTemplates().Register(SceneTemplateIds::GAME, game);
-    manager.SpawnTemplates().Register(SceneTemplateIds::DIE, DieTemplate(c.tableData));
+    c.phantomTemplate = PhantomDieTemplate(c.tableData);
+    DieSceneLinks dieLinks;
+    dieLinks.allDiceCollection = c.catalogue.get();
+    dieLinks.phantomDiceContainer = c.table.phantomDiceContainer;
+    dieLinks.phantomTemplate = &c.phantomTemplate;
+    manager.SpawnTemplates().Register(SceneTemplateIds::DIE, DieTemplate(c.tableData, dieLinks));
     manager.SpawnTemplates().Register(SceneTemplateIds::BUST_PLANK, BustPlankTemplate(c.tableData));
 
     auto& creator = networking.AddComponent<GameCreator>();

@@ -58,6 +58,8 @@ struct GameScene {
     TableData tableData;
     std::unique_ptr<PhysicsWorld> world;
     BuiltTable table;
+    // Every die's phantom is built from it, as long as the dice live.
+    EntityTemplate phantomTemplate;
     std::unique_ptr<DiceCollection> catalogue;
     NullAnalyticsSink nullAnalyticsSink;
     std::unique_ptr<AnalyticsService> analytics;
