@@ -122,7 +122,6 @@ TEST_F(Session, ALostConnectionDuringPlayRefundsAndReportsNothing) {
     bool disconnected = false;
     Creator().m_TokenGameDisconnected.AddListener([&](int cost) { refunded = cost; });
     handler.m_DidDisconnect.AddListener([&] { disconnected = true; });
-    host->Content().networkManager->m_OnServerTimeout.AddListener([&] { handler.OnDisconnectHandler(); });
     clients.front()->manager->StopClient();
     ASSERT_TRUE(RunUntil([&] { return disconnected; }));
     EXPECT_EQ(refunded, 0);

@@ -10,6 +10,7 @@
 #include "match/PlayerAgentHandler.h"
 #include "net/NetworkGameManager.h"
 #include "net/NetworkRenamer.h"
+#include "platform/audio/GameClips.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/ui2d/TextLabel.h"
@@ -40,6 +41,21 @@ BoardManager MakeBoardManager(const BuiltTable& table, size_t side) {
     board.bustPlankSpawnTransform = table.bustPlankSpawns[side];
     board.topRailPlacementTransform = table.topRail[side];
     return board;
+}
+
+// Synthesised once per process; the headless output is silent, but the choices are the game's.
+void GiveGameClips(GameAudioController& audio) {
+    static const GameClips clips = GameClips::Synthesize(0, 1);
+    for (std::string_view family :
+         {clip_names::DIE_HIT_SOFT, clip_names::DIE_HIT_MEDIUM, clip_names::DIE_HIT_HARD}) {
+        const std::vector<AudioClipPtr>& variants = clips.Variants(family);
+        audio.dieHitClips.insert(audio.dieHitClips.end(), variants.begin(), variants.end());
+    }
+    audio.diceThrowClips = clips.Variants(clip_names::DICE_THROW);
+    audio.dicePickupClips = clips.Variants(clip_names::DICE_PICKUP);
+    audio.bustThrowClips = clips.Variants(clip_names::BUST);
+    audio.select = clips.Variants(clip_names::SELECT);
+    audio.deselect = clips.Variants(clip_names::DESELECT);
 }
 
 template <class T>
@@ -85,6 +101,7 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
         options.adService != nullptr ? *options.adService : static_cast<AdService&>(c.nullAdService),
         *c.prefs, AD_GAME_ID);
     c.audio = &services.AddComponent<GameAudioController>();
+    GiveGameClips(*c.audio);
 
     Entity& boardEntity = scene.CreateEntity("Board Group");
     auto& boards = boardEntity.AddComponent<BoardGroupManager>();
@@ -102,6 +119,14 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
     manager.transportFactory = options.transportFactory;
     manager.playerTemplateId = SceneTemplateIds::PLAYER;
     c.networkManager = &manager;
+    // A connection lost on either end reaches the game in progress, whichever it is by then.
+    const auto toGame = [] {
+        if (GameHandler::singleton != nullptr) {
+            GameHandler::singleton->OnDisconnectHandler();
+        }
+    };
+    manager.m_OnServerTimeout.AddListener(toGame);
+    manager.m_OnClientTimeout.AddListener(toGame);
 
     EntityTemplate player;
     player.name = "Network Player";
