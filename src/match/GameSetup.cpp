@@ -83,6 +83,10 @@ bool GameSetup::AnyHumanNotReady() const {
 
 FrameTask GameSetup::_SetupGame(GameOptions gameOptions) {
     co_await EndOfFrame();
+    if (gameHandler == nullptr) {
+        Log::Error("GameSetup: the game entity has no GameHandler");
+        co_return;
+    }
     GameHandler& handler = *gameHandler;
     GameStateStruct& state = handler.gameStateStruct;
     state.currentPlayerTurn = gameOptions.GetFirstTurnPlayerType(GetScene().GetRandom());

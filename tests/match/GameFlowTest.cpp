@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/ui2d/TextLabel.h"
+#include "progression/Constants.h"
 #include "table/BustPlankPhysics.h"
 #include "table/DieStateController.h"
 
@@ -222,6 +223,10 @@ TEST_F(Game, ConcessionEndsWithoutARewardRoll) {
     ASSERT_NE(quit, nullptr);
     EXPECT_EQ(quit->parameters.at("withinGracePeriod"), AnalyticsValue(true));
     EXPECT_EQ(FindEvent(analytics, AnalyticsEventKind::LevelComplete), nullptr);
+    // The loss counts in the statistics of games against the computer, a frame later.
+    Frames(2);
+    EXPECT_EQ(game->Content().prefs->GetInt(Constants::PLAYER_PREFS::CUSTOM_GAMES_PLAYED, 0), 1);
+    EXPECT_EQ(game->Content().prefs->GetInt(Constants::PLAYER_PREFS::CUSTOM_GAMES_WON, 0), 0);
 }
 
 TEST_F(Game, ConcessionNamingTheOtherSideIsIgnored) {

@@ -15,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui2d/TextLabel.h"
 #include "progression/AdsManager.h"
+#include "progression/PlayerStatsHandler.h"
 #include "table/DiceRoller.h"
 #include "table/GameAudioController.h"
 
@@ -102,6 +103,7 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
         *c.prefs, AD_GAME_ID);
     c.audio = &services.AddComponent<GameAudioController>();
     GiveGameClips(*c.audio);
+    c.stats = &services.AddComponent<PlayerStatsHandler>(*c.prefs);
 
     Entity& boardEntity = scene.CreateEntity("Board Group");
     auto& boards = boardEntity.AddComponent<BoardGroupManager>();
@@ -145,11 +147,16 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
 
     EntityTemplate game;
     game.name = "Game";
-    game.components.push_back([rewards = c.rewards.get(), analytics = c.analytics.get()](Entity& e) {
-        auto& handler = e.AddComponent<GameHandler>();
-        handler.gameRewardsManager = rewards;
-        handler.analytics = analytics;
-    });
+    game.components.push_back(
+        [rewards = c.rewards.get(), analytics = c.analytics.get(), stats = c.stats](Entity& e) {
+            auto& handler = e.AddComponent<GameHandler>();
+            handler.gameRewardsManager = rewards;
+            handler.analytics = analytics;
+            handler.m_DidWinGame.AddListener(
+                [stats](const GameOptions& options) { stats->GameWon(std::any(options)); });
+            handler.m_DidLoseGame.AddListener(
+                [stats](const GameOptions& options) { stats->GameLost(std::any(options)); });
+        });
     game.components.push_back([](Entity& e) { e.AddComponent<GameSetup>(); });
     game.components.push_back([](Entity& e) { e.AddComponent<PlayerAgentHandler>(); });
     manager.SpawnTemplates().Register(SceneTemplateIds::GAME, game);

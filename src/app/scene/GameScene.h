@@ -31,6 +31,7 @@ class GameCreator;
 class GameHandler;
 class MatchBot;
 class NetworkGameManager;
+class PlayerStatsHandler;
 
 struct SceneOptions {
     // Player data and preferences of this device live here.
@@ -76,6 +77,7 @@ struct GameScene {
     BoardGroupManager* boardGroup = nullptr;
     AdsManager* adsManager = nullptr;
     GameAudioController* audio = nullptr;
+    PlayerStatsHandler* stats = nullptr;
 
     GameScene() = default;
     GameScene(const GameScene&) = delete;
