@@ -126,8 +126,13 @@ FrameTask GameSetup::_SetupGame(GameOptions gameOptions) {
     }
     handler.playerDicePlayer->DicePlayerServerSetup();
     handler.opponentDicePlayer->DicePlayerServerSetup();
-    co_await WaitUntil(
-        [&handler] { return handler.playerDicePlayer->ready && handler.opponentDicePlayer->ready; });
+    // Looked up again each frame: a side whose connection drops meanwhile is gone, and the game waits.
+    co_await WaitUntil([this, &handler] {
+        const DicePlayer* player = GetDicePlayer(PlayerType::Player);
+        const DicePlayer* opponent = GetDicePlayer(PlayerType::Opponent);
+        return player == handler.playerDicePlayer && opponent == handler.opponentDicePlayer &&
+               player->ready && opponent->ready;
+    });
 
     handler.players = {{PlayerType::Player, handler.playerDicePlayer},
                        {PlayerType::Opponent, handler.opponentDicePlayer}};
