@@ -220,17 +220,24 @@ HeadlessGameResult HeadlessGame::RunUntilGameEnds(double maxSeconds) {
     HeadlessGameResult result;
     const double start = scene->Time().realTime;
     const bool started = RunUntil([this] { return Game() != nullptr && Game()->gameInProgress; }, maxSeconds);
+    std::optional<PlayerType> shown;
+    ListenerId won = 0;
+    ListenerId lost = 0;
+    GameHandler* watched = started ? Game() : nullptr;
+    if (started) {
+        // The results as this device shows them: the host's person plays Player.
+        won = Game()->m_DidWinGame.AddListener([&shown](const GameOptions&) { shown = PlayerType::Player; });
+        lost =
+            Game()->m_DidLoseGame.AddListener([&shown](const GameOptions&) { shown = PlayerType::Opponent; });
+    }
     const double left = maxSeconds - (scene->Time().realTime - start);
-    result.finished =
-        started && RunUntil([this] { return Game() == nullptr || !Game()->gameInProgress; }, left);
-    if (const GameHandler* handler = Game()) {
-        const GameStateStruct& state = handler->gameStateStruct;
-        if (result.finished) {
-            result.winner = state.playerPoints.bankedPoints >= state.gameOptions.winningScore
-                                ? PlayerType::Player
-                                : PlayerType::Opponent;
-        }
+    result.finished = started && RunUntil([&shown] { return shown.has_value(); }, left);
+    result.winner = shown;
+    // Only while it is still the game: a restart or a leave destroys it.
+    if (GameHandler* handler = Game(); handler != nullptr && handler == watched) {
         result.counters = handler->counters;
+        handler->m_DidWinGame.RemoveListener(won);
+        handler->m_DidLoseGame.RemoveListener(lost);
     }
     result.seconds = scene->Time().realTime - start;
     return result;

@@ -97,7 +97,12 @@ struct HeadlessGameResult {
 };
 
 // A whole device on a manual clock (1/60 s a frame): scene, authored content and bots for the human
-// sides. Start a game through gameCreator, then run frames.
+// sides. Start a game through gameCreator, then run frames:
+//   HeadlessGame game(seed, options);
+//   game.AddBot(PlayerType::Player);                  // split screen: a bot for Opponent too
+//   game.Content().gameCreator->StartQuickGame();     // or StartCustomGame / StartSplitScreenGame
+//   HeadlessGameResult result = game.RunUntilGameEnds(3600.0);  // simulated seconds
+// Bots act only through HumanPlayerInterface's commands; result.counters holds what the host saw.
 class HeadlessGame {
 public:
     static constexpr double FRAME_SECONDS = 1.0 / 60.0;
