@@ -158,8 +158,8 @@ void GameSetup::RpcClientSetup(GameOptions _options) {
         if (creator->hideMultiplayerCanvasPage) {
             creator->hideMultiplayerCanvasPage();
         }
-        if (creator->attachDisconnectedUI && gameHandler != nullptr) {
-            creator->attachDisconnectedUI(*gameHandler);
+        if (creator->disconnectedUI != nullptr && gameHandler != nullptr) {
+            creator->disconnectedUI->AttachToGameHandler(*gameHandler);
         }
     }
     BoardGroupManager* boards = BoardGroupManager::singleton;

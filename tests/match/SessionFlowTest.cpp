@@ -74,3 +74,41 @@ TEST_F(Flow, StartingWhileASessionRunsStopsItAndWaitsThreeSeconds) {
 
 }  // namespace
 }  // namespace sixdice::test
+
+namespace sixdice::test {
+namespace {
+
+class RecordingGameListener final : public IGameListener {
+public:
+    IGameHandlerEvents* attached = nullptr;
+    void AttachToGameHandler(IGameHandlerEvents& gameHandler) override { attached = &gameHandler; }
+};
+
+TEST_F(Flow, ClientSetUpTellsTheInterfaceTheGameStarted) {
+    GameCreator& creator = *game->Content().gameCreator;
+    RecordingGameListener overlay;
+    creator.disconnectedUI = &overlay;
+    int pagesHidden = 0;
+    creator.hideMultiplayerCanvasPage = [&] { ++pagesHidden; };
+    std::optional<GameOptions> started;
+    std::optional<int> tokenCost;
+    creator.m_GameDidStart.AddListener([&](const GameOptions& options) { started = options; });
+    creator.m_TokenGameStart.AddListener([&](int cost) { tokenCost = cost; });
+    GameOptions options = Options(true, FirstTurn::Player, 4000);
+    options.tokenCost = 1;
+    Start(options);
+    ASSERT_TRUE(started.has_value());
+    EXPECT_EQ(started->winningScore, 4000);
+    EXPECT_EQ(tokenCost, 1);
+    EXPECT_EQ(pagesHidden, 1);
+    ASSERT_EQ(overlay.attached, static_cast<IGameHandlerEvents*>(&Handler()));
+    bool told = false;
+    overlay.attached->DidDisconnect().AddListener([&] { told = true; });
+    Handler().OnDisconnectHandler();
+    EXPECT_TRUE(told);
+    creator.disconnectedUI = nullptr;
+    creator.hideMultiplayerCanvasPage = nullptr;
+}
+
+}  // namespace
+}  // namespace sixdice::test
