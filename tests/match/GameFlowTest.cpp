@@ -32,7 +32,7 @@ TEST_F(Game, BotAgainstTheComputerPlaysAWholeGameToTheEnd) {
     ASSERT_TRUE(result.winner.has_value());
     EXPECT_GE(result.counters.turns, 2);
     EXPECT_GT(result.counters.throws, result.counters.turns - 1);
-    const GameStateStruct& state = Handler().gameStateStruct;
+    const GameStateStruct& state = result.finalState;
     const PlayerPointsStruct& winner =
         *result.winner == PlayerType::Player ? state.playerPoints : state.opponentPoints;
     EXPECT_GE(winner.bankedPoints, 2000);

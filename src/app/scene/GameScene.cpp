@@ -236,6 +236,7 @@ HeadlessGameResult HeadlessGame::RunUntilGameEnds(double maxSeconds) {
     // Only while it is still the game: a restart or a leave destroys it.
     if (GameHandler* handler = Game(); handler != nullptr && handler == watched) {
         result.counters = handler->counters;
+        result.finalState = handler->gameStateStruct;
         handler->m_DidWinGame.RemoveListener(won);
         handler->m_DidLoseGame.RemoveListener(lost);
     }

@@ -19,6 +19,7 @@
 #include "progression/DiceCollection.h"
 #include "progression/GameRewardsManager.h"
 #include "progression/PlayerDataInterface.h"
+#include "rules/GameOptions.h"
 #include "rules/PlayerType.h"
 #include "table/TableData.h"
 
@@ -93,6 +94,7 @@ struct HeadlessGameResult {
     bool finished = false;
     std::optional<PlayerType> winner;
     MatchCounters counters;
+    GameStateStruct finalState;
     double seconds = 0.0;
 };
 
