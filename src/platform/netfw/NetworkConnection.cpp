@@ -28,6 +28,7 @@ void NetworkConnection::Flush() {
             // Swap first: sending may re-enter (a loopback peer never does, a test transport might).
             std::vector<std::uint8_t> packet;
             packet.swap(pending_[channel]);
+            bytesSent_ += packet.size();
             SendPacket(packet, static_cast<Channel>(channel));
         }
     }

@@ -35,6 +35,8 @@ public:
 
     void Send(std::span<const std::uint8_t> message, Channel channel = Channel::Reliable);
     void Flush();
+    // Everything handed to the link so far, framing included.
+    std::uint64_t BytesSent() const { return bytesSent_; }
     virtual void Disconnect() = 0;
 
     // Calls `message` for every message of a packet, in order. A length running past the end of the
@@ -56,6 +58,7 @@ private:
     bool isReady_ = false;
     std::vector<PlayerController> playerControllers_;
     std::vector<std::uint8_t> pending_[2];
+    std::uint64_t bytesSent_ = 0;
 };
 
 }  // namespace sixdice

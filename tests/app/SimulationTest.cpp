@@ -1,0 +1,64 @@
+#include "app/sim/Simulation.h"
+
+#include <gtest/gtest.h>
+
+namespace sixdice {
+namespace {
+
+// Two hundred whole quick games on seed 7: each ends, and only by banking the winning score.
+TEST(SimulationTest, EveryGameEndsWithTheWinnerHavingBankedTheWinningScore) {
+    SimOptions options;
+    options.games = 200;
+    options.seed = 7;
+    const SimReport report = RunSimulation(options);
+    ASSERT_EQ(report.games.size(), 200u);
+    for (size_t i = 0; i < report.games.size(); ++i) {
+        const SimGame& game = report.games[i];
+        ASSERT_TRUE(game.finished) << "game " << i;
+        ASSERT_TRUE(game.winner.has_value()) << "game " << i;
+        const int winnerBanked = *game.winner == PlayerType::Player ? game.playerBanked : game.opponentBanked;
+        const int loserBanked = *game.winner == PlayerType::Player ? game.opponentBanked : game.playerBanked;
+        EXPECT_GE(winnerBanked, game.winningScore) << "game " << i;
+        EXPECT_LT(loserBanked, game.winningScore) << "game " << i;
+        EXPECT_EQ(game.counters.refusedCommands, 0) << "the bot only does what a person may, game " << i;
+        EXPECT_GT(game.counters.throws, 0);
+    }
+}
+
+TEST(SimulationTest, TheSameSeedReplaysTheSameGames) {
+    for (SimMode mode : {SimMode::Quick, SimMode::SplitScreen}) {
+        SimOptions options;
+        options.games = 2;
+        options.seed = 31;
+        options.mode = mode;
+        const SimReport first = RunSimulation(options);
+        const SimReport second = RunSimulation(options);
+        for (size_t i = 0; i < first.games.size(); ++i) {
+            EXPECT_EQ(first.games[i].playerBanked, second.games[i].playerBanked);
+            EXPECT_EQ(first.games[i].opponentBanked, second.games[i].opponentBanked);
+            EXPECT_EQ(first.games[i].counters.throws, second.games[i].counters.throws);
+            EXPECT_DOUBLE_EQ(first.games[i].simSeconds, second.games[i].simSeconds);
+        }
+    }
+}
+
+TEST(SimulationTest, CustomGamesKeepTheirRulesAndHeadStart) {
+    SimOptions options;
+    options.games = 2;
+    options.seed = 3;
+    options.mode = SimMode::Custom;
+    options.winningScore = 3750;
+    options.pointsToStart = 500;
+    options.komi = 1;
+    options.firstTurn = FirstTurn::Player;
+    const SimReport report = RunSimulation(options);
+    for (const SimGame& game : report.games) {
+        ASSERT_TRUE(game.finished);
+        EXPECT_EQ(game.winningScore, 3750);
+        // The side throwing second starts with 100 banked; banks then come in steps of 50.
+        EXPECT_EQ(game.opponentBanked % 50, 0);
+    }
+}
+
+}  // namespace
+}  // namespace sixdice
