@@ -8,7 +8,6 @@
 
 #include "app/scene/GameScene.h"
 #include "match/GameCreator.h"
-#include "match/GameHandler.h"
 #include "platform/core/Log.h"
 
 namespace sixdice {
@@ -77,12 +76,9 @@ SimGame PlayOne(const SimOptions& options, std::uint64_t seed, const std::filesy
     game.winner = result.winner;
     game.counters = result.counters;
     game.simSeconds = result.seconds;
-    if (const GameHandler* handler = device.Game()) {
-        const GameStateStruct& state = handler->gameStateStruct;
-        game.winningScore = state.gameOptions.winningScore;
-        game.playerBanked = state.playerPoints.bankedPoints;
-        game.opponentBanked = state.opponentPoints.bankedPoints;
-    }
+    game.winningScore = result.finalState.gameOptions.winningScore;
+    game.playerBanked = result.finalState.playerPoints.bankedPoints;
+    game.opponentBanked = result.finalState.opponentPoints.bankedPoints;
     return game;
 }
 
