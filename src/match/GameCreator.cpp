@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/netfw/NetworkManager.h"
+#include "platform/services/HttpClient.h"
 #include "progression/GameRewardsManager.h"
 
 namespace sixdice {
@@ -17,6 +18,25 @@ void GameCreator::Awake() {
     if (singleton == nullptr) {
         singleton = this;
     }
+}
+
+void GameCreator::Start() {
+    if (!timeServiceAddress.empty()) {
+        StartTask(FetchDateTime(), "FetchDateTime");
+    }
+}
+
+FrameTask GameCreator::FetchDateTime() {
+    const HttpRequestPtr request =
+        HttpClient::Current().Get(timeServiceAddress + std::string(TIME_SERVICE_PATH));
+    co_await WaitFor(*request);
+    co_await NextFrame();
+    if (request->IsNetworkError()) {
+        UpdateHappyHour(false);
+        Log::Error(request->Error());
+        co_return;
+    }
+    HandleSundialReply(request->Text());
 }
 
 void GameCreator::OnDestroy() {

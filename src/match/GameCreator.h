@@ -49,6 +49,8 @@ public:
     Signal<int> m_TokenGameDisconnected;
     Signal<> m_GameDidEnd;
     NetworkManager* networkManager = nullptr;
+    // Scheme and host of the time web service, e.g. "http://time.example.org"; empty: never asked.
+    std::string timeServiceAddress;
 
     static inline GameCreator* singleton = nullptr;
 
@@ -60,17 +62,21 @@ public:
     void ConfigureNetworkManager(const NetworkConfig& networkConfig);
     bool IsHolding();
     void UpdateHappyHour(bool happyHour);
+    // Asks the time web service for today and updates happy hour; started once at launch.
+    FrameTask FetchDateTime();
     // What FetchDateTime does with a completed reply body; false when it is not a usable reply.
     bool HandleSundialReply(std::string_view body);
     static bool ParseDayOfWeek(std::string_view name, DayOfWeek& day);
 
 protected:
     void Awake() override;
+    void Start() override;
     void Update() override;
     void OnDestroy() override;
 
 private:
     static constexpr double RESTART_HOST_WAIT_SECONDS = 3.0;
+    static constexpr std::string_view TIME_SERVICE_PATH = "/api/json/utc/now";
 
     void StartSingleplayerGame(const GameOptions& gameOptions);
     FrameTask _StartSingleplayerGame(GameOptions gameOptions);

@@ -4,6 +4,8 @@
 #include "app/scene/MatchBot.h"
 #include "net/NetworkGameManager.h"
 #include "platform/core/Log.h"
+#include "progression/AdsManager.h"
+#include "progression/TokenManager.h"
 
 namespace sixdice::test {
 namespace {
@@ -108,6 +110,19 @@ TEST_F(Flow, ClientSetUpTellsTheInterfaceTheGameStarted) {
     EXPECT_TRUE(told);
     creator.disconnectedUI = nullptr;
     creator.hideMultiplayerCanvasPage = nullptr;
+}
+
+TEST_F(Flow, TokenGamesSpendOnStartAndRefundOnALostConnectionAndVideosGrantTokens) {
+    Frames(1);
+    TokenManager& tokens = *game->Content().tokens;
+    tokens.SetTokenCount(5);
+    GameCreator& creator = *game->Content().gameCreator;
+    creator.m_TokenGameStart.Invoke(1);
+    EXPECT_EQ(tokens.currentTokenCount, 4);
+    creator.m_TokenGameDisconnected.Invoke(1);
+    EXPECT_EQ(tokens.currentTokenCount, 5);
+    game->Content().adsManager->m_RewardAdDidFinish.Invoke();
+    EXPECT_EQ(tokens.currentTokenCount, 5 + tokens.rewardedVideoTokenGrant);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../match/RemotePeer.h"
 #include "net/NetworkGameManager.h"
 #include "platform/core/Log.h"
 #include "platform/netfw/NetworkIdentity.h"
+#include "platform/services/HttpClient.h"
 #include "progression/GameRewardsManager.h"
 
 namespace sixdice::test {
@@ -248,6 +251,70 @@ TEST(GameCreatorHappyHour, TheDayOfTheTimeServiceDecides) {
     }
     EXPECT_EQ(enabled + disabled, 2);
     EXPECT_EQ(creator.today, DayOfWeek::Monday);
+}
+
+// Answers requests only when the test says so, and remembers what was asked.
+class ScriptedHttpClient final : public HttpClient {
+public:
+    HttpRequestPtr Get(std::string url) override {
+        requests.push_back(std::make_shared<HttpRequest>(std::move(url)));
+        return requests.back();
+    }
+    HttpRequestPtr PostForm(std::string url, const FormFields&) override { return Get(std::move(url)); }
+    void Poll() override {}
+    std::vector<HttpRequestPtr> requests;
+};
+
+TEST(GameCreatorHappyHour, FetchesTheDayFromTheTimeServiceAtLaunch) {
+    struct Case {
+        const char* name;
+        std::function<void(HttpRequest&)> answer;
+        bool happyHourBefore;
+        bool happyHourAfter;
+        int disabledSignals;
+    };
+    const Case cases[] = {
+        {"wednesday", [](HttpRequest& r) { r.Complete(200, R"({"dayOfTheWeek":"Wednesday"})"); }, false, true,
+         0},
+        {"networkError", [](HttpRequest& r) { r.Fail("Connection refused"); }, true, false, 1},
+        {"garbageKeepsTheState", [](HttpRequest& r) { r.Complete(500, "<html>"); }, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        ScriptedHttpClient http;
+        HttpClient::SetCurrent(&http);
+        ManualClock clock(1.0 / 60.0);
+        Scene scene(clock);
+        auto& creator = scene.CreateEntity("Creator").AddComponent<GameCreator>();
+        creator.timeServiceAddress = "http://time.test";
+        creator.isHappyHour = c.happyHourBefore;
+        int disabled = 0;
+        creator.m_HappyHourDisabled.AddListener([&] { ++disabled; });
+        LogCapture log;
+        scene.Tick();
+        ASSERT_EQ(http.requests.size(), 1u) << c.name;
+        EXPECT_EQ(http.requests[0]->Url(), "http://time.test/api/json/utc/now");
+        c.answer(*http.requests[0]);
+        for (int i = 0; i < 3; ++i) {
+            scene.Tick();
+        }
+        EXPECT_EQ(creator.isHappyHour, c.happyHourAfter) << c.name;
+        EXPECT_EQ(disabled, c.disabledSignals) << c.name;
+        if (c.disabledSignals > 0) {
+            EXPECT_TRUE(log.Contains(LogLevel::Error, "Connection refused")) << c.name;
+        }
+        HttpClient::SetCurrent(nullptr);
+    }
+}
+
+TEST(GameCreatorHappyHour, NoTimeServiceNoRequest) {
+    ScriptedHttpClient http;
+    HttpClient::SetCurrent(&http);
+    ManualClock clock(1.0 / 60.0);
+    Scene scene(clock);
+    scene.CreateEntity("Creator").AddComponent<GameCreator>();
+    scene.Tick();
+    EXPECT_TRUE(http.requests.empty());
+    HttpClient::SetCurrent(nullptr);
 }
 
 TEST(NetworkConfigPresets, AddressesPortsAndSizes) {

@@ -13,9 +13,11 @@
 #include "platform/audio/GameClips.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
+#include "platform/services/HttpClient.h"
 #include "platform/ui2d/TextLabel.h"
 #include "progression/AdsManager.h"
 #include "progression/PlayerStatsHandler.h"
+#include "progression/TokenManager.h"
 #include "table/DiceRoller.h"
 #include "table/GameAudioController.h"
 
@@ -104,6 +106,11 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
     c.audio = &services.AddComponent<GameAudioController>();
     GiveGameClips(*c.audio);
     c.stats = &services.AddComponent<PlayerStatsHandler>(*c.prefs);
+    c.tokens = &services.AddComponent<TokenManager>(*c.prefs);
+    c.adsManager->m_RewardAdDidFinish.AddListener(
+        [tokens = c.tokens] { tokens->HandleRewardedVideoWatch(); });
+    // Web requests complete here, before anything that waits for them runs this frame.
+    scene.AddSystem(FramePhase::PlatformEvents, [] { HttpClient::Current().Poll(); });
 
     Entity& boardEntity = scene.CreateEntity("Board Group");
     auto& boards = boardEntity.AddComponent<BoardGroupManager>();
@@ -172,6 +179,10 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
     creator.networkManager = &manager;
     creator.gameHandlerTemplate = SceneTemplateIds::GAME;
     creator.rewardsManager = c.rewards.get();
+    creator.timeServiceAddress = options.timeServiceAddress;
+    // The services entity is older than this one, so the token manager is gone before these Signals are.
+    c.tokens->tokenGameStart = &creator.m_TokenGameStart;
+    c.tokens->tokenGameDisconnected = &creator.m_TokenGameDisconnected;
     c.gameCreator = &creator;
     return content;
 }

@@ -33,6 +33,7 @@ class GameHandler;
 class MatchBot;
 class NetworkGameManager;
 class PlayerStatsHandler;
+class TokenManager;
 
 struct SceneOptions {
     // Player data and preferences of this device live here.
@@ -42,6 +43,8 @@ struct SceneOptions {
     // Null: no advertisements / a sink that drops every event.
     AdService* adService = nullptr;
     AnalyticsSink* analyticsSink = nullptr;
+    // Scheme and host of the time web service that decides happy hour; empty: never asked.
+    std::string timeServiceAddress;
 };
 
 // Spawn-template ids; every build that plays together registers the same ones.
@@ -79,6 +82,7 @@ struct GameScene {
     AdsManager* adsManager = nullptr;
     GameAudioController* audio = nullptr;
     PlayerStatsHandler* stats = nullptr;
+    TokenManager* tokens = nullptr;
 
     GameScene() = default;
     GameScene(const GameScene&) = delete;
