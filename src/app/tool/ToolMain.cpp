@@ -5,6 +5,7 @@
 #include "app/tool/RewardCommand.h"
 #include "app/tool/RulesCommands.h"
 #include "app/tool/SoundsCommand.h"
+#include "app/tool/ThrowCommand.h"
 #include "app/tool/ToolCommand.h"
 #include "platform/core/Log.h"
 
@@ -24,6 +25,7 @@ constexpr Command COMMANDS[] = {
     {"demo", "[--seed N]", &RunDemo},
     {"sounds", "DIR [SEED]", &RunSounds},
     {"reward", REWARD_USAGE, &RunReward},
+    {"throw", "--throws N --seed S [--dice K]", &RunThrow},
 };
 
 void PrintUsage() {

@@ -1,0 +1,662 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsListener.h"
+#include "platform/physics/PhysicsObject.h"
+#include "platform/physics/RigidBody.h"
+
+namespace sixdice {
+
+namespace {
+
+// Our own filter groups, so a locked (kinematic) die still meets trigger volumes, which Bullet's
+// default groups would hide from it.
+constexpr int GROUP_DYNAMIC = 1;
+constexpr int GROUP_STATIC = 2;
+constexpr int GROUP_KINEMATIC = 4;
+constexpr int GROUP_TRIGGER = 8;
+constexpr int GROUP_QUERY = 16;
+constexpr int MASK_DYNAMIC = GROUP_DYNAMIC | GROUP_STATIC | GROUP_KINEMATIC | GROUP_TRIGGER | GROUP_QUERY;
+constexpr int MASK_STATIC = GROUP_DYNAMIC | GROUP_QUERY;
+constexpr int MASK_KINEMATIC = GROUP_DYNAMIC | GROUP_TRIGGER | GROUP_QUERY;
+constexpr int MASK_TRIGGER = GROUP_DYNAMIC | GROUP_KINEMATIC | GROUP_QUERY;
+
+// Manifold points stay until they drift past Bullet's breaking threshold; only nearer ones touch.
+constexpr btScalar TOUCH_DISTANCE = 0.01f;
+
+std::vector<std::pair<const Scene*, PhysicsWorld*>>& Registry() {
+    static std::vector<std::pair<const Scene*, PhysicsWorld*>> worlds;
+    return worlds;
+}
+
+const PhysicMaterial& MaterialOf(const btCollisionObject* object) {
+    static const PhysicMaterial DEFAULT_MATERIAL;
+    const auto* owner = static_cast<const PhysicsObject*>(object->getUserPointer());
+    if (owner != nullptr && owner->collider != nullptr && owner->collider->Material()) {
+        return *owner->collider->Material();
+    }
+    return DEFAULT_MATERIAL;
+}
+
+btScalar CombinedFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    const PhysicMaterial& ma = MaterialOf(a);
+    const PhysicMaterial& mb = MaterialOf(b);
+    return PhysicMaterial::Combine(ma.friction, ma.frictionCombine, mb.friction, mb.frictionCombine);
+}
+
+btScalar CombinedRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    const PhysicMaterial& ma = MaterialOf(a);
+    const PhysicMaterial& mb = MaterialOf(b);
+    return PhysicMaterial::Combine(ma.bounciness, ma.bounceCombine, mb.bounciness, mb.bounceCombine);
+}
+
+Vec3 WorldScale(const Entity& entity) {
+    Vec3 scale(1.0f);
+    for (const Entity* e = &entity; e != nullptr; e = e->Parent()) {
+        scale *= glm::abs(e->LocalScale());
+    }
+    return scale;
+}
+
+// Bullet's damping scales velocity by (1 - d)^dt; game tools' drag by 1 / (1 + drag * dt) per step.
+float DampingFromDrag(float drag, float fixedStep) {
+    if (drag <= 0.0f || fixedStep <= 0.0f) {
+        return 0.0f;
+    }
+    const double kept = std::pow(1.0 + static_cast<double>(drag) * fixedStep, -1.0 / fixedStep);
+    return std::clamp(static_cast<float>(1.0 - kept), 0.0f, 1.0f);
+}
+
+bool IsDynamic(const PhysicsObject& o) {
+    return o.rigid != nullptr && !o.rigid->isKinematicObject();
+}
+
+bool IsAwake(const PhysicsObject& o) {
+    if (o.rigid == nullptr) {
+        return false;
+    }
+    if (o.rigid->isKinematicObject()) {
+        return o.movedInLastStep;
+    }
+    return o.rigid->getActivationState() != ISLAND_SLEEPING;
+}
+
+struct TouchCallback : btCollisionWorld::ContactResultCallback {
+    TouchCallback() {
+        m_collisionFilterGroup = GROUP_QUERY;
+        m_collisionFilterMask = -1;
+    }
+    bool touching = false;
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (point.getDistance() <= TOUCH_DISTANCE) {
+            touching = true;
+        }
+        return 0.0f;
+    }
+};
+
+struct LayerRayCallback : btCollisionWorld::ClosestRayResultCallback {
+    LayerRayCallback(const btVector3& from, const btVector3& to, LayerMask mask, bool triggers)
+        : ClosestRayResultCallback(from, to), layerMask(mask), hitTriggers(triggers) {
+        m_collisionFilterGroup = GROUP_QUERY;
+        m_collisionFilterMask = -1;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const auto* owner = static_cast<const PhysicsObject*>(object->getUserPointer());
+        if (owner == nullptr || owner->collider == nullptr) {
+            return false;
+        }
+        if (!hitTriggers && owner->ghost != nullptr) {
+            return false;
+        }
+        return (LayerBit(owner->collider->GetEntity().layer) & layerMask) != 0;
+    }
+    LayerMask layerMask;
+    bool hitTriggers;
+};
+
+// Trigger overlaps are tested after the step on our own terms, so the narrow phase skips them.
+class TriggerAwareDispatcher : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        if (a->getInternalType() == btCollisionObject::CO_GHOST_OBJECT ||
+            b->getInternalType() == btCollisionObject::CO_GHOST_OBJECT) {
+            return false;
+        }
+        return btCollisionDispatcher::needsCollision(a, b);
+    }
+};
+
+bool Contains(const btVector3& outerMin, const btVector3& outerMax, const btVector3& innerMin,
+              const btVector3& innerMax) {
+    return outerMin.x() <= innerMin.x() && outerMin.y() <= innerMin.y() && outerMin.z() <= innerMin.z() &&
+           innerMax.x() <= outerMax.x() && innerMax.y() <= outerMax.y() && innerMax.z() <= outerMax.z();
+}
+
+enum class EventKind { CollisionEnter, CollisionStay, CollisionExit, TriggerEnter, TriggerExit };
+
+struct PendingEvent {
+    EventKind kind;
+    std::uint64_t self;
+    std::uint64_t other;
+    Vec3 relativeVelocity{0.0f};
+    Vec3 point{0.0f};
+    Vec3 normal{0.0f};
+};
+
+struct Touch {
+    Vec3 point{0.0f};
+    Vec3 normalTowardsFirst{0.0f};
+    bool awake = false;
+};
+
+}  // namespace
+
+float PhysicMaterial::Combine(float a, PhysicMaterialCombine modeA, float b, PhysicMaterialCombine modeB) {
+    switch (std::max(modeA, modeB)) {
+        case PhysicMaterialCombine::Average:
+            return 0.5f * (a + b);
+        case PhysicMaterialCombine::Minimum:
+            return std::min(a, b);
+        case PhysicMaterialCombine::Multiply:
+            return a * b;
+        case PhysicMaterialCombine::Maximum:
+            return std::max(a, b);
+    }
+    return 0.5f * (a + b);
+}
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration configuration;
+    TriggerAwareDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    btGhostPairCallback ghostPairs;
+    std::vector<std::unique_ptr<PhysicsObject>> objects;  // creation order keeps runs repeatable
+    std::uint64_t lastId = 0;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, Touch> touches;
+
+    PhysicsObject* Find(std::uint64_t id) {
+        for (auto& o : objects) {
+            if (o->id == id) {
+                return o.get();
+            }
+        }
+        return nullptr;
+    }
+
+    void RemoveFromWorld(PhysicsObject& o) {
+        if (!o.inWorld) {
+            return;
+        }
+        if (o.rigid != nullptr) {
+            world.removeRigidBody(o.rigid);
+        } else {
+            world.removeCollisionObject(o.object.get());
+        }
+        o.inWorld = false;
+    }
+
+    void AddToWorld(PhysicsObject& o) {
+        if (o.rigid != nullptr) {
+            const bool kinematic = o.rigid->isKinematicObject();
+            world.addRigidBody(o.rigid, kinematic ? GROUP_KINEMATIC : GROUP_DYNAMIC,
+                               kinematic ? MASK_KINEMATIC : MASK_DYNAMIC);
+        } else if (o.ghost != nullptr) {
+            world.addCollisionObject(o.object.get(), GROUP_TRIGGER, MASK_TRIGGER);
+        } else {
+            world.addCollisionObject(o.object.get(), GROUP_STATIC, MASK_STATIC);
+        }
+        o.inWorld = true;
+    }
+
+    void Unbuild(PhysicsObject& o) {
+        RemoveFromWorld(o);
+        std::erase_if(touches, [&](const auto& entry) {
+            return entry.first.first == o.id || entry.first.second == o.id;
+        });
+        for (auto& other : objects) {
+            std::erase(other->overlaps, o.id);
+        }
+        o.overlaps.clear();
+        o.object.reset();
+        o.shape.reset();
+        o.rigid = nullptr;
+        o.ghost = nullptr;
+        o.body = nullptr;
+        o.built = false;
+    }
+};
+
+PhysicsWorld::PhysicsWorld(Scene& scene, const PhysicsSettings& settings)
+    : scene_(scene), settings_(settings), impl_(std::make_unique<Impl>()) {
+    // Materials decide per pair, like game tools do; Bullet's default would multiply the two.
+    gCalculateCombinedFrictionCallback = &CombinedFriction;
+    gCalculateCombinedRestitutionCallback = &CombinedRestitution;
+    gDeactivationTime = settings_.sleepDelay;
+    impl_->world.setGravity(ToBullet(settings_.gravity));
+    impl_->world.getSolverInfo().m_numIterations = settings_.solverIterations;
+    impl_->broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&impl_->ghostPairs);
+    Registry().emplace_back(&scene_, this);
+    systemId_ = scene_.AddSystem(FramePhase::Physics, [this] { Advance(scene_.Time().deltaTime); });
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    scene_.RemoveSystem(systemId_);
+    std::erase_if(Registry(), [this](const auto& entry) { return entry.second == this; });
+    for (auto& o : impl_->objects) {
+        impl_->RemoveFromWorld(*o);
+        if (o->collider != nullptr) {
+            o->collider->world_ = nullptr;
+            o->collider->registered_ = false;
+            if (RigidBody* body = o->collider->GetEntity().GetComponent<RigidBody>()) {
+                body->world_ = nullptr;
+            }
+        }
+    }
+    // Bodies whose collider never reached us still point here.
+    for (const auto& entity : scene_.Entities()) {
+        for (RigidBody* body : entity->GetComponents<RigidBody>()) {
+            if (body->world_ == this) {
+                body->world_ = nullptr;
+            }
+        }
+    }
+    impl_->objects.clear();
+}
+
+PhysicsWorld* PhysicsWorld::Of(const Scene& scene) {
+    for (const auto& [owner, world] : Registry()) {
+        if (owner == &scene) {
+            return world;
+        }
+    }
+    return nullptr;
+}
+
+void PhysicsWorld::AddCollider(BoxCollider& collider) {
+    auto object = std::make_unique<PhysicsObject>();
+    object->id = ++impl_->lastId;
+    object->collider = &collider;
+    impl_->objects.push_back(std::move(object));
+}
+
+void PhysicsWorld::RemoveCollider(BoxCollider& collider) {
+    for (auto it = impl_->objects.begin(); it != impl_->objects.end(); ++it) {
+        if ((*it)->collider == &collider) {
+            impl_->Unbuild(**it);
+            impl_->objects.erase(it);
+            return;
+        }
+    }
+}
+
+void PhysicsWorld::RebuildFor(Entity& entity) {
+    for (auto& o : impl_->objects) {
+        if (o->collider != nullptr && &o->collider->GetEntity() == &entity && o->built) {
+            impl_->Unbuild(*o);
+        }
+    }
+}
+
+void PhysicsWorld::ForgetBody(RigidBody& body) {
+    RebuildFor(body.GetEntity());
+}
+
+PhysicsObject* PhysicsWorld::ObjectOf(const RigidBody& body) {
+    // Only this body's own pending build or move matters to a call on it.
+    for (auto& o : impl_->objects) {
+        if (o->body == &body || (!o->built && &o->collider->GetEntity() == &body.GetEntity())) {
+            FlushObject(*o);
+            return o->body == &body ? o.get() : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+void PhysicsWorld::ApplyBodySettings(PhysicsObject& o) {
+    btRigidBody& rigid = *o.rigid;
+    const RigidBody& body = *o.body;
+    rigid.setDamping(DampingFromDrag(body.Drag(), settings_.fixedStep),
+                     DampingFromDrag(body.AngularDrag(), settings_.fixedStep));
+    rigid.setSleepingThresholds(settings_.sleepLinearVelocity, settings_.sleepAngularVelocity);
+    if (body.ContinuousCollision()) {
+        const btVector3 half = o.shape->getHalfExtentsWithMargin();
+        const btScalar smallest = std::min({half.x(), half.y(), half.z()});
+        rigid.setCcdMotionThreshold(smallest * 0.5f);
+        rigid.setCcdSweptSphereRadius(smallest * 0.8f);
+    } else {
+        rigid.setCcdMotionThreshold(0.0f);
+        rigid.setCcdSweptSphereRadius(0.0f);
+    }
+    if (!rigid.isKinematicObject()) {
+        btVector3 inertia(0.0f, 0.0f, 0.0f);
+        const btScalar mass = std::max(body.Mass(), 0.0001f);
+        o.shape->calculateLocalInertia(mass, inertia);
+        rigid.setMassProps(mass, inertia);
+        rigid.updateInertiaTensor();
+        if (body.UseGravity()) {
+            rigid.setFlags(rigid.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+            rigid.setGravity(ToBullet(settings_.gravity));
+        } else {
+            rigid.setFlags(rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            rigid.setGravity(btVector3(0.0f, 0.0f, 0.0f));
+        }
+    }
+}
+
+void PhysicsWorld::ApplyKinematic(PhysicsObject& o) {
+    const bool wasInWorld = o.inWorld;
+    impl_->RemoveFromWorld(o);
+    btRigidBody& rigid = *o.rigid;
+    rigid.setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    rigid.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    rigid.clearForces();
+    if (o.body->IsKinematic()) {
+        rigid.setCollisionFlags(rigid.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        rigid.setMassProps(0.0f, btVector3(0.0f, 0.0f, 0.0f));
+        rigid.updateInertiaTensor();
+        rigid.forceActivationState(ISLAND_SLEEPING);
+    } else {
+        rigid.setCollisionFlags(rigid.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        ApplyBodySettings(o);
+        rigid.forceActivationState(ACTIVE_TAG);
+        rigid.setDeactivationTime(0.0f);
+    }
+    // Kinematic means "not moving until code moves it": start from rest either way.
+    o.movedSinceStep = false;
+    o.movedInLastStep = false;
+    if (wasInWorld || o.built) {
+        impl_->AddToWorld(o);
+    }
+}
+
+void PhysicsWorld::Flush() {
+    for (auto& owned : impl_->objects) {
+        FlushObject(*owned);
+    }
+}
+
+void PhysicsWorld::FlushObject(PhysicsObject& o) {
+    Entity& entity = o.collider->GetEntity();
+    const Vec3 position = entity.Position();
+    const Quat rotation = entity.Rotation();
+    if (!o.built) {
+        const Vec3 half = glm::max(glm::abs(o.collider->size * WorldScale(entity)) * 0.5f, Vec3(0.001f));
+        o.shape = std::make_unique<btBoxShape>(ToBullet(half));
+        RigidBody* body = o.collider->isTrigger ? nullptr : entity.GetComponent<RigidBody>();
+        if (o.collider->isTrigger) {
+            auto ghost = std::make_unique<btGhostObject>();
+            ghost->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                     btCollisionObject::CF_STATIC_OBJECT);
+            o.ghost = ghost.get();
+            o.object = std::move(ghost);
+        } else if (body != nullptr) {
+            btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, o.shape.get());
+            auto rigid = std::make_unique<btRigidBody>(info);
+            o.rigid = rigid.get();
+            o.body = body;
+            o.object = std::move(rigid);
+            ApplyBodySettings(o);
+        } else {
+            o.object = std::make_unique<btCollisionObject>();
+            o.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        }
+        o.object->setCollisionShape(o.shape.get());
+        o.object->setUserPointer(&o);
+        const btTransform pose(ToBullet(rotation), ToBullet(position));
+        o.object->setWorldTransform(pose);
+        o.object->setInterpolationWorldTransform(pose);
+        o.syncedPosition = position;
+        o.syncedRotation = rotation;
+        o.built = true;
+        if (o.rigid != nullptr) {
+            ApplyKinematic(o);
+        } else {
+            impl_->AddToWorld(o);
+        }
+        return;
+    }
+    if (position != o.syncedPosition || rotation != o.syncedRotation) {
+        // Code moved the entity: teleport, so no velocity is made up from the jump.
+        const btTransform pose(ToBullet(rotation), ToBullet(position));
+        o.object->setWorldTransform(pose);
+        o.object->setInterpolationWorldTransform(pose);
+        if (IsDynamic(o)) {
+            o.rigid->activate(true);
+        }
+        o.syncedPosition = position;
+        o.syncedRotation = rotation;
+        o.movedSinceStep = true;
+    }
+}
+
+void PhysicsWorld::Advance(float deltaTime) {
+    carried_ += deltaTime;
+    // The tolerance absorbs float frame times that fall a hair short of one step.
+    const double step = settings_.fixedStep;
+    while (carried_ + 1e-6 >= step) {
+        carried_ -= step;
+        Step();
+    }
+    carried_ = std::max(carried_, 0.0);
+}
+
+void PhysicsWorld::Step() {
+    Flush();
+    for (auto& owned : impl_->objects) {
+        PhysicsObject& o = *owned;
+        if (o.rigid == nullptr) {
+            continue;
+        }
+        if (o.rigid->isKinematicObject()) {
+            // A locked body at rest sleeps, so it neither keeps touching dice awake nor reads as moving.
+            o.movedInLastStep = o.movedSinceStep;
+            o.movedSinceStep = false;
+            o.rigid->forceActivationState(o.movedInLastStep ? ACTIVE_TAG : ISLAND_SLEEPING);
+            o.velocityBeforeStep = Vec3(0.0f);
+        } else {
+            o.velocityBeforeStep = FromBullet(o.rigid->getLinearVelocity());
+        }
+    }
+
+    impl_->world.stepSimulation(settings_.fixedStep, 0, settings_.fixedStep);
+    ++stepCount_;
+
+    for (auto& owned : impl_->objects) {
+        PhysicsObject& o = *owned;
+        if (!IsDynamic(o)) {
+            continue;
+        }
+        const btTransform& pose = o.rigid->getWorldTransform();
+        Entity& entity = o.collider->GetEntity();
+        entity.SetPositionAndRotation(FromBullet(pose.getOrigin()), FromBullet(pose.getRotation()));
+        o.syncedPosition = entity.Position();
+        o.syncedRotation = entity.Rotation();
+    }
+
+    std::vector<PendingEvent> events;
+
+    std::map<std::pair<std::uint64_t, std::uint64_t>, Touch> touches;
+    const int manifolds = impl_->dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* manifold = impl_->dispatcher.getManifoldByIndexInternal(i);
+        const auto* a = static_cast<const PhysicsObject*>(manifold->getBody0()->getUserPointer());
+        const auto* b = static_cast<const PhysicsObject*>(manifold->getBody1()->getUserPointer());
+        if (a == nullptr || b == nullptr || a->ghost != nullptr || b->ghost != nullptr) {
+            continue;
+        }
+        const btManifoldPoint* nearest = nullptr;
+        for (int p = 0; p < manifold->getNumContacts(); ++p) {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            if (point.getDistance() <= TOUCH_DISTANCE &&
+                (nearest == nullptr || point.getDistance() < nearest->getDistance())) {
+                nearest = &point;
+            }
+        }
+        if (nearest == nullptr) {
+            continue;
+        }
+        // Bullet's normal points from body 1 towards body 0.
+        Vec3 normal = FromBullet(nearest->m_normalWorldOnB);
+        if (a->id > b->id) {
+            std::swap(a, b);
+            normal = -normal;
+        }
+        Touch touch{FromBullet(nearest->getPositionWorldOnB()), normal, IsAwake(*a) || IsAwake(*b)};
+        touches[{a->id, b->id}] = touch;
+    }
+    auto relative = [&](std::uint64_t self, std::uint64_t other) {
+        const PhysicsObject* s = impl_->Find(self);
+        const PhysicsObject* o = impl_->Find(other);
+        return (s ? s->velocityBeforeStep : Vec3(0.0f)) - (o ? o->velocityBeforeStep : Vec3(0.0f));
+    };
+    for (const auto& [key, touch] : touches) {
+        const bool isNew = !impl_->touches.contains(key);
+        if (!isNew && !touch.awake) {
+            continue;
+        }
+        const EventKind kind = isNew ? EventKind::CollisionEnter : EventKind::CollisionStay;
+        events.push_back({kind, key.first, key.second, relative(key.first, key.second), touch.point,
+                          touch.normalTowardsFirst});
+        events.push_back({kind, key.second, key.first, relative(key.second, key.first), touch.point,
+                          -touch.normalTowardsFirst});
+    }
+    for (const auto& [key, touch] : impl_->touches) {
+        if (!touches.contains(key)) {
+            events.push_back({EventKind::CollisionExit, key.first, key.second, Vec3(0.0f), touch.point,
+                              touch.normalTowardsFirst});
+            events.push_back({EventKind::CollisionExit, key.second, key.first, Vec3(0.0f), touch.point,
+                              -touch.normalTowardsFirst});
+        }
+    }
+    impl_->touches = std::move(touches);
+
+    for (auto& owned : impl_->objects) {
+        PhysicsObject& trigger = *owned;
+        if (trigger.ghost == nullptr || !trigger.inWorld) {
+            continue;
+        }
+        std::vector<std::uint64_t> inside;
+        // An unturned trigger is its own bounding box: whatever lies wholly in it needs no exact test.
+        const bool axisAligned = trigger.ghost->getWorldTransform().getBasis() == btMatrix3x3::getIdentity();
+        btVector3 triggerMin;
+        btVector3 triggerMax;
+        trigger.ghost->getCollisionShape()->getAabb(trigger.ghost->getWorldTransform(), triggerMin,
+                                                    triggerMax);
+        for (int i = 0; i < trigger.ghost->getNumOverlappingObjects(); ++i) {
+            btCollisionObject* other = trigger.ghost->getOverlappingObject(i);
+            const auto* owner = static_cast<const PhysicsObject*>(other->getUserPointer());
+            if (owner == nullptr || owner->ghost != nullptr) {
+                continue;
+            }
+            btVector3 otherMin;
+            btVector3 otherMax;
+            other->getCollisionShape()->getAabb(other->getWorldTransform(), otherMin, otherMax);
+            if (axisAligned && Contains(triggerMin, triggerMax, otherMin, otherMax)) {
+                inside.push_back(owner->id);
+                continue;
+            }
+            TouchCallback test;
+            impl_->world.contactPairTest(trigger.ghost, other, test);
+            if (test.touching) {
+                inside.push_back(owner->id);
+            }
+        }
+        std::sort(inside.begin(), inside.end());
+        inside.erase(std::unique(inside.begin(), inside.end()), inside.end());
+        for (std::uint64_t id : inside) {
+            if (!std::binary_search(trigger.overlaps.begin(), trigger.overlaps.end(), id)) {
+                events.push_back({EventKind::TriggerEnter, trigger.id, id});
+                events.push_back({EventKind::TriggerEnter, id, trigger.id});
+            }
+        }
+        for (std::uint64_t id : trigger.overlaps) {
+            if (!std::binary_search(inside.begin(), inside.end(), id)) {
+                events.push_back({EventKind::TriggerExit, trigger.id, id});
+                events.push_back({EventKind::TriggerExit, id, trigger.id});
+            }
+        }
+        trigger.overlaps = std::move(inside);
+    }
+
+    // Listeners may move, lock or switch off colliders, so everything is looked up again per event.
+    for (const PendingEvent& event : events) {
+        PhysicsObject* self = impl_->Find(event.self);
+        PhysicsObject* other = impl_->Find(event.other);
+        if (self == nullptr || other == nullptr) {
+            continue;
+        }
+        Entity& entity = self->collider->GetEntity();
+        BoxCollider& otherCollider = *other->collider;
+        const Collision collision{&otherCollider.GetEntity(), &otherCollider, event.relativeVelocity,
+                                  event.point, event.normal};
+        for (PhysicsListener* listener : entity.GetComponents<PhysicsListener>()) {
+            const auto* component = dynamic_cast<const Component*>(listener);
+            if (component == nullptr || !component->IsActiveAndEnabled()) {
+                continue;
+            }
+            switch (event.kind) {
+                case EventKind::CollisionEnter:
+                    listener->OnCollisionEnter(collision);
+                    break;
+                case EventKind::CollisionStay:
+                    listener->OnCollisionStay(collision);
+                    break;
+                case EventKind::CollisionExit:
+                    listener->OnCollisionExit(collision);
+                    break;
+                case EventKind::TriggerEnter:
+                    listener->OnTriggerEnter(otherCollider);
+                    break;
+                case EventKind::TriggerExit:
+                    listener->OnTriggerExit(otherCollider);
+                    break;
+            }
+            // A listener may have switched the collider off, which frees its object.
+            if (impl_->Find(event.self) == nullptr || impl_->Find(event.other) == nullptr) {
+                break;
+            }
+        }
+    }
+}
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                                LayerMask layerMask, bool hitTriggers) {
+    const float length = glm::length(direction);
+    if (length <= 0.0f || maxDistance <= 0.0f) {
+        return std::nullopt;
+    }
+    Flush();
+    impl_->world.updateAabbs();
+    const Vec3 unit = direction / length;
+    const btVector3 from = ToBullet(origin);
+    const btVector3 to = ToBullet(origin + unit * maxDistance);
+    LayerRayCallback callback(from, to, layerMask, hitTriggers);
+    impl_->world.rayTest(from, to, callback);
+    if (!callback.hasHit()) {
+        return std::nullopt;
+    }
+    const auto* owner = static_cast<const PhysicsObject*>(callback.m_collisionObject->getUserPointer());
+    RaycastHit hit;
+    hit.collider = owner->collider;
+    hit.entity = &owner->collider->GetEntity();
+    hit.point = FromBullet(callback.m_hitPointWorld);
+    hit.normal = glm::normalize(FromBullet(callback.m_hitNormalWorld));
+    hit.distance = callback.m_closestHitFraction * maxDistance;
+    return hit;
+}
+
+}  // namespace sixdice

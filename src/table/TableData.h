@@ -1,0 +1,103 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/core/AnimationCurve.h"
+#include "platform/core/EntityTemplate.h"
+#include "platform/core/Math.h"
+#include "platform/physics/PhysicMaterial.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace sixdice {
+
+class DiceGroup;
+class GlobalConfig;
+
+struct PoseData {
+    std::string name;
+    Vec3 position{0.0f};
+    Vec3 rotation{0.0f};  // Euler degrees
+};
+
+struct BoxData {
+    PoseData pose;
+    Vec3 size{1.0f};
+    std::string material;
+};
+
+struct DiceGroupData {
+    PoseData pose;
+    Vec3 throwVector{0.0f};
+    std::vector<Vec3> startPositions;  // in the group's frame
+};
+
+// The authored table (data/table/table.json and curves.json). Index 0 of every pair is the Player's
+// side, 1 the Opponent's.
+struct TableData {
+    PhysicsSettings physics;
+    std::map<std::string, PhysicMaterialPtr> materials;
+
+    float dieSize = 1.6f;
+    float dieMass = 1.0f;
+    float dieDrag = 0.0f;
+    float dieAngularDrag = 0.05f;
+    std::string dieMaterial;
+    std::string dieFrictionlessMaterial;
+
+    BoxData floor;
+    std::vector<BoxData> walls;
+    BoxData inBoundsArea;
+    std::array<DiceGroupData, 2> diceGroups;
+
+    std::string bustPlankName;
+    Vec3 bustPlankSize{1.0f};
+    float bustPlankMass = 1.0f;
+    float bustPlankDrag = 0.0f;
+    float bustPlankAngularDrag = 0.05f;
+    std::string bustPlankMaterial;
+    float throwForce = 0.0f;
+    Vec3 throwSpin{0.0f};
+    std::array<PoseData, 2> bustPlankSpawns;
+
+    std::array<PoseData, 2> topRail;
+    PoseData realDiceContainer;
+    PoseData phantomDiceContainer;
+
+    AnimationCurve parabolaCurve;
+    AnimationCurve easingCurve;
+
+    // Reads the authored files; logs what is wrong and returns nothing when they are broken.
+    static std::optional<TableData> Load();
+    static std::optional<TableData> FromJson(const nlohmann::json& table, const nlohmann::json& curves);
+
+    // Null for a name the data does not define.
+    PhysicMaterialPtr Material(const std::string& name) const;
+};
+
+// The table as placed in a scene.
+struct BuiltTable {
+    Entity* root = nullptr;
+    Entity* floor = nullptr;
+    std::vector<Entity*> walls;
+    Entity* inBoundsArea = nullptr;
+    std::array<DiceGroup*, 2> diceGroups{};
+    std::array<Entity*, 2> bustPlankSpawns{};
+    std::array<Entity*, 2> topRail{};
+    Entity* realDiceContainer = nullptr;
+    Entity* phantomDiceContainer = nullptr;
+    GlobalConfig* config = nullptr;
+};
+
+// Needs the scene's PhysicsWorld to exist.
+BuiltTable BuildTable(Scene& scene, const TableData& data);
+// A real die: collider, body, state, physics, in-bounds tracking and side-wall friction release.
+EntityTemplate DieTemplate(const TableData& data);
+EntityTemplate BustPlankTemplate(const TableData& data);
+
+}  // namespace sixdice
