@@ -23,7 +23,7 @@ protected:
         return listener;
     }
 
-    // Channels outlive the scene, as authored assets do.
+    // The channel outlives the scene, whose listeners leave it as they are destroyed.
     GameEvent channel{"OverlayHiddenGameEvent"};
     ManualClock clock;
     Scene scene{clock};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "ui/events/GameEvent.h"
+
+namespace sixdice {
+
+// The channels the post-game overlays raise. The app owns them for the whole run and adds the
+// listeners that decide what exit and replay do.
+struct UiChannels {
+    GameEvent overlayShown{"OverlayShownGameEvent"};
+    GameEvent overlayHidden{"OverlayHiddenGameEvent"};
+    GameEvent exitButtonClick{"ExitButtonClickGameEvent"};
+    GameEvent replayButtonClick{"ReplayButtonClickGameEvent"};
+};
+
+}  // namespace sixdice

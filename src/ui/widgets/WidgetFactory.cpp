@@ -1,0 +1,133 @@
+#include "ui/widgets/WidgetFactory.h"
+
+#include "platform/core/Entity.h"
+#include "platform/core/Scene.h"
+#include "platform/ui2d/Button.h"
+#include "platform/ui2d/Image.h"
+#include "platform/ui2d/RectTransform.h"
+#include "platform/ui2d/TextLabel.h"
+#include "ui/widgets/Theme.h"
+
+namespace sixdice::widgets {
+
+ButtonStyle PrimaryButton() {
+    return ButtonStyle{theme::PRIMARY, theme::TEXT, theme::BUTTON_FONT};
+}
+ButtonStyle AccentButton() {
+    return ButtonStyle{theme::ACCENT, theme::DARK_TEXT, theme::BUTTON_FONT};
+}
+ButtonStyle SecondaryButton() {
+    return ButtonStyle{theme::SECONDARY, theme::TEXT, theme::BUTTON_FONT};
+}
+ButtonStyle DangerButton() {
+    return ButtonStyle{theme::DANGER, theme::TEXT, theme::BUTTON_FONT};
+}
+
+AnimationCurve SlideCurve() {
+    // Hermite 0 -> 1 leaving at slope 2.2 and arriving flat: an ease-out that never overshoots.
+    return AnimationCurve({Keyframe{0.0f, 0.0f, 0.0f, 2.2f}, Keyframe{1.0f, 1.0f, 0.0f, 0.0f}});
+}
+
+ui2d::Color Darker(const ui2d::Color& c, float factor) {
+    return ui2d::Color{c.r * factor, c.g * factor, c.b * factor, c.a};
+}
+
+Entity& AddStretched(Entity& parent, const std::string& name, float inset) {
+    Entity& e = parent.GetScene().CreateEntity(name, &parent);
+    e.AddComponent<ui2d::RectTransform>().Stretch(inset);
+    return e;
+}
+
+Entity& AddPinned(Entity& parent, const std::string& name, Vec2 anchor, Vec2 size, Vec2 position) {
+    Entity& e = parent.GetScene().CreateEntity(name, &parent);
+    e.AddComponent<ui2d::RectTransform>().Pin(anchor, size, position);
+    return e;
+}
+
+ui2d::Image& AddPanelLook(Entity& panel, const ui2d::Color& color, float radius) {
+    const float r = radius;
+    auto& edge = panel.AddComponent<ui2d::Image>();
+    edge.color = theme::PANEL_EDGE;
+    edge.cornerRadius = r;
+    Entity& fill = AddStretched(panel, "Fill", 3.0f);
+    auto& image = fill.AddComponent<ui2d::Image>();
+    image.color = color;
+    image.cornerRadius = r - 3.0f;
+    image.raycastTarget = false;
+    return image;
+}
+
+ui2d::TextLabel& AddLabel(Entity& element, const std::string& text, float fontSize,
+                          const ui2d::Color& color) {
+    auto& label = element.AddComponent<ui2d::TextLabel>();
+    label.text = text;
+    label.fontSize = fontSize;
+    label.color = color;
+    return label;
+}
+
+Entity& AddDieFace(Entity& parent, const std::string& name, int value, Vec2 anchor, float size,
+                   Vec2 position) {
+    // Pip places on a 3 x 3 grid, row by row, for faces 1 to 6.
+    static constexpr int PIPS[6][9] = {
+        {0, 0, 0, 0, 1, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 1, 0, 0, 0, 1},
+        {1, 0, 1, 0, 0, 0, 1, 0, 1}, {1, 0, 1, 0, 1, 0, 1, 0, 1}, {1, 0, 1, 1, 0, 1, 1, 0, 1},
+    };
+    Entity& face = AddPinned(parent, name, anchor, Vec2(size), position);
+    auto& body = face.AddComponent<ui2d::Image>();
+    body.color = theme::TEXT;
+    body.cornerRadius = size * 0.2f;
+    body.raycastTarget = false;
+    const int pips = value < 1 ? 1 : (value > 6 ? 6 : value);
+    const float cell = size / 3.0f;
+    const float pip = size * 0.2f;
+    for (int i = 0; i < 9; ++i) {
+        if (PIPS[pips - 1][i] == 0) {
+            continue;
+        }
+        const Vec2 centre(cell * (static_cast<float>(i % 3) + 0.5f),
+                          cell * (static_cast<float>(i / 3) + 0.5f));
+        Entity& dot = AddPinned(face, "Pip", Vec2(0.0f), Vec2(pip), centre - Vec2(pip / 2.0f));
+        auto& dotImage = dot.AddComponent<ui2d::Image>();
+        dotImage.color = theme::PANEL;
+        dotImage.cornerRadius = pip / 2.0f;
+        dotImage.raycastTarget = false;
+    }
+    return face;
+}
+
+ButtonParts AddButton(Entity& parent, const std::string& name, const std::string& text,
+                      const ButtonStyle& style, Vec2 anchor, Vec2 size, Vec2 position) {
+    ButtonParts parts;
+    Entity& entity = AddPinned(parent, name, anchor, size, position);
+    parts.entity = &entity;
+
+    Entity& lip = AddStretched(entity, "Lip");
+    lip.GetComponent<ui2d::RectTransform>()->anchoredPosition = Vec2(0.0f, theme::BUTTON_DEPTH);
+    auto& lipImage = lip.AddComponent<ui2d::Image>();
+    lipImage.color = Darker(style.face, 0.62f);
+    lipImage.cornerRadius = theme::BUTTON_RADIUS;
+
+    Entity& face = AddStretched(entity, "Face");
+    parts.face = &face.AddComponent<ui2d::Image>();
+    parts.face->color = style.face;
+    parts.face->cornerRadius = theme::BUTTON_RADIUS;
+
+    Entity& shine =
+        AddPinned(face, "Shine", Vec2(0.5f, 0.0f), Vec2(size.x - 24.0f, size.y * 0.32f), Vec2(0, 6));
+    auto& shineImage = shine.AddComponent<ui2d::Image>();
+    shineImage.color = ui2d::Color{1.0f, 1.0f, 1.0f, 0.14f};
+    shineImage.cornerRadius = theme::BUTTON_RADIUS - 8.0f;
+    shineImage.raycastTarget = false;
+
+    Entity& label = AddStretched(face, "Label");
+    parts.label = &AddLabel(label, text, style.fontSize, style.text);
+
+    parts.button = &entity.AddComponent<ui2d::Button>();
+    parts.button->targetGraphic = parts.face;
+    // Opaque, so a disabled face does not show its lip through it.
+    parts.button->colors.disabledColor = ui2d::Color{0.55f, 0.55f, 0.55f, 1.0f};
+    return parts;
+}
+
+}  // namespace sixdice::widgets

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+
+#include "platform/core/AnimationCurve.h"
+#include "platform/core/Math.h"
+#include "platform/ui2d/DrawList.h"
+#include "ui/widgets/Theme.h"
+
+namespace sixdice {
+
+class Entity;
+
+namespace ui2d {
+class Button;
+class Image;
+class TextLabel;
+}  // namespace ui2d
+
+namespace widgets {
+
+// A button entity holds the Button; its look is in its children (lip, then face with the label), so
+// switching the children off leaves nothing to see or tap.
+struct ButtonParts {
+    Entity* entity = nullptr;
+    ui2d::Button* button = nullptr;
+    ui2d::Image* face = nullptr;
+    ui2d::TextLabel* label = nullptr;
+};
+
+struct ButtonStyle {
+    ui2d::Color face;
+    ui2d::Color text;
+    float fontSize;
+};
+
+ButtonStyle PrimaryButton();
+ButtonStyle AccentButton();
+ButtonStyle SecondaryButton();
+ButtonStyle DangerButton();
+
+// The pages' slide: quick out of the start, settling gently into place.
+AnimationCurve SlideCurve();
+
+ui2d::Color Darker(const ui2d::Color& c, float factor);
+
+// An element filling its parent, with `inset` units free on every side.
+Entity& AddStretched(Entity& parent, const std::string& name, float inset = 0.0f);
+// An element of fixed size at an anchor of its parent (the pivot follows the anchor).
+Entity& AddPinned(Entity& parent, const std::string& name, Vec2 anchor, Vec2 size,
+                  Vec2 position = Vec2(0.0f));
+
+// A rounded panel with a thin lighter edge, as the pages and overlay cards use.
+ui2d::Image& AddPanelLook(Entity& panel, const ui2d::Color& color = theme::PANEL,
+                          float radius = theme::PANEL_RADIUS);
+ui2d::TextLabel& AddLabel(Entity& element, const std::string& text, float fontSize, const ui2d::Color& color);
+// A small flat die face showing `value` (1..6) in pips, as decoration.
+Entity& AddDieFace(Entity& parent, const std::string& name, int value, Vec2 anchor, float size,
+                   Vec2 position);
+ButtonParts AddButton(Entity& parent, const std::string& name, const std::string& text,
+                      const ButtonStyle& style, Vec2 anchor, Vec2 size, Vec2 position = Vec2(0.0f));
+
+}  // namespace widgets
+}  // namespace sixdice
