@@ -69,4 +69,15 @@ std::optional<ui2d::PointerEvent> SdlPointerEvents::Translate(const SDL_Event& e
     }
 }
 
+char SdlPointerEvents::KeyPressed(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN || event.key.repeat != 0) {
+        return 0;
+    }
+    const SDL_Keycode key = event.key.keysym.sym;
+    if ((key >= SDLK_a && key <= SDLK_z) || (key >= SDLK_0 && key <= SDLK_9)) {
+        return static_cast<char>(key);
+    }
+    return 0;
+}
+
 }  // namespace sixdice::input

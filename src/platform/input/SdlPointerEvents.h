@@ -18,6 +18,8 @@ namespace sixdice::input {
 class SdlPointerEvents {
 public:
     std::optional<ui2d::PointerEvent> Translate(const SDL_Event& event, Vec2 windowSize, Vec2 drawableSize);
+    // The character of a letter or digit key pressed (not a held key's repeats); 0 for anything else.
+    static char KeyPressed(const SDL_Event& event);
 
 private:
     int FingerPointer(std::int64_t fingerId, bool down);

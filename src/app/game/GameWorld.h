@@ -1,0 +1,140 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/audio/GameClips.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Math.h"
+#include "platform/core/Scene.h"
+#include "platform/input/PointerInput.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/SetPieces.h"
+#include "platform/services/HouseAdService.h"
+#include "platform/ui2d/DrawList.h"
+#include "platform/ui2d/PointerEvent.h"
+#include "progression/DiceCollection.h"
+#include "progression/PlayerDataInterface.h"
+#include "table/PlayerDiceSet.h"
+#include "table/TableData.h"
+#include "ui/builders/GameInterfaceBuilder.h"
+#include "ui/events/UiChannels.h"
+#include "ui/menu/DieLooks.h"
+#include "ui/widgets/UiClips.h"
+
+namespace sixdice {
+
+class AdsManager;
+class CameraRigController;
+class CanvasShowable;
+class ClickHandler;
+class MainMenuDice;
+
+namespace render {
+class Camera;
+class Renderer;
+}  // namespace render
+
+namespace ui2d {
+class Canvas;
+}
+
+namespace game {
+
+class QuickGameDirector;
+
+// The main menu's own screen: the title and the Quick Game button over the menu dice.
+struct MainMenuScreen {
+    Entity* entity = nullptr;
+    CanvasShowable* showable = nullptr;
+    widgets::ButtonParts quickGame;
+};
+
+// The whole running game in one scene: the table and the menu set side by side, the camera rig
+// between them, the interface on top and the house advertisement over everything. Events from the
+// platform go to the interface first and reach the 3D world only when it did not take them.
+class GameWorld {
+public:
+    // Null, with the reason logged, when the authored table cannot be read.
+    static std::unique_ptr<GameWorld> Create(Clock& clock, render::Renderer& renderer, Vec2 screenPixels,
+                                             std::uint64_t seed);
+    ~GameWorld();
+    GameWorld(const GameWorld&) = delete;
+    GameWorld& operator=(const GameWorld&) = delete;
+
+    Scene& GetScene() { return *scene_; }
+    void Tick() { scene_->Tick(); }
+
+    // Handled in the next frame's event phase, in order.
+    void QueuePointerEvent(const ui2d::PointerEvent& event) { pendingPointer_.push_back(event); }
+    // Desktop shortcuts: R roll, P pass, 1-6 tap the person's dice. They act as the taps would.
+    void OnKey(char key);
+    void Resize(Vec2 screenPixels);
+
+    ui2d::Canvas& Canvas() const { return *interface_.root.canvas; }
+    render::Camera& Camera() const { return *camera_; }
+    CameraRigController& Rig() const { return *rig_; }
+    ClickHandler& Clicks() const { return *clickHandler_; }
+    QuickGameDirector& Director() const { return *director_; }
+    HouseAdPage& AdPage() const { return *adPage_; }
+    const GameInterface& Interface() const { return interface_; }
+    const MainMenuScreen& MainMenu() const { return mainMenu_; }
+    MainMenuDice& MenuDice() const { return *menuDice_; }
+    const PlayerDiceSet& Dice(int side) const { return diceSets_[static_cast<size_t>(side)]; }
+    PlayerDataInterface& PlayerDataGateway() { return *playerData_; }
+    const render::TableView& TableSet() const { return tableView_; }
+
+    // Window pixels of the middle of an interface element, or of a world point.
+    std::optional<Vec2> ScreenPointOf(const Entity& element) const;
+    Vec2 ScreenPointOf(const Vec3& world) const;
+
+private:
+    GameWorld(Clock& clock, render::Renderer& renderer, TableData data, std::uint64_t seed);
+    void Build(Vec2 screenPixels);
+    void BuildAudio();
+    void BuildSet();
+    void BuildCamera(Vec2 screenPixels);
+    void BuildMenuDice();
+    void BuildDice();
+    void BuildInterface(Vec2 screenPixels);
+    void HandlePlatformEvents();
+
+    render::Renderer& renderer_;
+    TableData data_;
+    GameClips clips_;
+    std::unique_ptr<DiceCollection> catalogue_;
+    std::unique_ptr<PlayerDataInterface> playerData_;
+    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<DieLooks> dieLooks_;
+    std::unique_ptr<HouseAdService> adService_;
+    std::unique_ptr<render::RenderSystem> drawing_;
+    input::PointerInput pointerInput_;
+    std::vector<ui2d::PointerEvent> pendingPointer_;
+    ui2d::DrawList drawList_;
+    UiChannels channels_;
+    UiClips uiClips_;
+    render::TableLayout layout_;
+    render::SetPieceMeshes meshes_;
+    render::TableView tableView_;
+    render::MenuSetView menuView_;
+    BuiltTable table_;
+    GameInterface interface_;
+    MainMenuScreen mainMenu_;
+    std::array<PlayerDiceSet, 2> diceSets_;
+    render::Camera* camera_ = nullptr;
+    CameraRigController* rig_ = nullptr;
+    ClickHandler* clickHandler_ = nullptr;
+    QuickGameDirector* director_ = nullptr;
+    HouseAdPage* adPage_ = nullptr;
+    MainMenuDice* menuDice_ = nullptr;
+    Scene::SystemId eventsSystem_ = 0;
+    Scene::SystemId uiSystem_ = 0;
+};
+
+}  // namespace game
+}  // namespace sixdice
