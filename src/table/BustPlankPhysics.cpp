@@ -6,20 +6,32 @@
 #include "platform/physics/RigidBody.h"
 #include "table/GameAudioController.h"
 #include "table/RandomPoint.h"
-#include "table/TableNetwork.h"
 
 namespace sixdice {
+
+BustPlankPhysics::BustPlankPhysics() {
+    RegisterRemoteCallsOnce<BustPlankPhysics>(
+        "BustPlankPhysics", [](RemoteCallTable<BustPlankPhysics>& calls) {
+            calls.ClientCall(RPC_PLAY_THROW_CLIP, "RpcPlayThrowClip", &BustPlankPhysics::RpcPlayThrowClip);
+        });
+}
 
 void BustPlankPhysics::Awake() {
     rb = GetEntity().GetComponent<RigidBody>();
 }
 
-void BustPlankPhysics::Start() {
-    // Clients only show the pose the host sends; the client call still arrives here.
-    if (!TableNetwork::Current().IsHost()) {
+void BustPlankPhysics::OnStartClient() {
+    // Clients only show the pose the host sends; the client call still arrives here. The body is
+    // locked too, or gravity would fight the poses that arrive.
+    if (!IsServer()) {
         SetEnabled(false);
-        return;
+        if (rb != nullptr) {
+            rb->SetKinematic(true);
+        }
     }
+}
+
+void BustPlankPhysics::Start() {
     iPosition = GetEntity().Position();
     iRotation = GetEntity().Rotation();
     if (rb != nullptr) {
@@ -34,19 +46,14 @@ void BustPlankPhysics::Throw() {
         rb->AddVelocityChange(throwForce * GetEntity().Right());
         rb->AddAngularVelocityChange(RandomInsideUnitSphere(GetScene().GetRandom()) + throwSpin);
     }
-    RpcPlayThrowClip();
+    CallRpcPlayThrowClip();
+}
+
+void BustPlankPhysics::CallRpcPlayThrowClip() {
+    SendClientCall(RPC_PLAY_THROW_CLIP, &BustPlankPhysics::RpcPlayThrowClip);
 }
 
 void BustPlankPhysics::RpcPlayThrowClip() {
-    TableNetwork& network = TableNetwork::Current();
-    if (!network.IsHost()) {
-        Log::Error("RPC Function RpcPlayThrowClip called on client.");
-        return;
-    }
-    network.SendRpcPlayThrowClip(*this);
-}
-
-void BustPlankPhysics::ReceiveRpcPlayThrowClip() {
     GameAudioController* audio = GameAudioController::singleton;
     if (audio == nullptr || audio->audioSource == nullptr) {
         Log::Warning("BustPlankPhysics: no game audio controller to play the throw");

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/core/Component.h"
+#include "platform/netfw/NetComponent.h"
 
 namespace sixdice {
 
@@ -12,8 +12,8 @@ class Entity;
 struct PlayerDiceSet;
 
 // Throws a player's dice from its side, re-throws any die that falls off the table, and reports the
-// roll once all six dice have rested long enough.
-class DiceRoller : public Component {
+// roll once all six dice have rested long enough. Networked but with nothing of its own on the wire.
+class DiceRoller : public NetComponent {
 public:
     DiceRollReceiver* dicePlayer = nullptr;
     DiceGroup* diceGroup = nullptr;

@@ -31,7 +31,7 @@ void DiePhysicsHandler::Awake() {
 void DiePhysicsHandler::State(DieState newState) {
     state = newState;
     if (dieStateController != nullptr) {
-        dieStateController->isVisible = newState != DieState::Ready;
+        dieStateController->isVisible.Set(newState != DieState::Ready);
     }
 }
 
@@ -50,7 +50,7 @@ void DiePhysicsHandler::Unlock() {
 void DiePhysicsHandler::AddForce(const Vec3& force, const Vec3& torque) {
     Unlock();
     if (dieStateController != nullptr) {
-        dieStateController->isSelected = false;
+        dieStateController->isSelected.Set(false);
     }
     State(DieState::Active);
     if (rb != nullptr) {

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "platform/core/Component.h"
 #include "platform/core/FrameTask.h"
 #include "platform/core/Math.h"
+#include "platform/netfw/NetComponent.h"
 #include "rules/DieFace.h"
 #include "table/DieRotationData.h"
 #include "table/DieState.h"
@@ -16,8 +16,8 @@ class RigidBody;
 
 // Owner of a die's physical behaviour: its state, locking, the throw impulse, noticing rest, reading
 // the top face once per rest, nudging a die that rests on an edge or on something, and the carried
-// move along an arc.
-class DiePhysicsHandler : public Component, public DieFace {
+// move along an arc. Networked but with nothing of its own on the wire: only the host simulates dice.
+class DiePhysicsHandler : public NetComponent, public DieFace {
 public:
     // Row index is the face value minus one.
     static const std::array<DieRotationData, 6> DIE_ROTATIONS;

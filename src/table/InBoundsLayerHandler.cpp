@@ -5,9 +5,15 @@
 #include "platform/core/Scene.h"
 #include "platform/physics/BoxCollider.h"
 #include "table/Constants.h"
-#include "table/TableNetwork.h"
 
 namespace sixdice {
+
+InBoundsLayerHandler::InBoundsLayerHandler() {
+    RegisterRemoteCallsOnce<InBoundsLayerHandler>(
+        "InBoundsLayerHandler", [](RemoteCallTable<InBoundsLayerHandler>& calls) {
+            calls.ClientCall(RPC_SYNC_LAYER, "RpcSyncLayer", &InBoundsLayerHandler::RpcSyncLayer);
+        });
+}
 
 void InBoundsLayerHandler::Start() {
     inBoundsArea = Constants::NameToLayer(Constants::LAYERS::IN_BOUNDS_AREA);
@@ -17,7 +23,7 @@ void InBoundsLayerHandler::Start() {
 }
 
 void InBoundsLayerHandler::OnTriggerEnter(BoxCollider& other) {
-    if (!TableNetwork::Current().IsHost() || other.GetEntity().layer != inBoundsArea) {
+    if (!HasAuthority() || other.GetEntity().layer != inBoundsArea) {
         return;
     }
     // Not cancelled by a later exit: a die that bounces out and back ends up in bounds.
@@ -25,28 +31,23 @@ void InBoundsLayerHandler::OnTriggerEnter(BoxCollider& other) {
 }
 
 void InBoundsLayerHandler::OnTriggerExit(BoxCollider& other) {
-    if (!TableNetwork::Current().IsHost() || other.GetEntity().layer != inBoundsArea) {
+    if (!HasAuthority() || other.GetEntity().layer != inBoundsArea) {
         return;
     }
-    RpcSyncLayer(notInBoundsObject);
+    CallRpcSyncLayer(notInBoundsObject);
 }
 
 FrameTask InBoundsLayerHandler::SyncInBoundsAfterDelay() {
     // Scaled by the time scale so it lasts half a second of real time at any non-zero scale.
     co_await WaitForSeconds(GetScene().Time().timeScale * 0.5);
-    RpcSyncLayer(inBoundsObject);
+    CallRpcSyncLayer(inBoundsObject);
+}
+
+void InBoundsLayerHandler::CallRpcSyncLayer(int newLayer) {
+    SendClientCall(RPC_SYNC_LAYER, &InBoundsLayerHandler::RpcSyncLayer, newLayer);
 }
 
 void InBoundsLayerHandler::RpcSyncLayer(int newLayer) {
-    TableNetwork& network = TableNetwork::Current();
-    if (!network.IsHost()) {
-        Log::Error("RPC Function RpcSyncLayer called on client.");
-        return;
-    }
-    network.SendRpcSyncLayer(*this, newLayer);
-}
-
-void InBoundsLayerHandler::ReceiveRpcSyncLayer(int newLayer) {
     GetEntity().layer = newLayer;
 }
 

@@ -7,16 +7,20 @@
 #include "platform/core/DataFolder.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/netfw/NetworkTransform.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "table/BustPlankPhysics.h"
 #include "table/Constants.h"
 #include "table/DiceGroup.h"
+#include "table/DieAppearance.h"
 #include "table/DiePhysicsHandler.h"
 #include "table/DieStateController.h"
 #include "table/FrictionlessAtEdge.h"
 #include "table/GlobalConfig.h"
 #include "table/InBoundsLayerHandler.h"
+#include "table/MakePhantom.h"
+#include "table/PhantomDie.h"
 
 namespace sixdice {
 
@@ -281,7 +285,7 @@ BuiltTable BuildTable(Scene& scene, const TableData& data) {
     return built;
 }
 
-EntityTemplate DieTemplate(const TableData& data) {
+EntityTemplate DieTemplate(const TableData& data, const DieSceneLinks& links) {
     EntityTemplate die;
     die.name = "Die";
     die.tag = std::string(Constants::TAGS::DIE);
@@ -306,7 +310,30 @@ EntityTemplate DieTemplate(const TableData& data) {
     die.components.push_back([](Entity& e) { e.AddComponent<InBoundsLayerHandler>(); });
     die.components.push_back(
         [frictionless](Entity& e) { e.AddComponent<FrictionlessAtEdge>().frictionlessMat = frictionless; });
+    die.components.push_back([collection = links.allDiceCollection](Entity& e) {
+        e.AddComponent<DieAppearance>().allDiceCollection = collection;
+    });
+    die.components.push_back([links](Entity& e) {
+        auto& phantom = e.AddComponent<MakePhantom>();
+        phantom.phantomDiceContainer = links.phantomDiceContainer;
+        phantom.phantomTemplate = links.phantomTemplate;
+        phantom.componentCopiers = links.componentCopiers;
+    });
+    // Clients run no physics for the die: they show the poses the host sends.
+    die.components.push_back([](Entity& e) { e.AddComponent<NetworkTransform>(); });
     return die;
+}
+
+EntityTemplate PhantomDieTemplate(const TableData& data) {
+    EntityTemplate phantom;
+    phantom.name = "Phantom Die";
+    phantom.components.push_back([size = data.dieSize](Entity& e) {
+        auto& collider = e.AddComponent<BoxCollider>();
+        collider.size = Vec3(size);
+        collider.isTrigger = true;
+    });
+    phantom.components.push_back([](Entity& e) { e.AddComponent<PhantomDie>(); });
+    return phantom;
 }
 
 EntityTemplate BustPlankTemplate(const TableData& data) {
@@ -331,6 +358,7 @@ EntityTemplate BustPlankTemplate(const TableData& data) {
         physics.throwForce = force;
         physics.throwSpin = spin;
     });
+    plank.components.push_back([](Entity& e) { e.AddComponent<NetworkTransform>(); });
     return plank;
 }
 

@@ -13,9 +13,11 @@
 #include "platform/core/Math.h"
 #include "platform/physics/PhysicMaterial.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "table/EntityCopy.h"
 
 namespace sixdice {
 
+class DiceCollection;
 class DiceGroup;
 class GlobalConfig;
 
@@ -96,8 +98,20 @@ struct BuiltTable {
 
 // Needs the scene's PhysicsWorld to exist.
 BuiltTable BuildTable(Scene& scene, const TableData& data);
-// A real die: collider, body, state, physics, in-bounds tracking and side-wall friction release.
-EntityTemplate DieTemplate(const TableData& data);
+// What a real die takes from the scene it is built in; every peer builds its dice with its own.
+struct DieSceneLinks {
+    const DiceCollection* allDiceCollection = nullptr;
+    Entity* phantomDiceContainer = nullptr;
+    const EntityTemplate* phantomTemplate = nullptr;  // must outlive the dice
+    std::vector<ComponentCopier> componentCopiers;
+};
+
+// A real die: collider, body, state, physics, in-bounds tracking, side-wall friction release, its
+// look and its phantom. Register it with the session's spawn templates so that it can be spawned.
+EntityTemplate DieTemplate(const TableData& data, const DieSceneLinks& links = {});
+// The phantom a real die shows itself through: a trigger collider (tappable, pushes nothing) with the
+// PhantomDie on the same entity, since a tap finds the die through the hit collider's entity.
+EntityTemplate PhantomDieTemplate(const TableData& data);
 EntityTemplate BustPlankTemplate(const TableData& data);
 
 }  // namespace sixdice

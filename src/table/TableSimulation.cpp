@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "platform/audio/GameClips.h"
 #include "platform/core/Log.h"
+#include "platform/netfw/NetworkManager.h"
 #include "table/BustPlankPhysics.h"
 #include "table/DiceGroup.h"
 #include "table/DiceRollReceiver.h"
@@ -30,13 +32,35 @@ public:
     }
 };
 
+namespace {
+// The dice's hits and the planks' throws sound on the host as in the game, on the silent output.
+void GiveGameClips(GameAudioController& audio) {
+    static const GameClips clips = GameClips::Synthesize(0, 1);
+    for (std::string_view family :
+         {clip_names::DIE_HIT_SOFT, clip_names::DIE_HIT_MEDIUM, clip_names::DIE_HIT_HARD}) {
+        const std::vector<AudioClipPtr>& variants = clips.Variants(family);
+        audio.dieHitClips.insert(audio.dieHitClips.end(), variants.begin(), variants.end());
+    }
+    audio.diceThrowClips = clips.Variants(clip_names::DICE_THROW);
+    audio.dicePickupClips = clips.Variants(clip_names::DICE_PICKUP);
+    audio.bustThrowClips = clips.Variants(clip_names::BUST);
+    audio.select = clips.Variants(clip_names::SELECT);
+    audio.deselect = clips.Variants(clip_names::DESELECT);
+}
+}  // namespace
+
 TableSimulation::TableSimulation(const TableData& data, std::uint64_t seed)
     : scene_(std::make_unique<Scene>(clock_, seed)),
       world_(std::make_unique<PhysicsWorld>(*scene_, data.physics)),
       table_(BuildTable(*scene_, data)) {
-    scene_->CreateEntity("Game Audio").AddComponent<GameAudioController>();
-    const EntityTemplate die = DieTemplate(data);
-    const EntityTemplate plank = BustPlankTemplate(data);
+    GiveGameClips(scene_->CreateEntity("Game Audio").AddComponent<GameAudioController>());
+    network_ = &scene_->CreateEntity("Network").AddComponent<NetworkManager>();
+    network_->autoCreatePlayer = false;
+    network_->SpawnTemplates().Register(std::string(DIE_TEMPLATE_ID), DieTemplate(data));
+    network_->SpawnTemplates().Register(std::string(BUST_PLANK_TEMPLATE_ID), BustPlankTemplate(data));
+    if (network_->StartHost() == nullptr) {
+        Log::Error("TableSimulation: the host session did not start");
+    }
     static constexpr const char* SIDE_NAMES[] = {"Player", "Opponent"};
     for (size_t side = 0; side < 2; ++side) {
         Entity& player = scene_->CreateEntity(std::string("Dice Player (") + SIDE_NAMES[side] + ")");
@@ -50,7 +74,7 @@ TableSimulation::TableSimulation(const TableData& data, std::uint64_t seed)
         for (int i = 0; i < 6; ++i) {
             const Vec3 start = table_.diceGroups[side]->startPositions[static_cast<size_t>(i)]->Position();
             const Vec3 offTable(start.x, data.dieSize / 2.0f, start.z + offTableZ);
-            Entity& entity = die.Instantiate(*scene_, offTable, IdentityQuat(), table_.realDiceContainer);
+            Entity& entity = Spawned(DIE_TEMPLATE_ID, offTable, IdentityQuat(), table_.realDiceContainer);
             entity.name = "Die " + std::to_string(i + 1) + " (" + SIDE_NAMES[side] + ")";
             diceSets_[side].dice.push_back(&entity);
         }
@@ -58,11 +82,21 @@ TableSimulation::TableSimulation(const TableData& data, std::uint64_t seed)
 
         const Entity& spawn = *table_.bustPlankSpawns[side];
         Entity& plankEntity =
-            plank.Instantiate(*scene_, spawn.Position(), spawn.Rotation(), table_.realDiceContainer);
+            Spawned(BUST_PLANK_TEMPLATE_ID, spawn.Position(), spawn.Rotation(), table_.realDiceContainer);
         plankEntity.name = data.bustPlankName + " (" + SIDE_NAMES[side] + ")";
         planks_[side] = plankEntity.GetComponent<BustPlankPhysics>();
     }
     Frame();
+}
+
+Entity& TableSimulation::Spawned(std::string_view templateId, const Vec3& position, const Quat& rotation,
+                                 Entity* parent) {
+    Entity& entity = *network_->Instantiate(templateId, parent);
+    entity.SetPositionAndRotation(position, rotation);
+    if (network_->Server() != nullptr) {
+        network_->Server()->Spawn(entity);
+    }
+    return entity;
 }
 
 TableSimulation::~TableSimulation() {

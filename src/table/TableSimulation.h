@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Clock.h"
@@ -16,6 +17,7 @@ namespace sixdice {
 
 class BustPlankPhysics;
 class DiceRoller;
+class NetworkManager;
 class ThrowReportRecorder;
 
 // What one reported roll showed.
@@ -38,10 +40,13 @@ struct ThrowStatistics {
 
 // The authored table running headless on a manual clock (1/60 s a frame): both sides' dice rollers,
 // six dice each, the two bust planks and the audio controller (on the silent output), with the roller
-// reporting each roll as in the game.
+// reporting each roll as in the game. Like every game it runs as a host session (loopback only), so
+// the dice and planks act as on a host.
 class TableSimulation {
 public:
     static constexpr double FRAME_SECONDS = 1.0 / 60.0;
+    static constexpr std::string_view DIE_TEMPLATE_ID = "Die";
+    static constexpr std::string_view BUST_PLANK_TEMPLATE_ID = "BustPlank";
 
     TableSimulation(const TableData& data, std::uint64_t seed);
     ~TableSimulation();
@@ -62,10 +67,13 @@ public:
     ThrowStatistics RunThrows(int side, int throws, int diceCount);
 
 private:
+    Entity& Spawned(std::string_view templateId, const Vec3& position, const Quat& rotation, Entity* parent);
+
     ManualClock clock_{FRAME_SECONDS};
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<PhysicsWorld> world_;
     BuiltTable table_;
+    NetworkManager* network_ = nullptr;
     std::array<DiceRoller*, 2> rollers_{};
     std::array<ThrowReportRecorder*, 2> recorders_{};
     std::array<PlayerDiceSet, 2> diceSets_;

@@ -15,53 +15,9 @@
 #include "platform/services/AnalyticsService.h"
 #include "progression/DiceCollection.h"
 #include "progression/PlayerDataInterface.h"
+#include "support/FileFixtures.h"
 
 namespace sixdice::testing {
-
-class TempFolder {
-public:
-    TempFolder() {
-        path_ = std::filesystem::temp_directory_path() /
-                ("sixdice-progression-" + std::to_string(std::random_device{}()) + "-" +
-                 std::to_string(::getpid()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-inline void WriteText(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-inline std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Fails a write or the rename after it on command: a full disk, or a crash between the two steps.
-class FlakyFileSystem : public FileSystem {
-public:
-    bool failWrite = false;
-    bool failRename = false;
-    bool WriteFileDurable(const std::filesystem::path& path, std::string_view contents) override {
-        if (failWrite) {
-            FileSystem::WriteFileDurable(path, contents.substr(0, contents.size() / 2));
-            return false;
-        }
-        return FileSystem::WriteFileDurable(path, contents);
-    }
-    bool Rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
-        return !failRename && FileSystem::Rename(from, to);
-    }
-};
 
 // Ids "default", "common0".., "rare0".., "epic0"..; thresholds 0 / 100 / 25 / 5.
 inline std::unique_ptr<DiceCollection> MakeCatalogue(int commonDice, int rareDice, int epicDice) {

@@ -154,7 +154,7 @@ TEST_F(DiePhysicsHandlerTest, AddForceUnlocksClearsSelectionAndThrows) {
     auto& state = *die.GetComponent<DieStateController>();
     auto& body = *die.GetComponent<RigidBody>();
     handler.Lock();
-    state.isSelected = true;
+    state.isSelected.Set(true);
     handler.AddForce(Vec3(2.0f, 0.0f, 0.0f), Vec3(0.0f, 0.5f, 0.0f));
     EXPECT_FALSE(body.IsKinematic());
     EXPECT_FALSE(state.isSelected);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "TableSession.h"
 #include "TableTestScene.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/Log.h"
+#include "platform/netfw/NetworkManager.h"
 #include "platform/physics/RigidBody.h"
 #include "table/BustPlankPhysics.h"
 #include "table/Constants.h"
@@ -11,11 +13,12 @@
 #include "table/GlobalConfig.h"
 #include "table/InBoundsLayerHandler.h"
 #include "table/ParabolaObjectMover.h"
-#include "table/TableNetwork.h"
 
 namespace sixdice {
 namespace {
 
+// The table in a host session (loopback only), as every game runs: what the host decides reaches
+// its own client, and so this scene, on the next frame.
 class TableMechanicsTest : public TableTestScene {
 protected:
     TableMechanicsTest() {
@@ -25,17 +28,28 @@ protected:
         config->parabolaCurve = data.parabolaCurve;
         config->easingCurve = data.easingCurve;
         controller = &globals.AddComponent<GameAudioController>();
+        network = &scene.CreateEntity("Network").AddComponent<NetworkManager>();
+        network->autoCreatePlayer = false;
+        network->SpawnTemplates().Register("Die", DieTemplate(data));
+        network->SpawnTemplates().Register("BustPlank", BustPlankTemplate(data));
+        network->StartHost();
+        Frames(2);  // the host's own client is ready
     }
-    ~TableMechanicsTest() override {
-        TableNetwork::SetCurrent(nullptr);
-        AudioOutput::SetCurrent(nullptr);
-    }
+    ~TableMechanicsTest() override { AudioOutput::SetCurrent(nullptr); }
 
     int Layer(std::string_view name) const { return Constants::NameToLayer(name); }
+
+    Entity& Spawned(const char* templateId, const Vec3& position, const Quat& rotation = IdentityQuat()) {
+        Entity& entity = *network->Instantiate(templateId);
+        entity.SetPositionAndRotation(position, rotation);
+        EXPECT_TRUE(network->Server()->Spawn(entity));
+        return entity;
+    }
 
     NullAudioOutput audio;
     GlobalConfig* config = nullptr;
     GameAudioController* controller = nullptr;
+    NetworkManager* network = nullptr;
 };
 
 TEST_F(TableMechanicsTest, ArcLiftsByTheCoveredShareOneStepLate) {
@@ -107,7 +121,7 @@ TEST_F(TableMechanicsTest, DieLeavingTheAreaEarlyIsOutAtOnceAndInHalfASecondAfte
     otherTrigger.size = Vec3(4.0f);
     otherTrigger.isTrigger = true;
 
-    Entity& die = Die(Vec3(0.0f, 0.75f, -20.0f));
+    Entity& die = Spawned("Die", Vec3(0.0f, 0.75f, -20.0f));
     die.GetComponent<RigidBody>()->SetKinematic(true);
     Frames(2);
     EXPECT_EQ(die.layer, Layer(Constants::LAYERS::NOT_IN_BOUNDS_OBJECT));
@@ -124,6 +138,9 @@ TEST_F(TableMechanicsTest, DieLeavingTheAreaEarlyIsOutAtOnceAndInHalfASecondAfte
     Frames(10);
     EXPECT_EQ(die.layer, Layer(Constants::LAYERS::NOT_IN_BOUNDS_OBJECT));
     Frames(2);  // 0.5 s after entering: the pending task is not cancelled by the exit
+    EXPECT_EQ(die.layer, Layer(Constants::LAYERS::NOT_IN_BOUNDS_OBJECT))
+        << "sent, not yet back on the loopback";
+    Frames(1);
     EXPECT_EQ(die.layer, Layer(Constants::LAYERS::IN_BOUNDS_OBJECT));
 }
 
@@ -133,7 +150,7 @@ TEST_F(TableMechanicsTest, InBoundsDelayIsHalfARealSecondAtAnyTimeScale) {
     auto& trigger = area.AddComponent<BoxCollider>();
     trigger.size = Vec3(10.0f, 2.0f, 10.0f);
     trigger.isTrigger = true;
-    Entity& die = Die(Vec3(0.0f, 0.75f, -20.0f));
+    Entity& die = Spawned("Die", Vec3(0.0f, 0.75f, -20.0f));
     die.GetComponent<RigidBody>()->SetKinematic(true);
     Frames(2);
     scene.SetTimeScale(2.0f);
@@ -143,18 +160,7 @@ TEST_F(TableMechanicsTest, InBoundsDelayIsHalfARealSecondAtAnyTimeScale) {
         Frames(1);
         ++frames;
     }
-    EXPECT_NEAR(frames, 30, 1);
-}
-
-TEST_F(TableMechanicsTest, LayerClientCallIsRefusedOffTheHost) {
-    Entity& die = Die(Vec3(0.0f, 0.75f, 0.0f));
-    Frames(1);
-    LocalTableNetwork client(false);
-    TableNetwork::SetCurrent(&client);
-    LogCapture log;
-    die.GetComponent<InBoundsLayerHandler>()->RpcSyncLayer(Layer(Constants::LAYERS::IN_BOUNDS_OBJECT));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "RPC Function RpcSyncLayer called on client."));
-    EXPECT_EQ(die.layer, Layer(Constants::LAYERS::NOT_IN_BOUNDS_OBJECT));
+    EXPECT_NEAR(frames, 31, 1) << "half a second, then one frame over the loopback";
 }
 
 class FrictionlessAtEdgeTest : public TableMechanicsTest {
@@ -246,9 +252,7 @@ class BustPlankTest : public TableMechanicsTest {
 protected:
     BustPlankTest() {
         Floor();
-        const EntityTemplate plankTemplate = BustPlankTemplate(data);
-        plank = &plankTemplate.Instantiate(scene, Vec3(-15.0f, 11.0f, -6.0f),
-                                           EulerDegrees(Vec3(0.0f, 30.0f, 0.0f)));
+        plank = &Spawned("BustPlank", Vec3(-15.0f, 11.0f, -6.0f), EulerDegrees(Vec3(0.0f, 30.0f, 0.0f)));
         physics = plank->GetComponent<BustPlankPhysics>();
         physics->throwClip = std::make_shared<AudioClip>(AudioClip{"plank", 44100, {}});
         Frames(1);
@@ -277,33 +281,101 @@ TEST_F(BustPlankTest, EachThrowStartsFromTheRestingPose) {
             EXPECT_LT(glm::distance(physics->rb->Velocity(), expected), 1e-3f);
             EXPECT_LE(glm::distance(physics->rb->AngularVelocity(), data.throwSpin), 1.0f + 1e-4f);
         }
+        Frames(2);  // the host's own client plays it, a frame after the call went out
         ASSERT_EQ(audio.Plays().size(), 1u);
         EXPECT_EQ(audio.Plays()[0].clipName, "plank");
         EXPECT_EQ(audio.Plays()[0].volume, 1.0f);
-        Frames(90);
+        Frames(88);
         EXPECT_GT(glm::distance(plank->Position(), physics->iPosition), 5.0f) << "flung across";
     }
 }
 
-TEST_F(BustPlankTest, ThrowClipIsRefusedOffTheHost) {
-    LocalTableNetwork client(false);
-    TableNetwork::SetCurrent(&client);
+// A host and a remote client: what the host's table decides reaches the client through its calls.
+class TableMechanicsSessionTest : public TableSessionTest {
+protected:
+    void SetUp() override {
+        TableSessionTest::SetUp();
+        AudioOutput::SetCurrent(&audio);
+        remote.scene.CreateEntity("Game Audio").AddComponent<GameAudioController>();
+    }
+    void TearDown() override { AudioOutput::SetCurrent(nullptr); }
+
+    int Layer(std::string_view name) const { return Constants::NameToLayer(name); }
+
+    NullAudioOutput audio;
+};
+
+TEST_F(TableMechanicsSessionTest, LayerSetByTheHostReachesTheClient) {
+    Entity& die = host.Spawn("Die", Vec3(0.0f, 0.75f, 0.0f));
+    die.GetComponent<RigidBody>()->SetKinematic(true);
+    Tick(3);
+    Entity* copy = RemoteCopy(die);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->layer, Layer(Constants::LAYERS::NOT_IN_BOUNDS_OBJECT));
+    die.GetComponent<InBoundsLayerHandler>()->CallRpcSyncLayer(Layer(Constants::LAYERS::IN_BOUNDS_OBJECT));
+    Tick(2);
+    EXPECT_EQ(die.layer, Layer(Constants::LAYERS::IN_BOUNDS_OBJECT));
+    EXPECT_EQ(copy->layer, Layer(Constants::LAYERS::IN_BOUNDS_OBJECT));
+}
+
+TEST_F(TableMechanicsSessionTest, ClientCannotSendTheTablesClientCalls) {
+    Entity& die = host.Spawn("Die", Vec3(0.0f, 0.75f, 0.0f));
+    Entity& plank = host.Spawn("BustPlank", Vec3(0.0f, 5.0f, 0.0f));
+    Tick(3);
+    Entity* dieCopy = RemoteCopy(die);
+    Entity* plankCopy = RemoteCopy(plank);
+    ASSERT_NE(dieCopy, nullptr);
+    ASSERT_NE(plankCopy, nullptr);
     LogCapture log;
-    physics->RpcPlayThrowClip();
+    dieCopy->GetComponent<InBoundsLayerHandler>()->CallRpcSyncLayer(
+        Layer(Constants::LAYERS::IN_BOUNDS_OBJECT));
+    plankCopy->GetComponent<BustPlankPhysics>()->CallRpcPlayThrowClip();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "RPC Function RpcSyncLayer called on client."));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "RPC Function RpcPlayThrowClip called on client."));
+    Tick(3);
+    EXPECT_EQ(dieCopy->layer, Layer(Constants::LAYERS::NOT_IN_BOUNDS_OBJECT));
+    EXPECT_EQ(die.layer, Layer(Constants::LAYERS::NOT_IN_BOUNDS_OBJECT));
     EXPECT_TRUE(audio.Plays().empty());
 }
 
-TEST_F(TableMechanicsTest, PlankOnAClientIsSwitchedOffButStillPlaysTheClip) {
-    LocalTableNetwork client(false);
-    TableNetwork::SetCurrent(&client);
-    Entity& plank = BustPlankTemplate(data).Instantiate(scene, Vec3(0.0f, 5.0f, 0.0f), IdentityQuat());
+TEST_F(TableMechanicsSessionTest, ClientsTriggersChangeNothing) {
+    Entity& area = remote.scene.CreateEntity("In Bounds Area");
+    area.layer = Layer(Constants::LAYERS::IN_BOUNDS_AREA);
+    auto& trigger = area.AddComponent<BoxCollider>();
+    trigger.size = Vec3(10.0f, 2.0f, 10.0f);
+    trigger.isTrigger = true;
+    Entity& die = host.Spawn("Die", Vec3(0.0f, 0.75f, -20.0f));
+    die.GetComponent<RigidBody>()->SetKinematic(true);
+    Tick(3);
+    Entity* copy = RemoteCopy(die);
+    ASSERT_NE(copy, nullptr);
+    LogCapture log;
+    copy->GetComponent<InBoundsLayerHandler>()->OnTriggerEnter(trigger);
+    copy->GetComponent<InBoundsLayerHandler>()->OnTriggerExit(trigger);
+    Tick(40);
+    EXPECT_EQ(copy->layer, Layer(Constants::LAYERS::NOT_IN_BOUNDS_OBJECT));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << "a client does not even try to send";
+}
+
+TEST_F(TableMechanicsSessionTest, PlankOnAClientIsSwitchedOffButStillPlaysTheThrow) {
+    Entity& plank = host.Spawn("BustPlank", Vec3(0.0f, 5.0f, 0.0f));
     auto& physics = *plank.GetComponent<BustPlankPhysics>();
-    physics.throwClip = std::make_shared<AudioClip>(AudioClip{"plank", 44100, {}});
-    Frames(1);
-    EXPECT_FALSE(physics.Enabled());
-    physics.ReceiveRpcPlayThrowClip();
-    ASSERT_EQ(audio.Plays().size(), 1u);
+    Tick(3);
+    Entity* copy = RemoteCopy(plank);
+    ASSERT_NE(copy, nullptr);
+    auto& copyPhysics = *copy->GetComponent<BustPlankPhysics>();
+    EXPECT_TRUE(physics.Enabled());
+    EXPECT_FALSE(copyPhysics.Enabled());
+    EXPECT_TRUE(copy->GetComponent<RigidBody>()->IsKinematic()) << "moved only by the poses that arrive";
+    physics.throwClip = std::make_shared<AudioClip>(AudioClip{"host plank", 44100, {}});
+    copyPhysics.throwClip = std::make_shared<AudioClip>(AudioClip{"client plank", 44100, {}});
+    physics.Throw();
+    Tick(2);
+    // Both peers play it, each its own plank's clip (on this process's one controller).
+    ASSERT_EQ(audio.Plays().size(), 2u);
+    EXPECT_EQ(audio.Plays()[0].clipName, "client plank");
+    EXPECT_EQ(audio.Plays()[1].clipName, "host plank");
+    EXPECT_EQ(audio.Plays()[0].volume, 1.0f);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 namespace sixdice {
 
 // First field of every message, packed. Client to host: Ready, AddPlayer, Command.
-// Host to client: Spawn, Destroy, Update, ClientCall.
+// Host to client: Spawn, Destroy, Update, ClientCall, TransformSnapshot.
 enum class MessageType : std::uint32_t {
     Ready = 1,
     AddPlayer = 2,
@@ -18,6 +18,7 @@ enum class MessageType : std::uint32_t {
     Update = 5,
     Command = 6,
     ClientCall = 7,
+    TransformSnapshot = 8,  // a TransformSnapshotBatch
 };
 
 template <Stream S>

@@ -9,7 +9,9 @@
 #include "platform/netfw/NetMessages.h"
 #include "platform/netfw/NetworkIdentity.h"
 #include "platform/netfw/NetworkServer.h"
+#include "platform/netfw/NetworkTransform.h"
 #include "platform/netfw/SpawnRegistry.h"
+#include "platform/netfw/TransformSnapshot.h"
 
 namespace sixdice {
 
@@ -217,6 +219,9 @@ void NetworkClient::HandleMessage(std::span<const std::uint8_t> message) {
         case MessageType::Command:
             HandleCommandAtClient(reader);
             return;
+        case MessageType::TransformSnapshot:
+            HandleTransformSnapshot(reader);
+            return;
         default:
             Log::Error("Dropped a message of unexpected type " +
                        std::to_string(static_cast<std::uint32_t>(type)) + " from the host");
@@ -390,6 +395,33 @@ void NetworkClient::HandleClientCall(NetReader& reader) {
 void NetworkClient::HandleCommandAtClient(NetReader& reader) {
     const auto header = Read<CallHeader>(reader);
     Log::Error("Command " + RemoteCallRegistry::Instance().NameOf(header.callId) + " called on client.");
+}
+
+void NetworkClient::HandleTransformSnapshot(NetReader& reader) {
+    const auto batch = Read<TransformSnapshotBatch>(reader);
+    if (!reader.Ok() || !reader.AtEnd()) {
+        Log::Error("Dropped a malformed transform snapshot" +
+                   (reader.Ok() ? std::string(": bytes after its end") : ": " + reader.Error()));
+        return;
+    }
+    if (host_ != nullptr) {
+        return;  // the host's own client shows the host's bodies as they are
+    }
+    const double hostTime = batch.hostTimeMs / 1000.0;
+    snapshotClock_.Observe(hostTime, scene_.Time().realTime);
+    for (const TransformSnapshot& snapshot : batch.snapshots) {
+        NetworkIdentity* identity = FindIdentity(snapshot.netId);
+        if (identity == nullptr) {
+            continue;  // unreliable poses may overtake a spawn or trail a destroy
+        }
+        NetworkTransform* transform = identity->GetEntity().GetComponent<NetworkTransform>();
+        if (transform == nullptr) {
+            Log::Error("Dropped a transform snapshot for net id " + std::to_string(snapshot.netId) +
+                       ": it has no NetworkTransform");
+            continue;
+        }
+        transform->ReceiveSnapshot(hostTime, snapshot.Position(), *snapshot.Rotation(), snapshot.atRest);
+    }
 }
 
 }  // namespace sixdice

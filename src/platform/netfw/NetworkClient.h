@@ -9,6 +9,7 @@
 
 #include "platform/netfw/LoopbackConnection.h"
 #include "platform/netfw/NetReader.h"
+#include "platform/netfw/SnapshotBuffer.h"
 #include "platform/netfw/Transport.h"
 #include "platform/netfw/TransportConnection.h"
 
@@ -54,6 +55,8 @@ public:
     Entity* FindByNetId(std::uint32_t netId) const override;
     NetworkIdentity* FindIdentity(std::uint32_t netId) const;
     const std::map<std::uint32_t, NetworkIdentity*>& Objects() const { return objects_; }
+    // The host's clock as transform snapshots tell it; NetworkTransform plays poses back against it.
+    const HostClock& SnapshotClock() const { return snapshotClock_; }
 
     void Receive();
     void Flush();
@@ -71,6 +74,7 @@ private:
     void HandleUpdate(NetReader& reader);
     void HandleClientCall(NetReader& reader);
     void HandleCommandAtClient(NetReader& reader);
+    void HandleTransformSnapshot(NetReader& reader);
     void Register(NetworkIdentity& identity, std::uint32_t netId, bool isLocalPlayer, int playerControllerId);
     void ReportDisconnect();
 
@@ -84,6 +88,7 @@ private:
     std::unique_ptr<Transport> transport_;
     std::unique_ptr<TransportConnection> remote_;
     std::map<std::uint32_t, NetworkIdentity*> objects_;
+    HostClock snapshotClock_;
 };
 
 }  // namespace sixdice

@@ -204,6 +204,7 @@ void NetworkManager::ReceiveAll() {
 void NetworkManager::SendAll() {
     if (server_ != nullptr) {
         server_->SendDirtyFields();
+        snapshotSender_.Send(*server_, GetScene().Time().realTime);
         server_->Flush();
     }
     if (client_ != nullptr) {

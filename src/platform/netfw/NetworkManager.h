@@ -12,6 +12,7 @@
 #include "platform/netfw/NetworkClient.h"
 #include "platform/netfw/NetworkServer.h"
 #include "platform/netfw/SpawnRegistry.h"
+#include "platform/netfw/TransformSnapshotSender.h"
 #include "platform/netfw/Transport.h"
 
 namespace sixdice {
@@ -54,6 +55,9 @@ public:
     void StopServer();
     void StopClient();
     bool IsNetworkActive() const { return server_ != nullptr || client_ != nullptr; }
+    // A client session has started here, connecting or connected (the host's local one included);
+    // lets a LAN joiner ignore the announcements that keep arriving meanwhile.
+    bool IsClientActive() const { return client_ != nullptr; }
 
     // Null while not running.
     NetworkServer* Server() const { return server_.get(); }
@@ -94,6 +98,7 @@ private:
     // Stopped sessions die only between frames: a stop may come from inside their own receive loop.
     std::vector<std::unique_ptr<NetworkServer>> retiredServers_;
     std::vector<std::unique_ptr<NetworkClient>> retiredClients_;
+    TransformSnapshotSender snapshotSender_;
     Scene::SystemId receiveSystem_ = 0;
     Scene::SystemId sendSystem_ = 0;
 };

@@ -10,41 +10,13 @@
 
 #include "platform/core/DataFolder.h"
 #include "platform/core/Log.h"
+#include "support/FileFixtures.h"
 
 namespace sixdice {
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        path_ = std::filesystem::temp_directory_path() /
-                ("sixdice-test-" + std::to_string(std::random_device{}()) + "-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// Writes succeed or fail on command, to stand in for a full disk or a crash before the rename.
-class FlakyFileSystem : public FileSystem {
-public:
-    bool failWrite = false;
-    bool failRename = false;
-    bool WriteFileDurable(const std::filesystem::path& path, std::string_view contents) override {
-        if (failWrite) {
-            // Half a file reaches the disk before the failure.
-            FileSystem::WriteFileDurable(path, contents.substr(0, contents.size() / 2));
-            return false;
-        }
-        return FileSystem::WriteFileDurable(path, contents);
-    }
-    bool Rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
-        return !failRename && FileSystem::Rename(from, to);
-    }
-};
+using testing::FlakyFileSystem;
+using testing::TempFolder;
 
 TEST(PrefsStoreTest, KeepsEachKindUnderItsKeyAcrossARestart) {
     TempFolder dir;

@@ -11,25 +11,14 @@
 
 #include <unistd.h>
 
+#include "support/FileFixtures.h"
+
 #include "platform/core/Log.h"
 
 namespace sixdice {
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        path_ =
-            std::filesystem::temp_directory_path() /
-            ("sixdice-services-" + std::to_string(std::random_device{}()) + "-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using testing::TempFolder;
 
 std::vector<std::string> Lines(const std::filesystem::path& file) {
     std::ifstream in(file);

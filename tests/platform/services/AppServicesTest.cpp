@@ -8,6 +8,7 @@
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
+#include "support/FileFixtures.h"
 
 namespace sixdice {
 namespace {
@@ -56,7 +57,6 @@ TEST(AppServicesTest, DeviceIdIsKeptAndABrokenOneReplaced) {
     EXPECT_NE(replaced, "garbage");
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "unreadable"));
     EXPECT_EQ(LoadOrCreateDeviceId(FileSystem::Disk(), file), replaced);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,243 @@
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/core/Clock.h"
+#include "platform/core/Scene.h"
+#include "platform/netfw/EnetTransport.h"
+#include "platform/netfw/MemoryTransport.h"
+#include "platform/netfw/NetMessages.h"
+#include "platform/netfw/NetworkManager.h"
+#include "platform/netfw/NetworkTransform.h"
+#include "platform/netfw/TransformSnapshot.h"
+
+namespace sixdice {
+namespace {
+
+constexpr int BODIES = 12;
+constexpr int FRAMES_PER_SECOND = 60;
+
+// Counts the bytes a host hands to its transport: the framework's payload, before ENet's headers.
+class MeteredTransport final : public Transport {
+public:
+    MeteredTransport(MemoryNetwork& network, std::uint64_t& bytes) : inner_(network), bytes_(bytes) {}
+
+    bool Listen(const std::string& address, std::uint16_t port, std::uint32_t maxPeers) override {
+        return inner_.Listen(address, port, maxPeers);
+    }
+    std::optional<PeerId> Connect(const std::string& address, std::uint16_t port) override {
+        return inner_.Connect(address, port);
+    }
+    void Send(PeerId peer, std::span<const std::uint8_t> packet, Channel channel) override {
+        bytes_ += packet.size();
+        inner_.Send(peer, packet, channel);
+    }
+    void Disconnect(PeerId peer) override { inner_.Disconnect(peer); }
+    bool Poll(TransportEvent& event) override { return inner_.Poll(event); }
+    void Flush() override { inner_.Flush(); }
+    void Shutdown() override { inner_.Shutdown(); }
+
+private:
+    MemoryTransport inner_;
+    std::uint64_t& bytes_;
+};
+
+struct Process {
+    explicit Process(NetworkManager::TransportFactory factory) {
+        manager.transportFactory = std::move(factory);
+        manager.autoCreatePlayer = false;
+        EntityTemplate die;
+        die.components.push_back([](Entity& e) { e.AddComponent<NetworkTransform>(); });
+        manager.SpawnTemplates().Register("Die", die);
+    }
+    ManualClock clock{1.0 / FRAMES_PER_SECOND};
+    Scene scene{clock};
+    NetworkManager& manager = scene.CreateEntity("Network").AddComponent<NetworkManager>();
+};
+
+// Moves twelve dice as a tumbling throw does; `frame` counts from the start of the motion.
+void Tumble(std::vector<Entity*>& dice, int frame) {
+    const float t = static_cast<float>(frame) / FRAMES_PER_SECOND;
+    for (std::size_t i = 0; i < dice.size(); ++i) {
+        const float phase = t * 3.0f + static_cast<float>(i);
+        dice[i]->SetPositionAndRotation(
+            {std::sin(phase) * 4.0f, 0.5f + std::abs(std::sin(phase * 2.0f)), std::cos(phase) * 3.0f},
+            glm::angleAxis(phase * 5.0f, glm::normalize(Vec3(1.0f, 0.3f, 0.2f))));
+    }
+}
+
+// A simulated second of twelve dice on a host with one remote client, moving (tumbling across the
+// table) or resting; reports the bytes a second the host sends.
+void TransformSyncSecond(benchmark::State& state, bool moving) {
+    MemoryNetwork network;
+    std::uint64_t bytes = 0;
+    Process host([&] { return std::make_unique<MeteredTransport>(network, bytes); });
+    Process remote([&] { return std::make_unique<MemoryTransport>(network); });
+    host.manager.StartHost();
+    remote.manager.StartClient();
+    std::vector<Entity*> dice;
+    for (int i = 0; i < BODIES; ++i) {
+        Entity* die = host.manager.Instantiate("Die");
+        die->SetPosition({static_cast<float>(i % 4) * 1.5f, 0.5f, static_cast<float>(i / 4) * 1.5f});
+        host.manager.Server()->Spawn(*die);
+        dice.push_back(die);
+    }
+    for (int i = 0; i < 10; ++i) {
+        host.scene.Tick();
+        remote.scene.Tick();
+    }
+    if (remote.manager.Client() == nullptr || remote.manager.Client()->Objects().size() != BODIES) {
+        state.SkipWithError("the client did not receive the spawns");
+        return;
+    }
+    int frame = 0;
+    std::uint64_t seconds = 0;
+    const std::uint64_t before = bytes;
+    for (auto _ : state) {
+        for (int f = 0; f < FRAMES_PER_SECOND; ++f, ++frame) {
+            if (moving) {
+                Tumble(dice, frame);
+            }
+            host.scene.Tick();
+            remote.scene.Tick();
+        }
+        ++seconds;
+    }
+    state.counters["host_bytes_per_second"] =
+        static_cast<double>(bytes - before) / static_cast<double>(seconds == 0 ? 1 : seconds);
+}
+
+void BM_TransformSyncTwelveBodiesMoving(benchmark::State& state) {
+    TransformSyncSecond(state, true);
+}
+BENCHMARK(BM_TransformSyncTwelveBodiesMoving);
+
+void BM_TransformSyncTwelveBodiesResting(benchmark::State& state) {
+    TransformSyncSecond(state, false);
+}
+BENCHMARK(BM_TransformSyncTwelveBodiesResting);
+
+// As above over real ENet on loopback, paced at 60 frames a real second, so that the bytes include
+// ENet's headers, acknowledgements and pings. One iteration is one second of wall time.
+void TransformSyncOverEnet(benchmark::State& state, bool moving) {
+    EnetSettings settings;
+    settings.bindAddress = "127.0.0.1";
+    EnetTransport* hostTransport = nullptr;
+    Process host([&] {
+        auto transport = std::make_unique<EnetTransport>(settings);
+        hostTransport = transport.get();
+        return transport;
+    });
+    Process remote(EnetTransport::Factory(settings));
+    host.manager.networkPort = 0;
+    remote.manager.networkAddress = "127.0.0.1";
+    host.manager.StartHost();
+    remote.manager.networkPort = hostTransport->BoundPort();
+    remote.manager.StartClient();
+    std::vector<Entity*> dice;
+    for (int i = 0; i < BODIES; ++i) {
+        Entity* die = host.manager.Instantiate("Die");
+        host.manager.Server()->Spawn(*die);
+        dice.push_back(die);
+    }
+    const auto frameTime = std::chrono::microseconds(1000000 / FRAMES_PER_SECOND);
+    for (int i = 0; i < 2 * FRAMES_PER_SECOND; ++i) {
+        host.scene.Tick();
+        remote.scene.Tick();
+        std::this_thread::sleep_for(frameTime);
+    }
+    if (remote.manager.Client() == nullptr || remote.manager.Client()->Objects().size() != BODIES) {
+        state.SkipWithError("the client did not receive the spawns over ENet");
+        return;
+    }
+    int frame = 0;
+    std::uint64_t seconds = 0;
+    const std::uint64_t before = hostTransport->SentBytes();
+    for (auto _ : state) {
+        for (int f = 0; f < FRAMES_PER_SECOND; ++f, ++frame) {
+            if (moving) {
+                Tumble(dice, frame);
+            }
+            host.scene.Tick();
+            remote.scene.Tick();
+            std::this_thread::sleep_for(frameTime);
+        }
+        ++seconds;
+    }
+    state.counters["wire_bytes_per_second"] = static_cast<double>(hostTransport->SentBytes() - before) /
+                                              static_cast<double>(seconds == 0 ? 1 : seconds);
+}
+
+void BM_TransformSyncOverEnetMoving(benchmark::State& state) {
+    TransformSyncOverEnet(state, true);
+}
+BENCHMARK(BM_TransformSyncOverEnetMoving)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_TransformSyncOverEnetResting(benchmark::State& state) {
+    TransformSyncOverEnet(state, false);
+}
+BENCHMARK(BM_TransformSyncOverEnetResting)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+TransformSnapshotBatch TwelveBodies() {
+    TransformSnapshotBatch batch;
+    batch.hostTimeMs = 123456;
+    for (std::uint32_t i = 0; i < BODIES; ++i) {
+        const float f = static_cast<float>(i);
+        batch.snapshots.push_back(
+            TransformSnapshot::FromPose(i + 5, {f * 0.7f - 4.0f, 0.5f + f * 0.01f, 3.0f - f * 0.4f},
+                                        glm::angleAxis(f, glm::normalize(Vec3(0.2f, 1.0f, 0.4f))), false));
+    }
+    return batch;
+}
+
+void BM_SnapshotEncode(benchmark::State& state) {
+    const TransformSnapshotBatch batch = TwelveBodies();
+    NetWriter writer;
+    for (auto _ : state) {
+        writer.Clear();
+        Write(writer, MessageType::TransformSnapshot);
+        Write(writer, batch);
+        benchmark::DoNotOptimize(writer.Bytes().data());
+    }
+    state.counters["bytes"] = static_cast<double>(writer.Size());
+}
+BENCHMARK(BM_SnapshotEncode);
+
+void BM_SnapshotDecode(benchmark::State& state) {
+    NetWriter writer;
+    Write(writer, MessageType::TransformSnapshot);
+    Write(writer, TwelveBodies());
+    for (auto _ : state) {
+        NetReader reader(writer.Bytes());
+        const auto type = Read<MessageType>(reader);
+        const auto batch = Read<TransformSnapshotBatch>(reader);
+        for (const TransformSnapshot& snapshot : batch.snapshots) {
+            benchmark::DoNotOptimize(snapshot.Position());
+            benchmark::DoNotOptimize(snapshot.Rotation());
+        }
+        benchmark::DoNotOptimize(type);
+        if (!reader.Ok()) {
+            state.SkipWithError("decode failed");
+        }
+    }
+}
+BENCHMARK(BM_SnapshotDecode);
+
+// Pose from world transform to wire and back for one body: the per-body cost on both ends.
+void BM_PoseQuantiseRoundTrip(benchmark::State& state) {
+    const Vec3 position{1.234f, 0.5f, -2.75f};
+    const Quat rotation = glm::angleAxis(1.1f, glm::normalize(Vec3(0.3f, 1.0f, 0.2f)));
+    for (auto _ : state) {
+        const TransformSnapshot snapshot = TransformSnapshot::FromPose(1, position, rotation, false);
+        benchmark::DoNotOptimize(snapshot.Position());
+        benchmark::DoNotOptimize(snapshot.Rotation());
+    }
+}
+BENCHMARK(BM_PoseQuantiseRoundTrip);
+
+}  // namespace
+}  // namespace sixdice

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "match/NetworkConfig.h"
+#include "platform/core/Component.h"
+#include "platform/core/Signal.h"
+#include "rules/GameOptions.h"
+
+namespace sixdice {
+
+class GameHandler;
+class GameRewardsManager;
+class NetworkManager;
+
+enum class DayOfWeek { Sunday = 0, Monday, Tuesday, Wednesday, Thursday, Friday, Saturday };
+
+// The time web service's reply; only the day is used.
+struct SundialResult {
+    std::string currentDateTime;
+    std::string utcOffset;
+    std::string dayOfTheWeek;
+};
+
+// Turns a menu choice into a running game: the options of each mode, a host session, and on the host
+// the game entity. Holds happy hour and the game-wide Signals.
+class GameCreator : public Component {
+public:
+    bool hasNextMultiplayerGameOptions = false;
+    GameOptions nextMultiplayerGameOptions;
+    // The multiplayer page and the disconnection overlay belong to the interface; these are their hooks.
+    std::function<void()> hideMultiplayerCanvasPage;
+    std::function<void(GameHandler&)> attachDisconnectedUI;
+    // Spawn-template id of the game entity in the session manager's registry.
+    std::string gameHandlerTemplate;
+    GameRewardsManager* rewardsManager = nullptr;
+    DayOfWeek happyHourDay = DayOfWeek::Wednesday;
+    bool happyHourEnabled = false;
+    DayOfWeek today = DayOfWeek::Sunday;
+    bool isHappyHour = false;
+    Signal<> m_HappyHourEnabled;
+    Signal<> m_HappyHourDisabled;
+    float startGameHold = 1.0f;
+    float holdTimer = 0.0f;
+    Signal<const GameOptions&> m_GameDidStart;
+    Signal<int> m_TokenGameStart;
+    Signal<int> m_TokenGameDisconnected;
+    Signal<> m_GameDidEnd;
+    NetworkManager* networkManager = nullptr;
+
+    static inline GameCreator* singleton = nullptr;
+
+    void StartQuickGame();
+    void StartCustomGame(const GameOptions& gameOptions);
+    void StartSplitScreenGame();
+    void StartMultiplayerGame();
+    void AssignNextMultiplayerGame(const GameOptions& gameOptions);
+    void ConfigureNetworkManager(const NetworkConfig& networkConfig);
+    bool IsHolding();
+    void UpdateHappyHour(bool happyHour);
+    // What FetchDateTime does with a completed reply body; false when it is not a usable reply.
+    bool HandleSundialReply(std::string_view body);
+    static bool ParseDayOfWeek(std::string_view name, DayOfWeek& day);
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    static constexpr double RESTART_HOST_WAIT_SECONDS = 3.0;
+
+    void StartSingleplayerGame(const GameOptions& gameOptions);
+    FrameTask _StartSingleplayerGame(GameOptions gameOptions);
+    FrameTask _StartGame(GameOptions gameOptions);
+};
+
+}  // namespace sixdice

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include "MatchTestScene.h"
+#include "app/scene/MatchBot.h"
+#include "match/BoardGroupManager.h"
+#include "platform/core/Log.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/ui2d/TextLabel.h"
+#include "table/BustPlankPhysics.h"
+#include "table/DieStateController.h"
+
+namespace sixdice::test {
+namespace {
+
+using Game = MatchTestScene;
+
+const AnalyticsEvent* FindEvent(const RecordingAnalyticsSink& sink, AnalyticsEventKind kind) {
+    for (const AnalyticsEvent& event : sink.events) {
+        if (event.kind == kind) {
+            return &event;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(Game, BotAgainstTheComputerPlaysAWholeGameToTheEnd) {
+    game->AddBot(PlayerType::Player);
+    game->Content().gameCreator->StartQuickGame();
+    const HeadlessGameResult result = game->RunUntilGameEnds(3600.0);
+    ASSERT_TRUE(result.finished);
+    ASSERT_TRUE(result.winner.has_value());
+    EXPECT_GE(result.counters.turns, 2);
+    EXPECT_GT(result.counters.throws, result.counters.turns - 1);
+    const GameStateStruct& state = Handler().gameStateStruct;
+    const PlayerPointsStruct& winner =
+        *result.winner == PlayerType::Player ? state.playerPoints : state.opponentPoints;
+    EXPECT_GE(winner.bankedPoints, 2000);
+    const AnalyticsEvent* complete = FindEvent(analytics, AnalyticsEventKind::LevelComplete);
+    ASSERT_NE(complete, nullptr);
+    EXPECT_EQ(complete->name, "Quick");
+    ASSERT_NE(FindEvent(analytics, AnalyticsEventKind::LevelStart), nullptr);
+    EXPECT_EQ(FindEvent(analytics, AnalyticsEventKind::LevelStart)->parameters.at("winningScore"),
+              AnalyticsValue(2000));
+}
+
+TEST_F(Game, FirstThrowCarriesNothingAndPicksNothingUp) {
+    GameOptions options = Options(true);
+    game->Content().gameCreator->StartCustomGame(options);
+    int pickups = 0;
+    int thrownCount = 0;
+    WaitUntil([] {
+        return GameHandler::singleton != nullptr && GameHandler::singleton->playerDicePlayer != nullptr &&
+               GameHandler::singleton->playerDicePlayer->ready;
+    });
+    Side(PlayerType::Player).m_WillPickupDice.AddListener([&] { ++pickups; });
+    Side(PlayerType::Player).m_DidRoll.AddListener([&](int count) { thrownCount = count; });
+    WaitUntil([this] { return Handler().gameInProgress.Get(); });
+    const std::uint64_t startFrame = game->GetScene().Time().frameCount;
+    WaitUntil([&] { return thrownCount > 0; });
+    // The plank rests where it started and the dice wait off the table: the throw goes at once.
+    EXPECT_LE(game->GetScene().Time().frameCount - startFrame, 3u);
+    EXPECT_EQ(thrownCount, 6);
+    EXPECT_EQ(pickups, 0);
+    EXPECT_TRUE(Side(PlayerType::Player).diceRolling);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NE(Side(PlayerType::Player).playerDiceSet.GetDiePhysicsHandler(i)->State(), DieState::TopRail);
+    }
+}
+
+TEST_F(Game, KomiGoesToTheSideThatThrowsSecond) {
+    struct Case {
+        FirstTurn first;
+        int komi;
+        int playerBanked;
+        int opponentBanked;
+    };
+    for (const Case& c : {Case{FirstTurn::Player, 1, 0, 200}, Case{FirstTurn::Opponent, 1, 200, 0},
+                          Case{FirstTurn::Player, 0, 0, 0}}) {
+        SCOPED_TRACE(static_cast<int>(c.first) * 10 + c.komi);
+        game.reset();
+        SceneOptions sceneOptions;
+        sceneOptions.dataFolder = dataFolder;
+        sceneOptions.analyticsSink = &analytics;
+        game = std::make_unique<HeadlessGame>(11, sceneOptions);
+        Start(Options(true, c.first, 10000, 0, c.komi));
+        EXPECT_EQ(State().playerPoints.bankedPoints, c.playerBanked);
+        EXPECT_EQ(State().opponentPoints.bankedPoints, c.opponentBanked);
+    }
+}
+
+TEST_F(Game, RandomFirstTurnAtExactlyHalfGivesPlayer) {
+    for (const auto& [draw, expected] :
+         {std::pair{0.5, PlayerType::Player}, std::pair{0.49, PlayerType::Opponent}}) {
+        game.reset();
+        SceneOptions sceneOptions;
+        sceneOptions.dataFolder = dataFolder;
+        game = std::make_unique<HeadlessGame>(5, sceneOptions);
+        game->Content().gameCreator->StartCustomGame(Options(true, FirstTurn::Random));
+        WaitUntil([] { return GameHandler::singleton != nullptr; });
+        game->GetScene().GetRandom().Script(draw);
+        WaitUntil([this] { return Handler().gameInProgress.Get(); });
+        EXPECT_EQ(State().currentPlayerTurn, expected);
+    }
+}
+
+TEST_F(Game, AgainstTheComputerTheSecondLocalPlayerHasNoHumanControls) {
+    Start(Options(true));
+    DicePlayer& computer = Side(PlayerType::Opponent);
+    EXPECT_TRUE(computer.aiPlayer);
+    EXPECT_EQ(computer.GetEntity().GetComponent<HumanPlayerInterface>(), nullptr);
+    EXPECT_NE(Side(PlayerType::Player).GetEntity().GetComponent<HumanPlayerInterface>(), nullptr);
+    EXPECT_EQ(game->Content().boardGroup->winningScoreText->text, "To Win: 2,000");
+}
+
+TEST_F(Game, SplitScreenSecondPersonKeepsHumanControlsOnTheHost) {
+    Start(Options(false));
+    DicePlayer& second = Side(PlayerType::Opponent);
+    EXPECT_FALSE(second.aiPlayer);
+    ASSERT_NE(second.GetEntity().GetComponent<HumanPlayerInterface>(), nullptr);
+    EXPECT_TRUE(second.IsLocalPlayer());
+    EXPECT_FALSE(game->Content().boardGroup->IsSwapped());
+}
+
+TEST_F(Game, HotDiceKeepsTheTurnPointsAndThrowsAllSixAgain) {
+    Start(Options(false));
+    Rolls(PlayerType::Player).script = {{1, 2, 3, 4, 5, 6}, {2, 3, 4, 6, 2, 3}};
+    WaitForThrow(PlayerType::Player);
+    Tap(PlayerType::Player, {0, 1, 2, 3, 4, 5});
+    EXPECT_EQ(State().playerPoints.selectedPoints, 1500);
+    int thrownCount = 0;
+    Side(PlayerType::Player).m_DidRoll.AddListener([&](int count) { thrownCount = count; });
+    Human(PlayerType::Player).RollTapped();
+    EXPECT_EQ(State().playerPoints.roundPoints, 1500);
+    EXPECT_EQ(Handler().counters.hotDice, 1);
+    WaitForThrow(PlayerType::Player);
+    EXPECT_EQ(thrownCount, 6);
+    for (bool locked : Side(PlayerType::Player).locked) {
+        EXPECT_FALSE(locked);
+    }
+    // The following throw scores nothing: the 1500 are lost and the turn passes.
+    Frames(2);
+    EXPECT_EQ(State().playerPoints.roundPoints, 0);
+    EXPECT_EQ(State().playerPoints.bankedPoints, 0);
+    EXPECT_EQ(State().currentPlayerTurn, PlayerType::Opponent);
+    EXPECT_EQ(Handler().counters.busts, 1);
+}
+
+TEST_F(Game, OpponentBustThrowsItsOwnPlankAndClearsOnlyItsTurn) {
+    Start(Options(false, FirstTurn::Opponent));
+    State().playerPoints = {300, 0, 0};
+    State().opponentPoints = {400, 250, 0};
+    Rolls(PlayerType::Opponent).script = {{2, 2, 3, 4, 6, 6}};
+    RigidBody* opponentPlank = Side(PlayerType::Opponent).BustPlank()->rb;
+    RigidBody* playerPlank = Side(PlayerType::Player).BustPlank()->rb;
+    const int playerReports = Rolls(PlayerType::Player).reports;
+    WaitForThrow(PlayerType::Opponent);
+    EXPECT_FALSE(opponentPlank->IsKinematic());
+    EXPECT_TRUE(playerPlank->IsKinematic());
+    EXPECT_EQ(State().opponentPoints.bankedPoints, 400);
+    EXPECT_EQ(State().opponentPoints.roundPoints, 0);
+    EXPECT_EQ(State().opponentPoints.selectedPoints, 0);
+    EXPECT_EQ(State().playerPoints.bankedPoints, 300);
+    EXPECT_EQ(State().currentPlayerTurn, PlayerType::Player);
+    EXPECT_TRUE(Side(PlayerType::Player).diceRolling);
+    WaitUntil([&] { return Rolls(PlayerType::Player).reports > playerReports; });
+}
+
+TEST_F(Game, PointsInTheTurnWinNothingUntilBanked) {
+    Start(Options(false));
+    bool won = false;
+    Handler().m_DidWinGame.AddListener([&](const GameOptions&) { won = true; });
+    State().playerPoints.bankedPoints = 1950;
+    Rolls(PlayerType::Player).script = {{1, 2, 3, 4, 6, 2}};
+    WaitForThrow(PlayerType::Player);
+    Tap(PlayerType::Player, {0});
+    EXPECT_EQ(State().playerPoints.Total(), 2050);
+    Frames(30);
+    EXPECT_TRUE(Handler().gameInProgress.Get());
+    LogCapture log;
+    Human(PlayerType::Player).PassTapped();
+    EXPECT_EQ(State().playerPoints.bankedPoints, 2050);
+    EXPECT_TRUE(Handler().gameInProgress.Get());
+    WaitUntil([this] { return !Handler().gameInProgress.Get(); });
+    Frames(2);
+    EXPECT_TRUE(won);
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "RpcRollForReward"));
+    EXPECT_NE(FindEvent(analytics, AnalyticsEventKind::LevelComplete), nullptr);
+    // After the end, roll and pass do nothing.
+    const GameStateStruct before = State();
+    Handler().PlayerRoll();
+    Handler().PlayerPass();
+    EXPECT_FALSE(Side(PlayerType::Player).diceRolling);
+    EXPECT_EQ(State().playerPoints.bankedPoints, before.playerPoints.bankedPoints);
+}
+
+TEST_F(Game, ABustWithTheWinInTheTurnKeepsTheBankedPoints) {
+    Start(Options(false));
+    State().playerPoints.bankedPoints = 1950;
+    Rolls(PlayerType::Player).script = {{1, 2, 3, 4, 6, 2}, {2, 3, 4, 6, 6}};
+    WaitForThrow(PlayerType::Player);
+    Tap(PlayerType::Player, {0});
+    Human(PlayerType::Player).RollTapped();
+    EXPECT_EQ(State().playerPoints.roundPoints, 100);
+    WaitForThrow(PlayerType::Player);
+    EXPECT_EQ(State().playerPoints.bankedPoints, 1950);
+    EXPECT_EQ(State().playerPoints.roundPoints, 0);
+    EXPECT_TRUE(Handler().gameInProgress.Get());
+    EXPECT_EQ(State().currentPlayerTurn, PlayerType::Opponent);
+}
+
+TEST_F(Game, ConcessionEndsWithoutARewardRoll) {
+    Start(Options(true));
+    bool lost = false;
+    Handler().m_DidLoseGame.AddListener([&](const GameOptions&) { lost = true; });
+    LogCapture log;
+    Human(PlayerType::Player).ConcedeClicked();
+    EXPECT_FALSE(Handler().gameInProgress.Get());
+    Frames(2);
+    EXPECT_TRUE(lost);
+    EXPECT_FALSE(log.Contains(LogLevel::Info, "RpcRollForReward"));
+    const AnalyticsEvent* quit = FindEvent(analytics, AnalyticsEventKind::LevelQuit);
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->parameters.at("withinGracePeriod"), AnalyticsValue(true));
+    EXPECT_EQ(FindEvent(analytics, AnalyticsEventKind::LevelComplete), nullptr);
+}
+
+TEST_F(Game, ConcessionNamingTheOtherSideIsIgnored) {
+    Start(Options(false));
+    Human(PlayerType::Player).SendConcede(PlayerType::Opponent);
+    EXPECT_TRUE(Handler().gameInProgress.Get());
+    EXPECT_EQ(Handler().counters.refusedCommands, 1);
+}
+
+TEST_F(Game, RestartOnlyAgainstTheComputer) {
+    Start(Options(false));
+    Handler().PlayerRestartedGame();
+    Frames(2);
+    EXPECT_TRUE(Handler().gameInProgress.Get());
+    EXPECT_EQ(FindEvent(analytics, AnalyticsEventKind::LevelQuit), nullptr);
+}
+
+TEST_F(Game, RestartAgainstTheComputerQuitsAndStartsTheSameGameAgain) {
+    GameOptions options = Options(true, FirstTurn::Opponent, 3000, 350, 0);
+    Start(options);
+    GameHandler* first = &Handler();
+    Frames(90);  // past the start lock-out
+    Handler().PlayerRestartedGame();
+    EXPECT_NE(FindEvent(analytics, AnalyticsEventKind::LevelQuit), nullptr);
+    WaitUntil([first] {
+        const GameHandler* handler = GameHandler::singleton;
+        return handler != nullptr && handler != first && handler->gameInProgress.Get();
+    });
+    EXPECT_EQ(State().gameOptions.winningScore, 3000);
+    EXPECT_EQ(State().gameOptions.pointsToStart, 350);
+    EXPECT_EQ(State().currentPlayerTurn, PlayerType::Opponent);
+}
+
+}  // namespace
+}  // namespace sixdice::test

@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "CountingTransport.h"
+#include "TestNetComponents.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/netfw/NetMessages.h"
+#include "platform/netfw/NetworkIdentity.h"
+#include "platform/netfw/NetworkManager.h"
+#include "platform/netfw/NetworkTransform.h"
+#include "platform/netfw/TransformSnapshot.h"
+
+namespace sixdice {
+namespace {
+
+using test::CountingTransport;
+using test::TrafficLog;
+
+constexpr double FRAME = 1.0 / 60.0;
+constexpr auto SNAPSHOT = static_cast<std::uint32_t>(MessageType::TransformSnapshot);
+
+float AngleDegrees(const Quat& a, const Quat& b) {
+    const float dot = std::min(1.0f, std::abs(glm::dot(glm::normalize(a), glm::normalize(b))));
+    return glm::degrees(2.0f * std::acos(dot));
+}
+
+TEST(TransformSnapshotEncoding, PositionsRoundTripToTheMillimetreAndClampAtTheRange) {
+    struct Case {
+        Vec3 position;
+        Vec3 expected;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Case> cases = {
+        {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
+        {{0.0004f, -0.0004f, 0.0006f}, {0.0f, 0.0f, 0.001f}},
+        {{1.2345f, -7.891f, 30.5f}, {1.2345f, -7.891f, 30.5f}},
+        {{-999.999f, 999.999f, 0.001f}, {-999.999f, 999.999f, 0.001f}},
+        {{5000.0f, -5000.0f, 1.0f}, {1000.0f, -1000.0f, 1.0f}},
+        {{nan, 2.0f, 3.0f}, {0.0f, 2.0f, 3.0f}},
+    };
+    for (const Case& c : cases) {
+        const TransformSnapshot sent = TransformSnapshot::FromPose(7, c.position, IdentityQuat(), false);
+        NetWriter writer;
+        Write(writer, sent);
+        NetReader reader(writer.Bytes());
+        const auto received = Read<TransformSnapshot>(reader);
+        ASSERT_TRUE(reader.Ok() && reader.AtEnd()) << reader.Error();
+        EXPECT_EQ(received.netId, 7u);
+        EXPECT_EQ(received.position, sent.position);
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(received.Position()[axis], c.expected[axis], 0.0006f) << "axis " << axis;
+        }
+    }
+}
+
+TEST(TransformSnapshotEncoding, SmallestThreeStaysWithinAQuarterOfADegree) {
+    std::mt19937 random(3);
+    std::normal_distribution<float> normal;
+    std::vector<Quat> rotations = {IdentityQuat(), Quat(0.0f, 1.0f, 0.0f, 0.0f),
+                                   // ties for the largest component, as the die faces' rotations have
+                                   Quat(0.5f, -0.5f, -0.5f, -0.5f), Quat(0.5f, 0.5f, -0.5f, 0.5f),
+                                   glm::angleAxis(glm::radians(90.0f), VEC_UP)};
+    for (int i = 0; i < 20000; ++i) {
+        rotations.push_back(
+            glm::normalize(Quat(normal(random), normal(random), normal(random), normal(random))));
+    }
+    float worst = 0.0f;
+    for (const Quat& rotation : rotations) {
+        for (const Quat& either : {rotation, -rotation}) {
+            const std::optional<Quat> decoded = DecodeRotation(EncodeRotation(either));
+            ASSERT_TRUE(decoded.has_value());
+            EXPECT_NEAR(glm::length(*decoded), 1.0f, 1e-5f);
+            worst = std::max(worst, AngleDegrees(*decoded, rotation));
+        }
+    }
+    EXPECT_LT(worst, 0.25f);
+}
+
+TEST(TransformSnapshotEncoding, BitsThatNameNoUnitQuaternionAreRefused) {
+    // Index 0, all three others at the top of their range: their squares sum to 1.5.
+    EXPECT_FALSE(DecodeRotation(0x3FFFFFFFu).has_value());
+    TransformSnapshot snapshot = TransformSnapshot::FromPose(1, {}, IdentityQuat(), false);
+    snapshot.rotation = 0x3FFFFFFFu;
+    NetWriter writer;
+    Write(writer, snapshot);
+    NetReader reader(writer.Bytes());
+    Read<TransformSnapshot>(reader);
+    EXPECT_FALSE(reader.Ok());
+}
+
+TEST(SnapshotBuffer, SamplesBetweenNeighboursAndHoldsAtTheEnds) {
+    SnapshotBuffer buffer;
+    const Quat quarter = glm::angleAxis(glm::radians(90.0f), VEC_UP);
+    ASSERT_TRUE(buffer.Add({1.0, {0.0f, 0.0f, 0.0f}, IdentityQuat(), false}));
+    ASSERT_TRUE(buffer.Add({1.1, {1.0f, 0.0f, 0.0f}, quarter, false}));
+    ASSERT_TRUE(buffer.Add({1.2, {1.0f, 2.0f, 0.0f}, quarter, true}));
+    // Late or repeated samples never rewrite the past.
+    EXPECT_FALSE(buffer.Add({1.15, {9.0f, 9.0f, 9.0f}, IdentityQuat(), false}));
+    EXPECT_FALSE(buffer.Add({1.2, {9.0f, 9.0f, 9.0f}, IdentityQuat(), false}));
+
+    struct Case {
+        double time;
+        Vec3 position;
+        float degreesAboutUp;
+    };
+    const std::vector<Case> cases = {
+        {0.5, {0.0f, 0.0f, 0.0f}, 0.0f},   {1.0, {0.0f, 0.0f, 0.0f}, 0.0f},
+        {1.05, {0.5f, 0.0f, 0.0f}, 45.0f}, {1.125, {1.0f, 0.5f, 0.0f}, 90.0f},
+        {1.2, {1.0f, 2.0f, 0.0f}, 90.0f},  {3.0, {1.0f, 2.0f, 0.0f}, 90.0f},
+    };
+    for (const Case& c : cases) {
+        const std::optional<PoseSample> pose = buffer.Sample(c.time);
+        ASSERT_TRUE(pose.has_value());
+        EXPECT_NEAR(glm::distance(pose->position, c.position), 0.0f, 1e-4f) << "at " << c.time;
+        EXPECT_NEAR(AngleDegrees(pose->rotation, glm::angleAxis(glm::radians(c.degreesAboutUp), VEC_UP)),
+                    0.0f, 0.05f)
+            << "at " << c.time;
+    }
+
+    buffer.DropBefore(1.15);
+    EXPECT_EQ(buffer.Size(), 2u);  // the stretch 1.1 .. 1.2 is still needed
+    EXPECT_NEAR(buffer.Sample(1.15)->position.y, 1.0f, 1e-4f);
+    EXPECT_FALSE(SnapshotBuffer().Sample(1.0).has_value());
+}
+
+TEST(HostClock, FollowsTheDelaySlowlyAndJumpsAfterAHitch) {
+    HostClock clock;
+    EXPECT_FALSE(clock.Known());
+    clock.Observe(10.0, 2.0);
+    EXPECT_DOUBLE_EQ(clock.HostTime(2.0), 10.0);
+    // One late packet barely moves the estimate.
+    clock.Observe(10.1, 2.2);
+    EXPECT_NEAR(clock.HostTime(2.2), 10.1 + 0.1 * (1.0 - HostClock::SMOOTHING), 1e-9);
+    // A second-long gap in the host's clock is a new timeline.
+    clock.Observe(20.0, 2.3);
+    EXPECT_DOUBLE_EQ(clock.HostTime(2.3), 20.0);
+}
+
+// A host with bodies and one remote client, both on manual clocks at 60 frames a second.
+class TransformSyncTest : public ::testing::Test {
+protected:
+    struct Process {
+        explicit Process(std::function<std::unique_ptr<Transport>()> factory) {
+            manager.transportFactory = std::move(factory);
+            manager.autoCreatePlayer = false;
+            EntityTemplate body;
+            body.name = "Die";
+            body.components.push_back([](Entity& e) { e.AddComponent<NetworkTransform>(); });
+            manager.SpawnTemplates().Register("Die", body);
+            EntityTemplate plain;
+            plain.name = "Plain";
+            plain.components.push_back([](Entity& e) { e.AddComponent<test::TestMarker>(); });
+            manager.SpawnTemplates().Register("Plain", plain);
+        }
+        ManualClock clock{FRAME};
+        Scene scene{clock};
+        NetworkManager& manager = scene.CreateEntity("Network").AddComponent<NetworkManager>();
+    };
+
+    void SetUp() override {
+        ASSERT_NE(host.manager.StartHost(), nullptr);
+        ASSERT_NE(remote.manager.StartClient(), nullptr);
+        Tick(4);
+    }
+
+    void Tick(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            host.scene.Tick();
+            remote.scene.Tick();
+        }
+    }
+
+    // The host's real time in the coming frame, when its send phase takes snapshots.
+    double NextHostTime() const { return host.scene.Time().realTime + FRAME; }
+
+    Entity& SpawnDie(const Vec3& position = {}) {
+        Entity& die = *host.manager.Instantiate("Die");
+        die.SetPosition(position);
+        EXPECT_TRUE(host.manager.Server()->Spawn(die));
+        Tick(2);
+        return die;
+    }
+
+    Entity& CopyOf(const Entity& onHost) const {
+        const std::uint32_t netId = onHost.GetComponent<NetworkIdentity>()->NetId();
+        return *remote.manager.Client()->FindByNetId(netId);
+    }
+
+    std::uint64_t HostBytes() const { return traffic.bytes[0] + traffic.bytes[1]; }
+
+    MemoryNetwork network;
+    TrafficLog traffic;
+    Process host{[this] { return std::make_unique<CountingTransport>(network, traffic); }};
+    Process remote{[this] { return std::make_unique<MemoryTransport>(network); }};
+};
+
+TEST_F(TransformSyncTest, ClientPlaysTheHostsMotionBackOneHundredMillisecondsLate) {
+    Entity& die = SpawnDie();
+    Entity& copy = CopyOf(die);
+    // Rests, slides one unit along x in one second, rests again.
+    const auto hostX = [](double t) { return static_cast<float>(std::clamp(t - 0.5, 0.0, 1.0)); };
+    const double start = host.scene.Time().realTime;
+    float previous = 0.0f;
+    for (int frame = 0; frame < 150; ++frame) {
+        const double t = NextHostTime() - start;
+        die.SetPosition({hostX(t), 0.0f, 0.0f});
+        Tick();
+        const float shown = copy.Position().x;
+        // At the two corners of the motion a 30 Hz send can only be one interval exact.
+        const double played = t - 0.1;
+        const bool nearCorner = std::abs(played - 0.5) < 1.0 / 30.0 || std::abs(played - 1.5) < 1.0 / 30.0;
+        EXPECT_NEAR(shown, hostX(played), nearCorner ? 0.02f : 0.002f) << "at " << t;
+        EXPECT_GE(shown, previous - 1e-4f) << "moved backwards at " << t;
+        previous = shown;
+    }
+    EXPECT_NEAR(copy.Position().x, 1.0f, 0.0006f);
+}
+
+TEST_F(TransformSyncTest, MovingBodySendsAboutThirtyTimesASecondThenOnceReliablyAtRest) {
+    Entity& die = SpawnDie();
+    for (int frame = 1; frame <= 60; ++frame) {
+        die.SetPosition({static_cast<float>(frame) * 0.01f, 0.0f, 0.0f});
+        Tick();
+    }
+    Tick(4);
+    const std::size_t unreliable = traffic.CountOf(Channel::Unreliable, SNAPSHOT);
+    EXPECT_GE(unreliable, 29u);
+    EXPECT_LE(unreliable, 31u);
+    EXPECT_EQ(traffic.CountOf(Channel::Reliable, SNAPSHOT), 1u);
+    EXPECT_FALSE(die.GetComponent<NetworkTransform>()->IsMoving());
+
+    Tick(60);
+    EXPECT_EQ(traffic.CountOf(Channel::Unreliable, SNAPSHOT), unreliable);
+    EXPECT_EQ(traffic.CountOf(Channel::Reliable, SNAPSHOT), 1u);
+}
+
+TEST_F(TransformSyncTest, RestingBodiesCostNoBytesAtAll) {
+    std::vector<Entity*> dice;
+    for (int i = 0; i < 12; ++i) {
+        dice.push_back(&SpawnDie({static_cast<float>(i), 0.5f, 0.0f}));
+    }
+    Tick(10);
+    const std::uint64_t before = HostBytes();
+    Tick(120);
+    EXPECT_EQ(HostBytes(), before);
+
+    // Movement below the epsilons is rest too.
+    dice[3]->SetPosition(dice[3]->Position() + Vec3(0.0004f, 0.0f, 0.0f));
+    dice[4]->SetRotation(glm::angleAxis(glm::radians(0.05f), VEC_RIGHT));
+    Tick(30);
+    EXPECT_EQ(HostBytes(), before);
+}
+
+TEST_F(TransformSyncTest, FinalPoseArrivesEvenWhenEveryUnreliableSnapshotIsLost) {
+    traffic.dropUnreliable = true;
+    Entity& die = SpawnDie({0.0f, 1.0f, 0.0f});
+    Entity& copy = CopyOf(die);
+    // Tumbles across the table and lands on a face other than the one it started on.
+    for (int frame = 1; frame <= 45; ++frame) {
+        const float f = static_cast<float>(frame) / 45.0f;
+        die.SetPositionAndRotation(
+            {2.0f * f, 1.0f - 0.5f * f, -f},
+            glm::angleAxis(glm::radians(270.0f * f), glm::normalize(Vec3(1.0f, 0.2f, 0.0f))));
+        Tick();
+    }
+    EXPECT_EQ(copy.Position(), Vec3(0.0f, 1.0f, 0.0f));  // nothing got through yet
+    Tick(30);
+    EXPECT_NEAR(glm::distance(copy.Position(), die.Position()), 0.0f, 0.001f);
+    EXPECT_LT(AngleDegrees(copy.Rotation(), die.Rotation()), 0.2f);
+}
+
+TEST_F(TransformSyncTest, TheHostsOwnClientIsNeverSentSnapshotsAndNeverWritesTheBody) {
+    Entity& die = SpawnDie();
+    for (int frame = 0; frame < 10; ++frame) {
+        die.SetPosition({static_cast<float>(frame), 0.0f, 0.0f});
+        Tick();
+        // The host's body stays exactly where the host's own code put it.
+        EXPECT_EQ(die.Position().x, static_cast<float>(frame));
+    }
+    remote.manager.StopClient();
+    Tick(3);
+    const std::uint64_t before = HostBytes();
+    for (int frame = 0; frame < 10; ++frame) {
+        die.SetPosition({-static_cast<float>(frame), 0.0f, 0.0f});
+        Tick();
+    }
+    EXPECT_EQ(HostBytes(), before);
+}
+
+TEST_F(TransformSyncTest, MalformedSnapshotsAreDroppedWithAnErrorAndChangeNothing) {
+    Entity& die = SpawnDie({1.0f, 2.0f, 3.0f});
+    Entity& plain = *host.manager.Instantiate("Plain");
+    ASSERT_TRUE(host.manager.Server()->Spawn(plain));
+    Tick(2);
+    Entity& copy = CopyOf(die);
+    const std::uint32_t dieId = die.GetComponent<NetworkIdentity>()->NetId();
+    const std::uint32_t plainId = plain.GetComponent<NetworkIdentity>()->NetId();
+
+    const auto message = [](std::uint32_t netId, std::uint32_t rotation, std::int32_t x,
+                            const std::vector<std::uint8_t>& tail) {
+        TransformSnapshotBatch batch;
+        batch.hostTimeMs = 100000;
+        TransformSnapshot snapshot =
+            TransformSnapshot::FromPose(netId, {5.0f, 5.0f, 5.0f}, IdentityQuat(), true);
+        snapshot.position[0] = x;
+        snapshot.rotation = rotation;
+        batch.snapshots.push_back(snapshot);
+        NetWriter writer;
+        Write(writer, MessageType::TransformSnapshot);
+        Serialize(writer, batch);
+        writer.WriteBytes(tail);
+        return writer.Bytes();
+    };
+    const std::uint32_t identityBits = EncodeRotation(IdentityQuat());
+    struct Case {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+    };
+    std::vector<std::uint8_t> truncated = message(dieId, identityBits, 5000, {});
+    truncated.resize(truncated.size() - 2);
+    const std::vector<Case> cases = {
+        {"truncated", truncated, "Dropped a malformed transform snapshot"},
+        {"trailing bytes", message(dieId, identityBits, 5000, {0x01}),
+         "Dropped a malformed transform snapshot"},
+        {"beyond the range", message(dieId, identityBits, 2000000, {}),
+         "Dropped a malformed transform snapshot"},
+        {"not a rotation", message(dieId, 0x3FFFFFFFu, 5000, {}), "Dropped a malformed transform snapshot"},
+        {"no NetworkTransform", message(plainId, identityBits, 5000, {}), "it has no NetworkTransform"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        remote.manager.Client()->HandleMessage(c.bytes);
+        Tick(20);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.error)) << c.name;
+        EXPECT_EQ(copy.Position(), Vec3(1.0f, 2.0f, 3.0f)) << c.name;
+        EXPECT_EQ(copy.GetComponent<NetworkTransform>()->Buffer().Size(), 0u) << c.name;
+    }
+
+    // A pose for a body this client does not know (yet, or any more) is quietly ignored.
+    LogCapture log;
+    remote.manager.Client()->HandleMessage(message(9999, identityBits, 5000, {}));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+}  // namespace
+}  // namespace sixdice
