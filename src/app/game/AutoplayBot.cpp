@@ -1,12 +1,19 @@
 #include "app/game/AutoplayBot.h"
 
+#include "app/game/GameFlow.h"
 #include "app/game/GameWorld.h"
-#include "app/game/QuickGameDirector.h"
+#include "app/game/TabBridge.h"
+#include "match/DicePlayer.h"
+#include "match/GameHandler.h"
 #include "platform/core/Entity.h"
+#include "platform/core/Scene.h"
 #include "platform/ui2d/Button.h"
+#include "rules/DiceAIBasic.h"
 #include "table/CameraRigController.h"
+#include "table/DieStateController.h"
+#include "table/MakePhantom.h"
+#include "ui/builders/PostGameOverlaysBuilder.h"
 #include "ui/controls/TabButton.h"
-#include "ui/controls/TabManager.h"
 #include "ui/menu/MainMenuDice.h"
 #include "ui/pages/CanvasShowable.h"
 
@@ -14,7 +21,18 @@ namespace sixdice::game {
 
 namespace {
 // Long enough for a person to see what happened before the next tap.
-constexpr double THINK_SECONDS = 0.8;
+constexpr double THINK_SECONDS = 0.5;
+constexpr int MAX_RETRIES = 3;
+
+DicePlayer* LocalDicePlayer(Scene& scene) {
+    for (Entity* entity : scene.FindAllWithTag(DicePlayer::NETWORK_PLAYER_TAG)) {
+        auto* player = entity->GetComponent<DicePlayer>();
+        if (player != nullptr && player->playerType.Get() == PlayerType::Player) {
+            return player;
+        }
+    }
+    return nullptr;
+}
 }  // namespace
 
 void AutoplayBot::Tap(Vec2 position) {
@@ -52,9 +70,20 @@ void AutoplayBot::Step() {
         }
         return;
     }
-    QuickGameDirector& director = world_.Director();
-    if (!director.InGame()) {
-        if (!hopped_ && !world_.Rig().IsMoving()) {
+    const PostGameOverlays& overlays = world_.Interface().overlays;
+    if (overlays.collect.entity != nullptr && overlays.collect.entity->ActiveInHierarchy()) {
+        TapElement(*overlays.collect.entity);
+        return;
+    }
+    if (overlays.exit.entity != nullptr && overlays.exit.entity->ActiveInHierarchy()) {
+        TapElement(*overlays.exit.entity);
+        return;
+    }
+    if (!world_.Flow().InGame()) {
+        if (world_.Rig().IsMoving()) {
+            return;
+        }
+        if (!hopped_) {
             hopped_ = true;
             Tap(world_.ScreenPointOf(world_.MenuDice().Dice().front()->Position()));
             return;
@@ -62,15 +91,59 @@ void AutoplayBot::Step() {
         TapElement(*world_.MainMenu().quickGame.entity);
         return;
     }
-    TabManager* tabs = world_.Interface().controls.tabManager;
-    if (tabs == nullptr || director.ThrowingSide() >= 0) {
-        return;
+    PlayTurn();
+}
+
+bool AutoplayBot::PlayTurn() {
+    GameHandler* handler = GameHandler::singleton;
+    DicePlayer* player = LocalDicePlayer(world_.GetScene());
+    if (handler == nullptr || player == nullptr || !handler->gameInProgress ||
+        handler->gameStateStruct.currentPlayerTurn != PlayerType::Player || world_.Rig().IsMoving()) {
+        return false;
     }
-    TabButton* tab = tabTaps_ % 3 == 2 ? tabs->CurrentPassButton() : tabs->CurrentRollButton();
-    if (tab != nullptr && tab->IsShowing() && !tab->canvasShowable->IsMoving() && tab->Interactable() &&
-        TapElement(tab->GetEntity())) {
-        ++tabTaps_;
+    if (player->diceRolling || player->passing || !player->lastScoreSetResult) {
+        return false;
     }
+    if (decidedThrow_ != handler->counters.throws) {
+        decidedThrow_ = handler->counters.throws;
+        const GameStateStruct& state = handler->gameStateStruct;
+        const AIAction action = DiceAIBasic::Act(
+            state.gameOptions.pointsToStart, state.gameOptions.winningScore, *player->lastScoreSetResult,
+            state.playerPoints.bankedPoints, state.playerPoints.roundPoints, world_.GetScene().GetRandom());
+        diceToTap_.assign(action.diceToSelect.begin(), action.diceToSelect.end());
+        chosen_ = action.diceToSelect;
+        wantsPass_ = action.actionType == AIActionType::Pass;
+        retries_ = 0;
+    }
+    // A tap that met another die, or came while the die was still moving, is tried again.
+    if (diceToTap_.empty() && retries_ < MAX_RETRIES) {
+        for (Entity* die : chosen_) {
+            const auto* state = die != nullptr ? die->GetComponent<DieStateController>() : nullptr;
+            if (state != nullptr && !state->isSelected.Get()) {
+                diceToTap_.push_back(die);
+            }
+        }
+        retries_ += diceToTap_.empty() ? 0 : 1;
+    }
+    if (!diceToTap_.empty()) {
+        Entity* die = diceToTap_.front();
+        diceToTap_.pop_front();
+        const auto* phantom = die != nullptr ? die->GetComponent<MakePhantom>() : nullptr;
+        if (phantom != nullptr && phantom->phantomObject != nullptr) {
+            // The top face: the camera looks down at an angle, so a die's middle can hide behind another.
+            Tap(world_.ScreenPointOf(phantom->phantomObject->Position() + Vec3(0.0f, topOffset_, 0.0f)));
+        }
+        return true;
+    }
+    TabManager& tabs = *world_.Interface().controls.tabManager;
+    TabButton* pass = CurrentTab(tabs, PASS_TAB);
+    TabButton* roll = CurrentTab(tabs, ROLL_TAB);
+    const auto ready = [](TabButton* tab) {
+        return tab != nullptr && tab->IsShowing() && !tab->canvasShowable->IsMoving() && tab->Interactable();
+    };
+    // A pass the rules refuse (points to start not reached) leaves a roll.
+    TabButton* choice = wantsPass_ && ready(pass) ? pass : roll;
+    return ready(choice) && TapElement(choice->GetEntity());
 }
 
 }  // namespace sixdice::game

@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
             status = 1;
         }
     }
-    PrefsStore::Default().Flush();
+    world->Prefs().Flush();
     if (args.frameStats) {
         std::printf("%s\n", stats.ToJson().c_str());
     }

@@ -2,13 +2,20 @@
 
 #include <string>
 
-#include "app/game/QuickGameDirector.h"
+#include "app/game/GameFlow.h"
+#include "app/game/GameHooks.h"
+#include "app/game/TabBridge.h"
+#include "app/game/TableDressing.h"
+#include "app/scene/GameScene.h"
+#include "match/DicePlayer.h"
+#include "match/GameCreator.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/DataFolder.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"
@@ -19,18 +26,20 @@
 #include "platform/services/AnalyticsService.h"
 #include "platform/ui2d/Button.h"
 #include "platform/ui2d/Canvas.h"
-#include "progression/AdsManager.h"
+#include "progression/GameRewardsManager.h"
 #include "table/CameraRigController.h"
 #include "table/ClickHandler.h"
 #include "table/Constants.h"
-#include "table/DiceGroup.h"
-#include "table/DiceRoller.h"
 #include "table/DieModel.h"
 #include "table/GameAudioController.h"
-#include "ui/controls/TabManager.h"
+#include "table/IPhantomFollower.h"
+#include "table/MakePhantom.h"
 #include "ui/menu/MainMenuDice.h"
 #include "ui/menu/MainMenuDie.h"
+#include "ui/overlays/GameOverlayManager.h"
+#include "ui/overlays/PauseMenuController.h"
 #include "ui/pages/CanvasShowable.h"
+#include "ui/pages/PageManager.h"
 #include "ui/widgets/WidgetFactory.h"
 
 namespace sixdice::game {
@@ -46,6 +55,19 @@ constexpr std::string_view AD_GAME_ID = "sixdice.house";
 
 std::vector<AudioClipPtr> Variants(const GameClips& clips, std::string_view family) {
     return clips.Variants(family);
+}
+
+void GiveClips(GameAudioController& audio, const GameClips& clips) {
+    for (std::string_view family :
+         {clip_names::DIE_HIT_SOFT, clip_names::DIE_HIT_MEDIUM, clip_names::DIE_HIT_HARD}) {
+        const auto& variants = clips.Variants(family);
+        audio.dieHitClips.insert(audio.dieHitClips.end(), variants.begin(), variants.end());
+    }
+    audio.diceThrowClips = Variants(clips, clip_names::DICE_THROW);
+    audio.dicePickupClips = Variants(clips, clip_names::DICE_PICKUP);
+    audio.bustThrowClips = Variants(clips, clip_names::BUST);
+    audio.select = Variants(clips, clip_names::SELECT);
+    audio.deselect = Variants(clips, clip_names::DESELECT);
 }
 
 render::DieFaceLayout FacesAsRead() {
@@ -89,47 +111,77 @@ render::Material DefaultDieLook(const DiceCollection& catalogue) {
 
 std::unique_ptr<GameWorld> GameWorld::Create(Clock& clock, render::Renderer& renderer, Vec2 screenPixels,
                                              std::uint64_t seed) {
-    std::optional<TableData> data = TableData::Load();
-    if (!data) {
-        Log::Error("The game cannot start without its table data");
+    std::unique_ptr<GameWorld> world(new GameWorld(clock, renderer, seed));
+    if (!world->Build(screenPixels)) {
         return nullptr;
     }
-    std::unique_ptr<GameWorld> world(new GameWorld(clock, renderer, std::move(*data), seed));
-    world->Build(screenPixels);
     return world;
 }
 
-GameWorld::GameWorld(Clock& clock, render::Renderer& renderer, TableData data, std::uint64_t seed)
+GameWorld::GameWorld(Clock& clock, render::Renderer& renderer, std::uint64_t seed)
     : renderer_(renderer),
-      data_(std::move(data)),
       clips_(GameClips::Synthesize(seed)),
-      catalogue_(DiceCollection::LoadAuthored()),
-      playerData_(std::make_unique<PlayerDataInterface>(*catalogue_, AnalyticsService::Default(),
-                                                        FileSystem::Disk(), DataFolder::Path())),
+      analyticsSink_(DataFolder::File(FileAnalyticsSink::FILE_NAME)),
       scene_(std::make_unique<Scene>(clock, seed)),
-      physics_(std::make_unique<PhysicsWorld>(*scene_, data_.physics)),
-      dieLooks_(std::make_unique<DieLooks>(renderer, FacesAsRead(), data_.dieSize)),
-      uiClips_(UiClips::From(clips_)),
-      layout_(LayoutFor(data_)) {
+      uiClips_(UiClips::From(clips_)) {
     input::PointerInput::SetCurrent(&pointerInput_);
 }
 
 GameWorld::~GameWorld() {
     input::PointerInput::SetCurrent(nullptr);
+    if (TabControls::singleton == tabsHook_.get()) {
+        TabControls::singleton = nullptr;
+    }
+    if (GameCameraRig::main == rigHook_.get()) {
+        GameCameraRig::main = nullptr;
+    }
     drawing_.reset();
     scene_->RemoveSystem(eventsSystem_);
     scene_->RemoveSystem(uiSystem_);
-    physics_.reset();
+    inputListeners_.clear();
+    if (rigHook_ != nullptr) {
+        rigHook_->Detach();
+    }
+    if (content_ != nullptr) {
+        if (&PrefsStore::Default() == content_->prefs.get()) {
+            PrefsStore::SetDefault(nullptr);
+        }
+        content_->world.reset();
+    }
+    // The scene's last calls still reach the match's services, so they go after it.
     scene_.reset();
+    content_.reset();
+    rigHook_.reset();
 }
 
-void GameWorld::Build(Vec2 screenPixels) {
-    BuildAudio();
+PrefsStore& GameWorld::Prefs() const {
+    return *content_->prefs;
+}
+
+PlayerDataInterface& GameWorld::PlayerDataGateway() const {
+    return *content_->playerData;
+}
+
+bool GameWorld::Build(Vec2 screenPixels) {
+    BuildInterface(screenPixels);
+    SceneOptions options;
+    options.dataFolder = DataFolder::Path();
+    options.adService = adService_.get();
+    options.analyticsSink = &analyticsSink_;
+    content_ = BuildGameScene(*scene_, options);
+    if (content_ == nullptr) {
+        Log::Error("The game cannot start without its authored data");
+        return false;
+    }
+    GiveClips(*content_->audio, clips_);
+    // One store for the whole game: the match's is the one written back.
+    PrefsStore::SetDefault(content_->prefs.get());
+    layout_ = LayoutFor(content_->tableData);
+    dieLooks_ = std::make_unique<DieLooks>(renderer_, FacesAsRead(), content_->tableData.dieSize);
     BuildSet();
     BuildCamera(screenPixels);
     BuildMenuDice();
-    BuildDice();
-    BuildInterface(screenPixels);
+    ConnectTheMatch();
     eventsSystem_ = scene_->AddSystem(FramePhase::PlatformEvents, [this] { HandlePlatformEvents(); });
     // The interface is laid out after the frame's updates, then drawn over the world.
     uiSystem_ = scene_->AddSystem(FramePhase::Render, [this] {
@@ -137,30 +189,16 @@ void GameWorld::Build(Vec2 screenPixels) {
         interface_.root.canvas->BuildDrawList(drawList_);
     });
     drawing_ = std::make_unique<render::RenderSystem>(*scene_, renderer_, &drawList_);
-}
-
-void GameWorld::BuildAudio() {
-    auto& audio = scene_->CreateEntity("Game Audio").AddComponent<GameAudioController>();
-    for (std::string_view family :
-         {clip_names::DIE_HIT_SOFT, clip_names::DIE_HIT_MEDIUM, clip_names::DIE_HIT_HARD}) {
-        const auto& variants = clips_.Variants(family);
-        audio.dieHitClips.insert(audio.dieHitClips.end(), variants.begin(), variants.end());
-    }
-    audio.diceThrowClips = Variants(clips_, clip_names::DICE_THROW);
-    audio.dicePickupClips = Variants(clips_, clip_names::DICE_PICKUP);
-    audio.bustThrowClips = Variants(clips_, clip_names::BUST);
-    audio.select = Variants(clips_, clip_names::SELECT);
-    audio.deselect = Variants(clips_, clip_names::DESELECT);
+    return true;
 }
 
 void GameWorld::BuildSet() {
-    table_ = BuildTable(*scene_, data_);
     meshes_ = render::BuildSetPieceMeshes(renderer_, FacesAsRead(), layout_);
     tableView_ = render::BuildTable(*scene_, meshes_, layout_);
     tableView_.winningScoreLabel->text = "To Win: 10,000";
 
     std::array<render::Material, 6> looks;
-    looks.fill(DefaultDieLook(*catalogue_));
+    looks.fill(DefaultDieLook(*content_->catalogue));
     menuView_ =
         render::BuildMenuSet(*scene_, meshes_, Vec3(MENU_X, layout_.centre.y, VIEW_TARGET_Z), looks, layout_);
 
@@ -222,60 +260,23 @@ void GameWorld::BuildMenuDice() {
     }
 
     Entity& diceRoot = scene_->CreateEntity("Menu Dice", &root);
-    const PhysicMaterialPtr material = data_.Material(data_.dieMaterial);
+    const TableData& data = content_->tableData;
+    const PhysicMaterialPtr material = data.Material(data.dieMaterial);
     for (Entity* die : menuView_.dice) {
         die->SetParent(&diceRoot);
         die->layer = Constants::NameToLayer(Constants::LAYERS::MENU_DIE);
         auto& collider = die->AddComponent<BoxCollider>();
-        collider.size = Vec3(data_.dieSize);
+        collider.size = Vec3(data.dieSize);
         collider.SetMaterial(material);
         auto& body = die->AddComponent<RigidBody>();
-        body.SetMass(data_.dieMass);
-        body.SetAngularDrag(data_.dieAngularDrag);
+        body.SetMass(data.dieMass);
+        body.SetAngularDrag(data.dieAngularDrag);
         die->AddComponent<MainMenuDie>().sounds = Variants(clips_, clip_names::MENU_DIE_HOP);
     }
     menuDice_ = &diceRoot.AddComponent<MainMenuDice>();
-    menuDice_->playerDataInterface = playerData_.get();
-    menuDice_->allCollectibleDice = catalogue_.get();
+    menuDice_->playerDataInterface = content_->playerData.get();
+    menuDice_->allCollectibleDice = content_->catalogue.get();
     menuDice_->dieLooks = dieLooks_.get();
-}
-
-void GameWorld::BuildDice() {
-    const EntityTemplate die = DieTemplate(data_);
-    const EntityTemplate plank = BustPlankTemplate(data_);
-    const render::MeshHandle plankMesh =
-        renderer_.CreateMesh(render::BuildRoundedBox(data_.bustPlankSize, 0.2f, 3));
-    static constexpr const char* SIDE_NAMES[] = {"Player", "Opponent"};
-    const std::array<PlayerData, 2> records{playerData_->Load(false), playerData_->Load(true)};
-    for (size_t side = 0; side < 2; ++side) {
-        Entity& player = scene_->CreateEntity(std::string("Dice Player (") + SIDE_NAMES[side] + ")");
-        player.AddComponent<TableDiceReceiver>().group = table_.diceGroups[side];
-        auto& roller = player.AddComponent<DiceRoller>();
-        roller.diceGroup = table_.diceGroups[side];
-
-        const std::vector<const CollectibleDie*> looks = records[side].GetPlayDice(*catalogue_);
-        const float offTableZ = side == 0 ? -30.0f : 30.0f;
-        for (size_t i = 0; i < 6; ++i) {
-            const Vec3 start = table_.diceGroups[side]->startPositions[i]->Position();
-            Entity& entity =
-                die.Instantiate(*scene_, Vec3(start.x, data_.dieSize * 0.5f, start.z + offTableZ),
-                                IdentityQuat(), table_.realDiceContainer);
-            entity.name = "Die " + std::to_string(i + 1) + " (" + SIDE_NAMES[side] + ")";
-            // The visible die is a child, so a phantom copying the die's children shows the same look.
-            Entity& mesh = scene_->CreateEntity("Die Mesh", &entity);
-            mesh.AddComponent<render::MeshRenderer>().proxyMesh = meshes_.dieProxy;
-            dieLooks_->Apply(mesh, i < looks.size() ? *looks[i] : catalogue_->GetDie(0));
-            diceSets_[side].dice.push_back(&entity);
-        }
-        roller.SetupDice(diceSets_[side]);
-
-        const Entity& spawn = *table_.bustPlankSpawns[side];
-        Entity& plankEntity =
-            plank.Instantiate(*scene_, spawn.Position(), spawn.Rotation(), table_.realDiceContainer);
-        plankEntity.name = data_.bustPlankName + " (" + SIDE_NAMES[side] + ")";
-        Entity& plankLook = scene_->CreateEntity("Plank Mesh", &plankEntity);
-        plankLook.AddComponent<render::MeshRenderer>(plankMesh, render::SetPieceLooks::Plank());
-    }
 }
 
 void GameWorld::BuildInterface(Vec2 screenPixels) {
@@ -304,22 +305,64 @@ void GameWorld::BuildInterface(Vec2 screenPixels) {
     Entity& ads = widgets::AddStretched(*interface_.root.root, "Advertisements");
     adPage_ = &HouseAdService::BuildPage(ads);
     adService_ = std::make_unique<HouseAdService>(*adPage_);
-    scene_->CreateEntity("Ads Manager")
-        .AddComponent<AdsManager>(*adService_, PrefsStore::Default(), std::string(AD_GAME_ID));
+}
 
-    director_ = &scene_->CreateEntity("Quick Game").AddComponent<QuickGameDirector>();
-    director_->rig = rig_;
-    director_->tabManager = interface_.controls.tabManager;
-    director_->mainMenu = mainMenu_.showable;
-    director_->ribbon = interface_.controls.ribbon;
-    director_->pauseMenu = interface_.pauseMenu.controller;
-    for (size_t side = 0; side < 2; ++side) {
-        director_->rollers[side] = scene_->Find(side == 0 ? "Dice Player (Player)" : "Dice Player (Opponent)")
-                                       ->GetComponent<DiceRoller>();
-        director_->diceSets[side] = &diceSets_[side];
+void GameWorld::ConnectTheMatch() {
+    GameScene& c = *content_;
+    TabManager& tabs = *interface_.controls.tabManager;
+    tabsHook_ = std::make_unique<TabManagerControls>(tabs);
+    rigHook_ = std::make_unique<CameraRigHook>(*rig_);
+    TabControls::singleton = tabsHook_.get();
+    GameCameraRig::main = rigHook_.get();
+    HumanInputSignals& input = c.input;
+    inputListeners_.emplace_back(clickHandler_->m_DieClicked,
+                                 [&input](Entity* die) { input.m_DieClicked.Invoke(die); });
+    inputListeners_.emplace_back(TabTapped(tabs, ROLL_TAB), [&input] { input.m_RollTapped.Invoke(); });
+    inputListeners_.emplace_back(TabTapped(tabs, PASS_TAB), [&input] { input.m_PassTapped.Invoke(); });
+    if (interface_.pauseMenu.controller != nullptr) {
+        inputListeners_.emplace_back(interface_.pauseMenu.controller->m_ConcedeClicked,
+                                     [&input] { input.m_ConcedeClicked.Invoke(); });
     }
-    QuickGameDirector* director = director_;
-    mainMenu_.quickGame.button->m_OnClick.AddListener([director] { director->StartQuickGame(); });
+    GameOverlayManager* overlays = interface_.overlays.manager;
+    inputListeners_.emplace_back(c.rewards->m_DieWon, [overlays](const CollectibleDie& die) {
+        overlays->ShowDieWonUI(DieWonInfo{die.name, std::any(&die)});
+    });
+
+    auto& dressing = scene_->CreateEntity("Table Dressing").AddComponent<TableDressing>();
+    dressing.boards = c.boardGroup;
+    dressing.phantomDiceContainer = c.table.phantomDiceContainer;
+    dressing.realDiceContainer = c.table.realDiceContainer;
+    dressing.view = &tableView_;
+    dressing.dieLooks = dieLooks_.get();
+    dressing.dieProxy = meshes_.dieProxy;
+    dressing.plankMesh = renderer_.CreateMesh(render::BuildRoundedBox(c.tableData.bustPlankSize, 0.2f, 3));
+
+    flow_ = &scene_->CreateEntity("Game Flow").AddComponent<GameFlow>();
+    flow_->creator = c.gameCreator;
+    flow_->rig = rig_;
+    flow_->tabManager = &tabs;
+    flow_->mainMenu = mainMenu_.showable;
+    flow_->ribbon = interface_.controls.ribbon;
+    flow_->overlays = interface_.overlays.manager;
+    flow_->pauseMenu = interface_.pauseMenu.controller;
+    flow_->channels = &channels_;
+    GameFlow* flow = flow_;
+    mainMenu_.quickGame.button->m_OnClick.AddListener([flow] { flow->StartQuickGame(); });
+}
+
+std::vector<Entity*> GameWorld::PlayerPhantoms() const {
+    std::vector<Entity*> phantoms;
+    for (Entity* player : scene_->FindAllWithTag(DicePlayer::NETWORK_PLAYER_TAG)) {
+        const auto* dicePlayer = player->GetComponent<DicePlayer>();
+        if (dicePlayer == nullptr || dicePlayer->playerType.Get() != PlayerType::Player) {
+            continue;
+        }
+        for (Entity* die : dicePlayer->playerDiceSet.dice) {
+            const auto* phantom = die != nullptr ? die->GetComponent<MakePhantom>() : nullptr;
+            phantoms.push_back(phantom != nullptr ? phantom->phantomObject : nullptr);
+        }
+    }
+    return phantoms;
 }
 
 void GameWorld::HandlePlatformEvents() {
@@ -333,18 +376,24 @@ void GameWorld::HandlePlatformEvents() {
 }
 
 void GameWorld::OnKey(char key) {
-    TabManager* tabs = interface_.controls.tabManager;
-    if ((key == 'r' || key == 'R') && tabs != nullptr) {
-        tabs->TriggerShortcut(TabButtonType::Roll);
-    } else if ((key == 'p' || key == 'P') && tabs != nullptr) {
-        tabs->TriggerShortcut(TabButtonType::Pass);
+    TabManager& tabs = *interface_.controls.tabManager;
+    if (key == 'r' || key == 'R') {
+        TriggerTabShortcut(tabs, ROLL_TAB);
+    } else if (key == 'p' || key == 'P') {
+        TriggerTabShortcut(tabs, PASS_TAB);
     } else if (key >= '1' && key <= '6') {
+        const std::vector<Entity*> phantoms = PlayerPhantoms();
         const auto index = static_cast<size_t>(key - '1');
-        Entity* die = index < diceSets_[0].dice.size() ? diceSets_[0].dice[index] : nullptr;
-        // Only a die a tap could reach: one that landed inside the play area, with the table in view.
-        if (die != nullptr && die->layer == Constants::NameToLayer(Constants::LAYERS::IN_BOUNDS_OBJECT) &&
-            !rig_->IsMoving()) {
-            clickHandler_->m_DieClicked.Invoke(die);
+        Entity* phantom = index < phantoms.size() ? phantoms[index] : nullptr;
+        // Only a die a tap could reach: its phantom inside the play area, with the camera still and
+        // no page open.
+        if (phantom == nullptr ||
+            phantom->layer != Constants::NameToLayer(Constants::LAYERS::IN_BOUNDS_OBJECT) ||
+            rig_->IsMoving() || (PageManager::main != nullptr && PageManager::main->IsPageOpenOrMoving())) {
+            return;
+        }
+        if (const auto* follower = phantom->GetComponent<IPhantomFollower>()) {
+            clickHandler_->m_DieClicked.Invoke(follower->GetFollowObject());
         }
     }
 }

@@ -11,16 +11,13 @@
 #include "platform/core/Math.h"
 #include "platform/core/Scene.h"
 #include "platform/input/PointerInput.h"
-#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SetPieces.h"
+#include "platform/services/AnalyticsService.h"
 #include "platform/services/HouseAdService.h"
 #include "platform/ui2d/DrawList.h"
 #include "platform/ui2d/PointerEvent.h"
-#include "progression/DiceCollection.h"
 #include "progression/PlayerDataInterface.h"
-#include "table/PlayerDiceSet.h"
-#include "table/TableData.h"
 #include "ui/builders/GameInterfaceBuilder.h"
 #include "ui/events/UiChannels.h"
 #include "ui/menu/DieLooks.h"
@@ -28,11 +25,12 @@
 
 namespace sixdice {
 
-class AdsManager;
 class CameraRigController;
 class CanvasShowable;
 class ClickHandler;
 class MainMenuDice;
+class PrefsStore;
+struct GameScene;
 
 namespace render {
 class Camera;
@@ -45,7 +43,9 @@ class Canvas;
 
 namespace game {
 
-class QuickGameDirector;
+class CameraRigHook;
+class GameFlow;
+class TabManagerControls;
 
 // The main menu's own screen: the title and the Quick Game button over the menu dice.
 struct MainMenuScreen {
@@ -62,6 +62,7 @@ public:
     // Null, with the reason logged, when the authored table cannot be read.
     static std::unique_ptr<GameWorld> Create(Clock& clock, render::Renderer& renderer, Vec2 screenPixels,
                                              std::uint64_t seed);
+
     ~GameWorld();
     GameWorld(const GameWorld&) = delete;
     GameWorld& operator=(const GameWorld&) = delete;
@@ -79,13 +80,16 @@ public:
     render::Camera& Camera() const { return *camera_; }
     CameraRigController& Rig() const { return *rig_; }
     ClickHandler& Clicks() const { return *clickHandler_; }
-    QuickGameDirector& Director() const { return *director_; }
+    GameFlow& Flow() const { return *flow_; }
+    GameScene& Content() const { return *content_; }
+    PrefsStore& Prefs() const;
     HouseAdPage& AdPage() const { return *adPage_; }
     const GameInterface& Interface() const { return interface_; }
     const MainMenuScreen& MainMenu() const { return mainMenu_; }
     MainMenuDice& MenuDice() const { return *menuDice_; }
-    const PlayerDiceSet& Dice(int side) const { return diceSets_[static_cast<size_t>(side)]; }
-    PlayerDataInterface& PlayerDataGateway() { return *playerData_; }
+    PlayerDataInterface& PlayerDataGateway() const;
+    // The phantoms of the local person's dice in index order; empty outside a game.
+    std::vector<Entity*> PlayerPhantoms() const;
     const render::TableView& TableSet() const { return tableView_; }
 
     // Window pixels of the middle of an interface element, or of a world point.
@@ -93,25 +97,25 @@ public:
     Vec2 ScreenPointOf(const Vec3& world) const;
 
 private:
-    GameWorld(Clock& clock, render::Renderer& renderer, TableData data, std::uint64_t seed);
-    void Build(Vec2 screenPixels);
-    void BuildAudio();
+    GameWorld(Clock& clock, render::Renderer& renderer, std::uint64_t seed);
+    bool Build(Vec2 screenPixels);
     void BuildSet();
     void BuildCamera(Vec2 screenPixels);
     void BuildMenuDice();
-    void BuildDice();
     void BuildInterface(Vec2 screenPixels);
+    void ConnectTheMatch();
     void HandlePlatformEvents();
 
     render::Renderer& renderer_;
-    TableData data_;
     GameClips clips_;
-    std::unique_ptr<DiceCollection> catalogue_;
-    std::unique_ptr<PlayerDataInterface> playerData_;
+    FileAnalyticsSink analyticsSink_;
     std::unique_ptr<Scene> scene_;
-    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<GameScene> content_;
     std::unique_ptr<DieLooks> dieLooks_;
     std::unique_ptr<HouseAdService> adService_;
+    std::unique_ptr<TabManagerControls> tabsHook_;
+    std::unique_ptr<CameraRigHook> rigHook_;
+    std::vector<ScopedListener> inputListeners_;
     std::unique_ptr<render::RenderSystem> drawing_;
     input::PointerInput pointerInput_;
     std::vector<ui2d::PointerEvent> pendingPointer_;
@@ -122,14 +126,12 @@ private:
     render::SetPieceMeshes meshes_;
     render::TableView tableView_;
     render::MenuSetView menuView_;
-    BuiltTable table_;
     GameInterface interface_;
     MainMenuScreen mainMenu_;
-    std::array<PlayerDiceSet, 2> diceSets_;
     render::Camera* camera_ = nullptr;
     CameraRigController* rig_ = nullptr;
     ClickHandler* clickHandler_ = nullptr;
-    QuickGameDirector* director_ = nullptr;
+    GameFlow* flow_ = nullptr;
     HouseAdPage* adPage_ = nullptr;
     MainMenuDice* menuDice_ = nullptr;
     Scene::SystemId eventsSystem_ = 0;

@@ -3,8 +3,13 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/game/AutoplayBot.h"
+#include "app/game/GameFlow.h"
 #include "app/game/GameWorld.h"
-#include "app/game/QuickGameDirector.h"
+#include "app/game/TabBridge.h"
+#include "app/scene/GameScene.h"
+#include "match/DicePlayer.h"
+#include "match/GameHandler.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/DataFolder.h"
 #include "platform/physics/RigidBody.h"
@@ -13,10 +18,14 @@
 #include "platform/render/NullRenderer.h"
 #include "progression/DiceCollection.h"
 #include "table/CameraRigController.h"
+#include "table/DiePhysicsHandler.h"
+#include "table/DieStateController.h"
+#include "table/MakePhantom.h"
+#include "ui/builders/PostGameOverlaysBuilder.h"
 #include "ui/controls/TabButton.h"
-#include "ui/controls/TabManager.h"
 #include "ui/menu/DieLooks.h"
 #include "ui/menu/MainMenuDice.h"
+#include "ui/overlays/PauseMenuController.h"
 #include "ui/pages/CanvasShowable.h"
 
 namespace sixdice::game {
@@ -66,15 +75,36 @@ protected:
         }
         return count;
     }
-    // Until the game has thrown and every die has been read; false on time-out.
-    bool WaitForThrowReport(int throws, double maxSeconds) {
+    bool RunUntil(const std::function<bool()>& done, double maxSeconds) {
         for (int i = 0; i < static_cast<int>(maxSeconds * 60.0); ++i) {
-            if (world->Director().Throws() >= throws && world->Director().ThrowingSide() < 0) {
+            if (done()) {
                 return true;
             }
             world->Tick();
         }
-        return false;
+        return done();
+    }
+    DicePlayer* Person() const {
+        for (Entity* entity : world->GetScene().FindAllWithTag(DicePlayer::NETWORK_PLAYER_TAG)) {
+            auto* player = entity->GetComponent<DicePlayer>();
+            if (player != nullptr && player->playerType.Get() == PlayerType::Player) {
+                return player;
+            }
+        }
+        return nullptr;
+    }
+    // The person is to pick dice from a throw that scored.
+    bool PersonToAct() const {
+        const GameHandler* handler = GameHandler::singleton;
+        const DicePlayer* person = Person();
+        return handler != nullptr && handler->gameInProgress && person != nullptr &&
+               handler->gameStateStruct.currentPlayerTurn == PlayerType::Player && !person->diceRolling &&
+               !person->passing && person->lastScoreSetResult &&
+               person->lastScoreSetResult->potentialScore > 0;
+    }
+    bool ResultsShowing() const {
+        const Entity* exit = world->Interface().overlays.exit.entity;
+        return exit != nullptr && exit->ActiveInHierarchy();
     }
 
     std::filesystem::path folder;
@@ -108,42 +138,85 @@ TEST_F(GameWorldTest, ATapOnAMenuDieMakesItHopWithASound) {
     EXPECT_EQ(HopSounds(), 1);
 }
 
-TEST_F(GameWorldTest, QuickGameSlidesTheCameraToTheTableAndThrowsThePersonsDice) {
+TEST_F(GameWorldTest, AQuickGameIsPlayedWithTapsAndTheRollTab) {
     ASSERT_TRUE(world);
     const std::optional<Vec2> button = world->ScreenPointOf(*world->MainMenu().quickGame.entity);
     ASSERT_TRUE(button);
     Tap(*button);
-    world->Tick();  // the game first asks whether an advertisement is due
-    ASSERT_TRUE(world->Rig().IsMoving());
-    EXPECT_TRUE(world->Director().InGame());
+    ASSERT_TRUE(RunUntil([&] { return world->Rig().IsMoving(); }, 3.0));
+    EXPECT_TRUE(world->Flow().InGame());
     // While the camera slides, a menu die under the pointer stays put.
     Tap(world->ScreenPointOf(MenuDie(1).Position()));
     EXPECT_LT(MenuDieRise(1), 1.0f);
     EXPECT_EQ(HopSounds(), 0);
-
-    Seconds(1.5);
-    EXPECT_FALSE(world->Rig().IsMoving());
+    ASSERT_TRUE(RunUntil([&] { return !world->Rig().IsMoving(); }, 3.0));
     EXPECT_FLOAT_EQ(world->Camera().GetEntity().Position().x, 0.0f);
-    ASSERT_TRUE(WaitForThrowReport(1, 20.0));
-    Seconds(0.5);
-    TabManager& tabs = *world->Interface().controls.tabManager;
-    EXPECT_TRUE(tabs.CurrentRollButton()->IsShowing());
-    EXPECT_TRUE(tabs.CurrentRollButton()->Interactable());
 
-    // R on the keyboard is the Roll tab: the dice go again.
+    // Busts hand the turn over; wait for a throw of the person's that scored.
+    ASSERT_TRUE(RunUntil([&] { return PersonToAct(); }, 120.0));
+    DicePlayer& person = *Person();
+    Entity* scoring = nullptr;
+    size_t index = 0;
+    for (size_t i = 0; i < person.playerDiceSet.dice.size() && scoring == nullptr; ++i) {
+        Entity* die = person.playerDiceSet.dice[i];
+        const int value = die->GetComponent<DiePhysicsHandler>()->dieValue;
+        const bool free = die->GetComponent<DiePhysicsHandler>()->State() == DieState::Active;
+        if (free && (value == 1 || value == 5)) {
+            scoring = die;
+            index = i;
+        }
+    }
+    if (scoring == nullptr) {
+        GTEST_SKIP() << "this throw scored only with a set of three or more";
+    }
+    TabManager& tabs = *world->Interface().controls.tabManager;
+    ASSERT_TRUE(RunUntil([&] { return CurrentTab(tabs, ROLL_TAB)->IsShowing(); }, 3.0));
+    EXPECT_FALSE(CurrentTab(tabs, ROLL_TAB)->Interactable());
+    // 1-6 on the keyboard tap the person's dice.
+    world->OnKey(static_cast<char>('1' + index));
+    world->Tick();
+    EXPECT_TRUE(scoring->GetComponent<DieStateController>()->isSelected.Get());
+    ASSERT_TRUE(RunUntil([&] { return CurrentTab(tabs, ROLL_TAB)->Interactable(); }, 1.0));
+    const int throws = GameHandler::singleton->counters.throws;
     world->OnKey('r');
-    EXPECT_EQ(world->Director().Throws(), 2);
-    EXPECT_FALSE(tabs.CurrentRollButton()->IsShowing());
-    ASSERT_TRUE(WaitForThrowReport(2, 20.0));
+    ASSERT_TRUE(RunUntil([&] { return GameHandler::singleton->counters.throws == throws + 1; }, 3.0));
 }
 
-TEST_F(GameWorldTest, ConcedingGoesBackToTheMenu) {
+TEST_F(GameWorldTest, TheAutoplayBotPlaysAWholeGameAndTheRewardIsKept) {
     ASSERT_TRUE(world);
-    world->Director().StartQuickGame();
-    Seconds(2.0);
-    world->Director().BackToMenu();
-    Seconds(2.0);
-    EXPECT_FALSE(world->Director().InGame());
+    AutoplayBot bot(*world);
+    const bool finished = RunUntil(
+        [&] {
+            bot.Step();
+            return ResultsShowing();
+        },
+        900.0);
+    ASSERT_TRUE(finished);
+    const size_t collected = world->PlayerDataGateway().Load(false).diceCollection.size();
+    // The exit button takes the person back to the menu.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            bot.Step();
+            return !ResultsShowing() && !world->Rig().IsMoving() && !world->Flow().InGame();
+        },
+        10.0));
+    EXPECT_FLOAT_EQ(world->Camera().GetEntity().Position().x, world->Rig().MainMenuTransform->Position().x);
+    EXPECT_TRUE(world->MainMenu().showable->IsShowing());
+    EXPECT_GE(collected, 1u);
+    EXPECT_EQ(world->Flow().GamesStarted(), 1);
+}
+
+TEST_F(GameWorldTest, ConcedingShowsTheLossAndExitGoesBackToTheMenu) {
+    ASSERT_TRUE(world);
+    world->Flow().StartQuickGame();
+    ASSERT_TRUE(RunUntil(
+        [&] { return GameHandler::singleton != nullptr && GameHandler::singleton->gameInProgress; }, 10.0));
+    world->Interface().pauseMenu.controller->Concede();
+    ASSERT_TRUE(RunUntil([&] { return ResultsShowing(); }, 5.0));
+    EXPECT_TRUE(world->Interface().overlays.defeatSign->ActiveInHierarchy());
+    Tap(*world->ScreenPointOf(*world->Interface().overlays.exit.entity));
+    EXPECT_FALSE(ResultsShowing());
+    ASSERT_TRUE(RunUntil([&] { return !world->Flow().InGame() && !world->Rig().IsMoving(); }, 5.0));
     EXPECT_FLOAT_EQ(world->Camera().GetEntity().Position().x, world->Rig().MainMenuTransform->Position().x);
     EXPECT_TRUE(world->MainMenu().showable->IsShowing());
 }
