@@ -1,5 +1,6 @@
 #include "app/game/GameWorld.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/game/GameFlow.h"
@@ -53,21 +54,17 @@ constexpr float CAMERA_DISTANCE = 90.0f;
 constexpr float VIEW_TARGET_Z = -1.5f;
 constexpr std::string_view AD_GAME_ID = "sixdice.house";
 
-std::vector<AudioClipPtr> Variants(const GameClips& clips, std::string_view family) {
-    return clips.Variants(family);
-}
-
 void GiveClips(GameAudioController& audio, const GameClips& clips) {
     for (std::string_view family :
          {clip_names::DIE_HIT_SOFT, clip_names::DIE_HIT_MEDIUM, clip_names::DIE_HIT_HARD}) {
         const auto& variants = clips.Variants(family);
         audio.dieHitClips.insert(audio.dieHitClips.end(), variants.begin(), variants.end());
     }
-    audio.diceThrowClips = Variants(clips, clip_names::DICE_THROW);
-    audio.dicePickupClips = Variants(clips, clip_names::DICE_PICKUP);
-    audio.bustThrowClips = Variants(clips, clip_names::BUST);
-    audio.select = Variants(clips, clip_names::SELECT);
-    audio.deselect = Variants(clips, clip_names::DESELECT);
+    audio.diceThrowClips = clips.Variants(clip_names::DICE_THROW);
+    audio.dicePickupClips = clips.Variants(clip_names::DICE_PICKUP);
+    audio.bustThrowClips = clips.Variants(clip_names::BUST);
+    audio.select = clips.Variants(clip_names::SELECT);
+    audio.deselect = clips.Variants(clip_names::DESELECT);
 }
 
 render::DieFaceLayout FacesAsRead() {
@@ -176,6 +173,10 @@ bool GameWorld::Build(Vec2 screenPixels) {
     GiveClips(*content_->audio, clips_);
     // One store for the whole game: the match's is the one written back.
     PrefsStore::SetDefault(content_->prefs.get());
+    // The settings page's stored volume, in steps of ten; there is no page yet to apply it.
+    constexpr int VOLUME_STEPS = 10;
+    const int volume = content_->prefs->GetInt("volume.soundEffects", VOLUME_STEPS);
+    AudioOutput::Current().SetMasterVolume(std::clamp(static_cast<float>(volume) / VOLUME_STEPS, 0.0f, 1.0f));
     layout_ = LayoutFor(content_->tableData);
     dieLooks_ = std::make_unique<DieLooks>(renderer_, FacesAsRead(), content_->tableData.dieSize);
     BuildSet();
@@ -271,7 +272,7 @@ void GameWorld::BuildMenuDice() {
         auto& body = die->AddComponent<RigidBody>();
         body.SetMass(data.dieMass);
         body.SetAngularDrag(data.dieAngularDrag);
-        die->AddComponent<MainMenuDie>().sounds = Variants(clips_, clip_names::MENU_DIE_HOP);
+        die->AddComponent<MainMenuDie>().sounds = clips_.Variants(clip_names::MENU_DIE_HOP);
     }
     menuDice_ = &diceRoot.AddComponent<MainMenuDice>();
     menuDice_->playerDataInterface = content_->playerData.get();
