@@ -27,6 +27,7 @@
 #include "platform/services/AnalyticsService.h"
 #include "platform/ui2d/Button.h"
 #include "platform/ui2d/Canvas.h"
+#include "platform/ui2d/Image.h"
 #include "progression/GameRewardsManager.h"
 #include "table/CameraRigController.h"
 #include "table/ClickHandler.h"
@@ -38,6 +39,7 @@
 #include "ui/menu/MainMenuDice.h"
 #include "ui/menu/MainMenuDie.h"
 #include "ui/overlays/GameOverlayManager.h"
+#include "ui/overlays/GameRewardsUI.h"
 #include "ui/overlays/PauseMenuController.h"
 #include "ui/pages/CanvasShowable.h"
 #include "ui/pages/PageManager.h"
@@ -65,6 +67,29 @@ void GiveClips(GameAudioController& audio, const GameClips& clips) {
     audio.bustThrowClips = clips.Variants(clip_names::BUST);
     audio.select = clips.Variants(clip_names::SELECT);
     audio.deselect = clips.Variants(clip_names::DESELECT);
+}
+
+ui2d::Color ToUiColor(const Color32& c) {
+    return ui2d::Color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+}
+
+// The won die on the overlay's plate: its five face, flat, in the die's body and pip colours.
+void ShowDieOnPlate(Entity& plate, const CollectibleDie& die) {
+    constexpr const char* NAME = "Won Die";
+    constexpr float SIZE = 180.0f;
+    constexpr int SHOWN_FACE = 5;
+    for (Entity* child : plate.Children()) {
+        if (child->name == NAME) {
+            plate.GetScene().Destroy(*child);
+        }
+    }
+    Entity& face = widgets::AddDieFace(plate, NAME, SHOWN_FACE, Vec2(0.5f), SIZE, Vec2(0.0f));
+    face.GetComponent<ui2d::Image>()->color = ToUiColor(die.material.bodyColor);
+    for (Entity* pip : face.Children()) {
+        if (auto* image = pip->GetComponent<ui2d::Image>()) {
+            image->color = ToUiColor(die.material.pipColor);
+        }
+    }
 }
 
 render::DieFaceLayout FacesAsRead() {
@@ -324,6 +349,12 @@ void GameWorld::ConnectTheMatch() {
         inputListeners_.emplace_back(interface_.pauseMenu.controller->m_ConcedeClicked,
                                      [&input] { input.m_ConcedeClicked.Invoke(); });
     }
+    interface_.overlays.rewards->applyDieLooks = [](Entity& display, const DieWonInfo& won) {
+        const auto* die = std::any_cast<const CollectibleDie*>(&won.die);
+        if (die != nullptr && *die != nullptr) {
+            ShowDieOnPlate(display, **die);
+        }
+    };
     GameOverlayManager* overlays = interface_.overlays.manager;
     inputListeners_.emplace_back(c.rewards->m_DieWon, [overlays](const CollectibleDie& die) {
         overlays->ShowDieWonUI(DieWonInfo{die.name, std::any(&die)});

@@ -16,7 +16,9 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/NullRenderer.h"
+#include "platform/ui2d/Image.h"
 #include "progression/DiceCollection.h"
+#include "progression/GameRewardsManager.h"
 #include "table/CameraRigController.h"
 #include "table/DiePhysicsHandler.h"
 #include "table/DieStateController.h"
@@ -204,6 +206,24 @@ TEST_F(GameWorldTest, TheAutoplayBotPlaysAWholeGameAndTheRewardIsKept) {
     EXPECT_TRUE(world->MainMenu().showable->IsShowing());
     EXPECT_GE(collected, 1u);
     EXPECT_EQ(world->Flow().GamesStarted(), 1);
+}
+
+TEST_F(GameWorldTest, AWonDieShowsOnTheOverlayInItsLookUntilCollected) {
+    ASSERT_TRUE(world);
+    const CollectibleDie& crimson = world->Content().catalogue->GetDieById("crimson");
+    ASSERT_TRUE(world->Content().rewards->AwardDie(crimson));
+    world->Tick();
+    const PostGameOverlays& overlays = world->Interface().overlays;
+    ASSERT_TRUE(overlays.collect.entity->ActiveInHierarchy());
+    const Entity* shown = overlays.dieDisplay->FindChild("Won Die");
+    ASSERT_NE(shown, nullptr);
+    const ui2d::Color body = shown->GetComponent<ui2d::Image>()->color;
+    EXPECT_FLOAT_EQ(body.r, crimson.material.bodyColor.r / 255.0f);
+    EXPECT_FLOAT_EQ(body.g, crimson.material.bodyColor.g / 255.0f);
+    // The die is the player's now, and the menu dice could wear it.
+    EXPECT_EQ(world->PlayerDataGateway().GetPlayerCollectedDie("crimson").quantity, 1);
+    Tap(*world->ScreenPointOf(*overlays.collect.entity));
+    EXPECT_FALSE(overlays.collect.entity->ActiveInHierarchy());
 }
 
 TEST_F(GameWorldTest, ConcedingShowsTheLossAndExitGoesBackToTheMenu) {
