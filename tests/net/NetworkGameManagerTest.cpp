@@ -122,7 +122,6 @@ TEST_F(Session, ALostConnectionDuringPlayRefundsAndReportsNothing) {
     bool disconnected = false;
     Creator().m_TokenGameDisconnected.AddListener([&](int cost) { refunded = cost; });
     handler.m_DidDisconnect.AddListener([&] { disconnected = true; });
-    host->Content().networkManager->m_OnServerTimeout.AddListener([&] { handler.OnDisconnectHandler(); });
     clients.front()->manager->StopClient();
     ASSERT_TRUE(RunUntil([&] { return disconnected; }));
     EXPECT_EQ(refunded, 0);
@@ -260,6 +259,22 @@ TEST(NetworkConfigPresets, AddressesPortsAndSizes) {
     EXPECT_TRUE(NetworkConfig::Internet().address.empty());
     EXPECT_EQ(NetworkConfig::Internet().matchSize, 2u);
     EXPECT_EQ(NetworkConfig::Empty().port, 0);
+}
+
+}  // namespace
+}  // namespace sixdice::test
+
+namespace sixdice::test {
+namespace {
+
+TEST(NetworkRenamerNames, EveryCloneMarkIsRemoved) {
+    ManualClock clock;
+    Scene scene(clock);
+    Entity& entity = scene.CreateEntity("Die(Clone) 3(Clone)");
+    entity.AddComponent<NetworkRenamer>();
+    scene.Tick();
+    // Not networked here: nobody has authority over it, so nothing is appended.
+    EXPECT_EQ(entity.name, "Die 3");
 }
 
 }  // namespace
