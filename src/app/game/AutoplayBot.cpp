@@ -2,7 +2,6 @@
 
 #include "app/game/GameFlow.h"
 #include "app/game/GameWorld.h"
-#include "app/game/TabBridge.h"
 #include "match/DicePlayer.h"
 #include "match/GameHandler.h"
 #include "platform/core/Entity.h"
@@ -14,6 +13,7 @@
 #include "table/MakePhantom.h"
 #include "ui/builders/PostGameOverlaysBuilder.h"
 #include "ui/controls/TabButton.h"
+#include "ui/controls/TabManager.h"
 #include "ui/menu/MainMenuDice.h"
 #include "ui/pages/CanvasShowable.h"
 
@@ -136,8 +136,8 @@ bool AutoplayBot::PlayTurn() {
         return true;
     }
     TabManager& tabs = *world_.Interface().controls.tabManager;
-    TabButton* pass = CurrentTab(tabs, PASS_TAB);
-    TabButton* roll = CurrentTab(tabs, ROLL_TAB);
+    TabButton* pass = tabs.CurrentPassButton();
+    TabButton* roll = tabs.CurrentRollButton();
     const auto ready = [](TabButton* tab) {
         return tab != nullptr && tab->IsShowing() && !tab->canvasShowable->IsMoving() && tab->Interactable();
     };

@@ -2,13 +2,14 @@
 
 #include <any>
 
-#include "app/game/TabBridge.h"
 #include "match/GameCreator.h"
 #include "match/GameHandler.h"
 #include "platform/core/Entity.h"
 #include "platform/core/PrefsStore.h"
 #include "platform/core/Scene.h"
 #include "table/CameraRigController.h"
+#include "ui/controls/ControlsLayoutSetting.h"
+#include "ui/controls/TabManager.h"
 #include "ui/events/GameEventListener.h"
 #include "ui/events/UiChannels.h"
 #include "ui/overlays/GameOverlayManager.h"
@@ -64,8 +65,8 @@ FrameTask GameFlow::_ApplyControlsLayout() {
     // The tabs hide themselves on their first frame; the stored layout goes on after that.
     co_await EndOfFrame();
     if (tabManager != nullptr) {
-        // The settings page keeps its option index under this key.
-        ApplyControlsLayout(*tabManager, PrefsStore::Default().GetInt("appSettings.controls", 0));
+        tabManager->SetControlsMode(
+            ControlsModeFromSettingsIndex(PrefsStore::Default().GetInt(CONTROLS_PREFS_KEY, 0)));
     }
 }
 

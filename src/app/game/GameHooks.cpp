@@ -1,20 +1,20 @@
 #include "app/game/GameHooks.h"
 
-#include "app/game/TabBridge.h"
 #include "table/CameraRigController.h"
+#include "ui/controls/TabManager.h"
 
 namespace sixdice::game {
 
 void TabManagerControls::ShowTabs() {
-    game::ShowTabs(tabs_);
+    tabs_.ShowTabs();
 }
 
 void TabManagerControls::HideTabs() {
-    game::HideTabs(tabs_);
+    tabs_.HideTabs();
 }
 
 void TabManagerControls::SetInteractable(TabButtonType tabButtonType, bool isEnabled) {
-    SetTabInteractable(tabs_, static_cast<int>(tabButtonType), isEnabled);
+    tabs_.SetInteractable(tabButtonType, isEnabled);
 }
 
 CameraRigHook::CameraRigHook(CameraRigController& rig)

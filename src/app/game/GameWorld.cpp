@@ -5,7 +5,6 @@
 
 #include "app/game/GameFlow.h"
 #include "app/game/GameHooks.h"
-#include "app/game/TabBridge.h"
 #include "app/game/TableDressing.h"
 #include "app/scene/GameScene.h"
 #include "match/DicePlayer.h"
@@ -36,8 +35,10 @@
 #include "table/GameAudioController.h"
 #include "table/IPhantomFollower.h"
 #include "table/MakePhantom.h"
+#include "ui/controls/TabManager.h"
 #include "ui/menu/MainMenuDice.h"
 #include "ui/menu/MainMenuDie.h"
+#include "ui/overlays/GameDisconnectedUI.h"
 #include "ui/overlays/GameOverlayManager.h"
 #include "ui/overlays/GameRewardsUI.h"
 #include "ui/overlays/PauseMenuController.h"
@@ -343,8 +344,8 @@ void GameWorld::ConnectTheMatch() {
     HumanInputSignals& input = c.input;
     inputListeners_.emplace_back(clickHandler_->m_DieClicked,
                                  [&input](Entity* die) { input.m_DieClicked.Invoke(die); });
-    inputListeners_.emplace_back(TabTapped(tabs, ROLL_TAB), [&input] { input.m_RollTapped.Invoke(); });
-    inputListeners_.emplace_back(TabTapped(tabs, PASS_TAB), [&input] { input.m_PassTapped.Invoke(); });
+    inputListeners_.emplace_back(tabs.m_RollTapped, [&input] { input.m_RollTapped.Invoke(); });
+    inputListeners_.emplace_back(tabs.m_PassTapped, [&input] { input.m_PassTapped.Invoke(); });
     if (interface_.pauseMenu.controller != nullptr) {
         inputListeners_.emplace_back(interface_.pauseMenu.controller->m_ConcedeClicked,
                                      [&input] { input.m_ConcedeClicked.Invoke(); });
@@ -355,6 +356,11 @@ void GameWorld::ConnectTheMatch() {
             ShowDieOnPlate(display, **die);
         }
     };
+    if (GameDisconnectedUI* disconnected = interface_.disconnected.ui) {
+        c.gameCreator->disconnectedUI = disconnected;
+        CameraRigController* rig = rig_;
+        disconnected->moveCameraToMainMenu = [rig] { rig->MoveToMainMenu(); };
+    }
     GameOverlayManager* overlays = interface_.overlays.manager;
     inputListeners_.emplace_back(c.rewards->m_DieWon, [overlays](const CollectibleDie& die) {
         overlays->ShowDieWonUI(DieWonInfo{die.name, std::any(&die)});
@@ -410,9 +416,9 @@ void GameWorld::HandlePlatformEvents() {
 void GameWorld::OnKey(char key) {
     TabManager& tabs = *interface_.controls.tabManager;
     if (key == 'r' || key == 'R') {
-        TriggerTabShortcut(tabs, ROLL_TAB);
+        tabs.TriggerShortcut(TabButtonType::Roll);
     } else if (key == 'p' || key == 'P') {
-        TriggerTabShortcut(tabs, PASS_TAB);
+        tabs.TriggerShortcut(TabButtonType::Pass);
     } else if (key >= '1' && key <= '6') {
         const std::vector<Entity*> phantoms = PlayerPhantoms();
         const auto index = static_cast<size_t>(key - '1');

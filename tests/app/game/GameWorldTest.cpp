@@ -6,7 +6,6 @@
 #include "app/game/AutoplayBot.h"
 #include "app/game/GameFlow.h"
 #include "app/game/GameWorld.h"
-#include "app/game/TabBridge.h"
 #include "app/scene/GameScene.h"
 #include "match/DicePlayer.h"
 #include "match/GameHandler.h"
@@ -25,6 +24,7 @@
 #include "table/MakePhantom.h"
 #include "ui/builders/PostGameOverlaysBuilder.h"
 #include "ui/controls/TabButton.h"
+#include "ui/controls/TabManager.h"
 #include "ui/menu/DieLooks.h"
 #include "ui/menu/MainMenuDice.h"
 #include "ui/overlays/PauseMenuController.h"
@@ -172,13 +172,13 @@ TEST_F(GameWorldTest, AQuickGameIsPlayedWithTapsAndTheRollTab) {
         GTEST_SKIP() << "this throw scored only with a set of three or more";
     }
     TabManager& tabs = *world->Interface().controls.tabManager;
-    ASSERT_TRUE(RunUntil([&] { return CurrentTab(tabs, ROLL_TAB)->IsShowing(); }, 3.0));
-    EXPECT_FALSE(CurrentTab(tabs, ROLL_TAB)->Interactable());
+    ASSERT_TRUE(RunUntil([&] { return tabs.CurrentRollButton()->IsShowing(); }, 3.0));
+    EXPECT_FALSE(tabs.CurrentRollButton()->Interactable());
     // 1-6 on the keyboard tap the person's dice.
     world->OnKey(static_cast<char>('1' + index));
     world->Tick();
     EXPECT_TRUE(scoring->GetComponent<DieStateController>()->isSelected.Get());
-    ASSERT_TRUE(RunUntil([&] { return CurrentTab(tabs, ROLL_TAB)->Interactable(); }, 1.0));
+    ASSERT_TRUE(RunUntil([&] { return tabs.CurrentRollButton()->Interactable(); }, 1.0));
     const int throws = GameHandler::singleton->counters.throws;
     world->OnKey('r');
     ASSERT_TRUE(RunUntil([&] { return GameHandler::singleton->counters.throws == throws + 1; }, 3.0));
