@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sixdice::game {
+
+// Per-frame timings of a run, reported as medians and 99th percentiles.
+class FrameStatistics {
+public:
+    void Add(double frameMs, double updateMs, double renderMs);
+    size_t Frames() const { return frame_.size(); }
+    // {"frames":n,"frameMs":{"p50":a,"p99":b},"updateMs":{...},"renderMs":{...}}
+    std::string ToJson() const;
+    // Nearest-rank percentile; 0 for no samples.
+    static double Percentile(std::vector<double> samples, double percent);
+
+private:
+    std::vector<double> frame_;
+    std::vector<double> update_;
+    std::vector<double> render_;
+};
+
+}  // namespace sixdice::game

@@ -1,0 +1,118 @@
+#include "app/game/GameFlow.h"
+
+#include <any>
+
+#include "match/GameCreator.h"
+#include "match/GameHandler.h"
+#include "platform/core/Entity.h"
+#include "platform/core/PrefsStore.h"
+#include "platform/core/Scene.h"
+#include "table/CameraRigController.h"
+#include "ui/controls/ControlsLayoutSetting.h"
+#include "ui/controls/TabManager.h"
+#include "ui/events/GameEventListener.h"
+#include "ui/events/UiChannels.h"
+#include "ui/overlays/GameOverlayManager.h"
+#include "ui/overlays/PauseMenuController.h"
+#include "ui/pages/CanvasShowable.h"
+
+namespace sixdice::game {
+
+void GameFlow::Start() {
+    if (creator != nullptr) {
+        listeners_.emplace_back(creator->m_GameDidStart,
+                                [this](const GameOptions& options) { GameDidStart(options); });
+    }
+    if (rig != nullptr) {
+        listeners_.emplace_back(rig->m_DidMoveToGameBoard, [this] {
+            if (ribbon != nullptr) {
+                ribbon->SetActive(true);
+            }
+        });
+        listeners_.emplace_back(rig->m_WillMove, [this] {
+            if (ribbon != nullptr) {
+                ribbon->SetActive(false);
+            }
+        });
+        listeners_.emplace_back(rig->m_DidMoveToMainMenu, [this] {
+            inGame_ = false;
+            if (mainMenu != nullptr) {
+                mainMenu->Show();
+            }
+        });
+    }
+    if (pauseMenu != nullptr) {
+        listeners_.emplace_back(pauseMenu->m_RestartClicked, [this] { ReplayGame(); });
+    }
+    if (channels != nullptr) {
+        auto& exit = GetEntity().AddComponent<GameEventListener>(&channels->exitButtonClick);
+        exit.Response.AddListener([this](const std::any&) { ExitGame(); });
+        auto& replay = GetEntity().AddComponent<GameEventListener>(&channels->replayButtonClick);
+        replay.Response.AddListener([this](const std::any&) { ReplayGame(); });
+    }
+    if (ribbon != nullptr) {
+        ribbon->SetActive(false);
+    }
+    StartTask(_ApplyControlsLayout(), "_ApplyControlsLayout");
+}
+
+void GameFlow::OnDestroy() {
+    gameListeners_.clear();
+    listeners_.clear();
+}
+
+FrameTask GameFlow::_ApplyControlsLayout() {
+    // The tabs hide themselves on their first frame; the stored layout goes on after that.
+    co_await EndOfFrame();
+    if (tabManager != nullptr) {
+        tabManager->SetControlsMode(
+            ControlsModeFromSettingsIndex(PrefsStore::Default().GetInt(CONTROLS_PREFS_KEY, 0)));
+    }
+}
+
+void GameFlow::StartQuickGame() {
+    if (inGame_ || creator == nullptr || (rig != nullptr && rig->IsMoving())) {
+        return;
+    }
+    inGame_ = true;
+    if (mainMenu != nullptr) {
+        mainMenu->Hide();
+    }
+    creator->StartQuickGame();
+}
+
+void GameFlow::GameDidStart(const GameOptions& options) {
+    ++gamesStarted_;
+    inGame_ = true;
+    if (pauseMenu != nullptr) {
+        pauseMenu->GameDidStartHandler(options);
+    }
+    gameListeners_.clear();
+    GameHandler* handler = GameHandler::singleton;
+    if (handler == nullptr || overlays == nullptr) {
+        return;
+    }
+    GameOverlayManager* manager = overlays;
+    gameListeners_.emplace_back(handler->m_DidWinGame,
+                                [manager](const GameOptions& o) { manager->ShowWinScreen(std::any(o)); });
+    gameListeners_.emplace_back(handler->m_DidLoseGame,
+                                [manager](const GameOptions& o) { manager->ShowLossScreen(std::any(o)); });
+}
+
+void GameFlow::ExitGame() {
+    gameListeners_.clear();
+    if (GameHandler* handler = GameHandler::singleton) {
+        handler->PlayerClosedGame();
+    } else if (rig != nullptr) {
+        rig->MoveToMainMenu();
+    }
+}
+
+void GameFlow::ReplayGame() {
+    gameListeners_.clear();
+    if (GameHandler* handler = GameHandler::singleton) {
+        handler->PlayerRestartedGame();
+    }
+}
+
+}  // namespace sixdice::game

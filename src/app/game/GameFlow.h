@@ -1,0 +1,58 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Signal.h"
+#include "rules/GameOptions.h"
+
+namespace sixdice {
+
+class CameraRigController;
+class CanvasShowable;
+class GameCreator;
+class GameOverlayManager;
+class PauseMenuController;
+class TabManager;
+struct UiChannels;
+
+namespace game {
+
+// The authored wiring between the menus and a game: Quick Game hides the menu and asks game creation
+// for a game; a started game's win and loss reach the results overlay; exit and replay close or
+// restart it; the camera's arrival back at the menu brings the menu back.
+class GameFlow : public Component {
+public:
+    GameCreator* creator = nullptr;
+    CameraRigController* rig = nullptr;
+    TabManager* tabManager = nullptr;
+    CanvasShowable* mainMenu = nullptr;
+    Entity* ribbon = nullptr;
+    GameOverlayManager* overlays = nullptr;
+    PauseMenuController* pauseMenu = nullptr;
+    UiChannels* channels = nullptr;
+
+    void StartQuickGame();
+    void ExitGame();
+    void ReplayGame();
+    // From Quick Game until the camera is back at the menu.
+    bool InGame() const { return inGame_; }
+    int GamesStarted() const { return gamesStarted_; }
+
+protected:
+    void Start() override;
+    // The signals listened to belong to components that may go first when the scene closes.
+    void OnDestroy() override;
+
+private:
+    FrameTask _ApplyControlsLayout();
+    void GameDidStart(const GameOptions& options);
+
+    bool inGame_ = false;
+    int gamesStarted_ = 0;
+    std::vector<ScopedListener> listeners_;
+    std::vector<ScopedListener> gameListeners_;
+};
+
+}  // namespace game
+}  // namespace sixdice

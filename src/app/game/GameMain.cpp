@@ -1,0 +1,150 @@
+// The game: a portrait window over the table and the menus, or the same game with no window,
+// GPU or sound card under --headless.
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/game/AutoplayBot.h"
+#include "app/game/FrameStatistics.h"
+#include "app/game/GameArguments.h"
+#include "app/game/GameWorld.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/SdlMixerAudioOutput.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DataFolder.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Log.h"
+#include "platform/core/PrefsStore.h"
+#include "platform/input/SdlPointerEvents.h"
+#include "platform/render/GlesRenderer.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/render/Window.h"
+#include "platform/services/AppServices.h"
+
+using namespace sixdice;
+
+namespace {
+
+constexpr double FRAME_SECONDS = 1.0 / 60.0;
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const std::optional<game::GameArguments> parsed =
+        game::GameArguments::Parse(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!parsed) {
+        std::fprintf(stderr, "sixdice: %s\n%s", error.c_str(), game::GameArguments::Usage());
+        return 2;
+    }
+    const game::GameArguments& args = *parsed;
+    if (!args.dataDir.empty()) {
+        DataFolder::SetOverride(args.dataDir);
+    }
+    if (!FileSystem::Disk().CreateDirectories(DataFolder::Path())) {
+        Log::Warning("sixdice: cannot create the data folder " + DataFolder::Path().string() +
+                     "; progress will not be kept");
+    }
+
+    std::unique_ptr<render::Window> window;
+    std::unique_ptr<render::Renderer> renderer;
+    std::unique_ptr<AudioOutput> audio;
+    if (args.headless) {
+        renderer = std::make_unique<render::NullRenderer>(
+            Vec2(static_cast<float>(args.width), static_cast<float>(args.height)));
+        audio = std::make_unique<NullAudioOutput>();
+    } else {
+        render::WindowConfig config;
+        config.width = args.width;
+        config.height = args.height;
+        window = render::Window::Create(config);
+        if (!window) {
+            std::fprintf(stderr, "sixdice: no window could be opened; --headless runs without one\n");
+            return 1;
+        }
+        renderer = render::CreateGlesRenderer(*window);
+        if (!renderer) {
+            return 1;
+        }
+        audio = SdlMixerAudioOutput::Open();
+    }
+    AudioOutput::SetCurrent(audio.get());
+    DesktopAppServices appServices(DataFolder::File("deviceId"));
+    HeadlessAppServices headlessServices;
+    AppServices::SetCurrent(args.headless ? static_cast<AppServices*>(&headlessServices) : &appServices);
+
+    SystemClock clock;
+    std::unique_ptr<game::GameWorld> world =
+        game::GameWorld::Create(clock, *renderer, renderer->ScreenSize(), args.seed);
+    if (!world) {
+        AudioOutput::SetCurrent(nullptr);
+        return 1;
+    }
+    std::unique_ptr<game::AutoplayBot> bot =
+        args.autoplay ? std::make_unique<game::AutoplayBot>(*world) : nullptr;
+
+    input::SdlPointerEvents pointerEvents;
+    game::FrameStatistics stats;
+    Vec2 screen = renderer->ScreenSize();
+    for (;;) {
+        const auto frameStart = std::chrono::steady_clock::now();
+        if (window) {
+            const Vec2 windowSize = window->WindowSize();
+            const Vec2 drawable = window->DrawableSize();
+            const bool open = window->PollEvents([&](const SDL_Event& event) {
+                if (const auto pointer = pointerEvents.Translate(event, windowSize, drawable)) {
+                    world->QueuePointerEvent(*pointer);
+                } else if (const char key = input::SdlPointerEvents::KeyPressed(event)) {
+                    world->OnKey(key);
+                }
+            });
+            if (!open) {
+                break;
+            }
+            if (drawable != screen && drawable.x > 0.0f && drawable.y > 0.0f) {
+                screen = drawable;
+                world->Resize(screen);
+            }
+        }
+        if (bot) {
+            bot->Step();
+        }
+        const auto tickStart = std::chrono::steady_clock::now();
+        world->Tick();
+        const double tickMs = MillisecondsSince(tickStart);
+        const double renderMs = renderer->LastFrameStats().renderMs;
+        stats.Add(MillisecondsSince(frameStart), std::max(0.0, tickMs - renderMs), renderMs);
+        if (args.seconds > 0.0 && clock.Now() >= args.seconds) {
+            break;
+        }
+        // No vsync (see Window): the loop keeps to 60 frames a second itself.
+        const double spare = FRAME_SECONDS * 1000.0 - MillisecondsSince(frameStart);
+        if (spare > 0.0) {
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(spare));
+        }
+    }
+
+    int status = 0;
+    if (!args.screenshot.empty()) {
+        if (renderer->SavePng(args.screenshot)) {
+            Log::Info("sixdice: saved " + args.screenshot);
+        } else {
+            status = 1;
+        }
+    }
+    world->Prefs().Flush();
+    if (args.frameStats) {
+        std::printf("%s\n", stats.ToJson().c_str());
+    }
+    world.reset();
+    AudioOutput::SetCurrent(nullptr);
+    AppServices::SetCurrent(nullptr);
+    return status;
+}

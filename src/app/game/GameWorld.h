@@ -1,0 +1,142 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/audio/GameClips.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Math.h"
+#include "platform/core/Scene.h"
+#include "platform/input/PointerInput.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/SetPieces.h"
+#include "platform/services/AnalyticsService.h"
+#include "platform/services/HouseAdService.h"
+#include "platform/ui2d/DrawList.h"
+#include "platform/ui2d/PointerEvent.h"
+#include "progression/PlayerDataInterface.h"
+#include "ui/builders/GameInterfaceBuilder.h"
+#include "ui/events/UiChannels.h"
+#include "ui/menu/DieLooks.h"
+#include "ui/widgets/UiClips.h"
+
+namespace sixdice {
+
+class CameraRigController;
+class CanvasShowable;
+class ClickHandler;
+class MainMenuDice;
+class PrefsStore;
+struct GameScene;
+
+namespace render {
+class Camera;
+class Renderer;
+}  // namespace render
+
+namespace ui2d {
+class Canvas;
+}
+
+namespace game {
+
+class CameraRigHook;
+class GameFlow;
+class TabManagerControls;
+
+// The main menu's own screen: the title and the Quick Game button over the menu dice.
+struct MainMenuScreen {
+    Entity* entity = nullptr;
+    CanvasShowable* showable = nullptr;
+    widgets::ButtonParts quickGame;
+};
+
+// The whole running game in one scene: the table and the menu set side by side, the camera rig
+// between them, the interface on top and the house advertisement over everything. Events from the
+// platform go to the interface first and reach the 3D world only when it did not take them.
+class GameWorld {
+public:
+    // Null, with the reason logged, when the authored table cannot be read.
+    static std::unique_ptr<GameWorld> Create(Clock& clock, render::Renderer& renderer, Vec2 screenPixels,
+                                             std::uint64_t seed);
+
+    ~GameWorld();
+    GameWorld(const GameWorld&) = delete;
+    GameWorld& operator=(const GameWorld&) = delete;
+
+    Scene& GetScene() { return *scene_; }
+    void Tick() { scene_->Tick(); }
+
+    // Handled in the next frame's event phase, in order.
+    void QueuePointerEvent(const ui2d::PointerEvent& event) { pendingPointer_.push_back(event); }
+    // Desktop shortcuts: R roll, P pass, 1-6 tap the person's dice. They act as the taps would.
+    void OnKey(char key);
+    void Resize(Vec2 screenPixels);
+
+    ui2d::Canvas& Canvas() const { return *interface_.root.canvas; }
+    render::Camera& Camera() const { return *camera_; }
+    CameraRigController& Rig() const { return *rig_; }
+    ClickHandler& Clicks() const { return *clickHandler_; }
+    GameFlow& Flow() const { return *flow_; }
+    GameScene& Content() const { return *content_; }
+    PrefsStore& Prefs() const;
+    HouseAdPage& AdPage() const { return *adPage_; }
+    const GameInterface& Interface() const { return interface_; }
+    const MainMenuScreen& MainMenu() const { return mainMenu_; }
+    MainMenuDice& MenuDice() const { return *menuDice_; }
+    PlayerDataInterface& PlayerDataGateway() const;
+    // The phantoms of the local person's dice in index order; empty outside a game.
+    std::vector<Entity*> PlayerPhantoms() const;
+    const render::TableView& TableSet() const { return tableView_; }
+
+    // Window pixels of the middle of an interface element, or of a world point.
+    std::optional<Vec2> ScreenPointOf(const Entity& element) const;
+    Vec2 ScreenPointOf(const Vec3& world) const;
+
+private:
+    GameWorld(Clock& clock, render::Renderer& renderer, std::uint64_t seed);
+    bool Build(Vec2 screenPixels);
+    void BuildSet();
+    void BuildCamera(Vec2 screenPixels);
+    void BuildMenuDice();
+    void BuildInterface(Vec2 screenPixels);
+    void ConnectTheMatch();
+    void HandlePlatformEvents();
+
+    render::Renderer& renderer_;
+    GameClips clips_;
+    FileAnalyticsSink analyticsSink_;
+    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<GameScene> content_;
+    std::unique_ptr<DieLooks> dieLooks_;
+    std::unique_ptr<HouseAdService> adService_;
+    std::unique_ptr<TabManagerControls> tabsHook_;
+    std::unique_ptr<CameraRigHook> rigHook_;
+    std::vector<ScopedListener> inputListeners_;
+    std::unique_ptr<render::RenderSystem> drawing_;
+    input::PointerInput pointerInput_;
+    std::vector<ui2d::PointerEvent> pendingPointer_;
+    ui2d::DrawList drawList_;
+    UiChannels channels_;
+    UiClips uiClips_;
+    render::TableLayout layout_;
+    render::SetPieceMeshes meshes_;
+    render::TableView tableView_;
+    render::MenuSetView menuView_;
+    GameInterface interface_;
+    MainMenuScreen mainMenu_;
+    render::Camera* camera_ = nullptr;
+    CameraRigController* rig_ = nullptr;
+    ClickHandler* clickHandler_ = nullptr;
+    GameFlow* flow_ = nullptr;
+    HouseAdPage* adPage_ = nullptr;
+    MainMenuDice* menuDice_ = nullptr;
+    Scene::SystemId eventsSystem_ = 0;
+    Scene::SystemId uiSystem_ = 0;
+};
+
+}  // namespace game
+}  // namespace sixdice

@@ -1,0 +1,96 @@
+#include "app/game/TableDressing.h"
+
+#include "match/BoardGroupManager.h"
+#include "platform/core/Entity.h"
+#include "platform/core/Scene.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/WorldText.h"
+#include "platform/ui2d/TextLabel.h"
+#include "progression/CollectibleDie.h"
+#include "table/Constants.h"
+#include "table/PhantomDie.h"
+#include "ui/menu/DieLooks.h"
+
+namespace sixdice::game {
+
+namespace {
+constexpr const char* MESH_NAME = "Die Mesh";
+
+void Mirror(const ui2d::TextLabel* from, render::WorldText* to) {
+    if (from != nullptr && to != nullptr) {
+        to->text = from->text;
+    }
+}
+}  // namespace
+
+void TableDressing::Update() {
+    if (phantomDiceContainer != nullptr) {
+        for (Entity* phantom : phantomDiceContainer->Children()) {
+            DressPhantom(*phantom);
+        }
+    }
+    if (realDiceContainer != nullptr) {
+        for (Entity* entity : realDiceContainer->Children()) {
+            if (entity->tag == Constants::TAGS::BUST_PLANK) {
+                DressPlank(*entity);
+            }
+        }
+    }
+    MirrorBoards();
+}
+
+void TableDressing::DressPhantom(Entity& phantom) {
+    const auto* die = phantom.GetComponent<PhantomDie>();
+    const CollectibleDie* look = die != nullptr ? die->Look() : nullptr;
+    if (look == nullptr || dieLooks == nullptr) {
+        return;
+    }
+    Entity* mesh = phantom.FindChild(MESH_NAME);
+    if (mesh == nullptr) {
+        mesh = &phantom.GetScene().CreateEntity(MESH_NAME, &phantom);
+        auto& renderer = mesh->AddComponent<render::MeshRenderer>();
+        renderer.proxyMesh = dieProxy;
+        mesh->AddComponent<render::Outline>().SetEnabled(false);
+    }
+    auto* renderer = mesh->GetComponent<render::MeshRenderer>();
+    auto* outline = mesh->GetComponent<render::Outline>();
+    const PhantomDrawState& state = die->DrawState();
+    renderer->mesh = dieLooks->MeshFor(*look);
+    render::Material material = DieLooks::MaterialFor(look->material);
+    if (state.tintMaterial) {
+        material.color = die->TintedColor(material.color);
+    }
+    if (state.emissionKeyword) {
+        material.SetColor(render::Material::EMISSION_COLOR_PROPERTY, PhantomDie::ToVec4(die->emissionColor));
+        material.EnableKeyword(render::Material::EMISSION_KEYWORD);
+    }
+    renderer->material = material;
+    renderer->SetEnabled(state.drawn);
+    outline->SetEnabled(state.drawn && state.outlineEnabled);
+}
+
+void TableDressing::DressPlank(Entity& plank) {
+    if (plank.FindChild("Plank Mesh") != nullptr) {
+        return;
+    }
+    Entity& mesh = plank.GetScene().CreateEntity("Plank Mesh", &plank);
+    mesh.AddComponent<render::MeshRenderer>(plankMesh, render::SetPieceLooks::Plank());
+}
+
+void TableDressing::MirrorBoards() {
+    if (boards == nullptr || view == nullptr) {
+        return;
+    }
+    // The near board is always the local player's: a swapped table swaps the texts, not the boards.
+    const BoardText& nearText = boards->IsSwapped() ? boards->opponentBoardText : boards->playerBoardText;
+    const BoardText& farText = boards->IsSwapped() ? boards->playerBoardText : boards->opponentBoardText;
+    const BoardText* texts[2] = {&nearText, &farText};
+    for (size_t side = 0; side < 2; ++side) {
+        Mirror(texts[side]->banked, view->boards[side].banked);
+        Mirror(texts[side]->round, view->boards[side].round);
+        Mirror(texts[side]->selected, view->boards[side].selected);
+    }
+    Mirror(boards->winningScoreText, view->winningScoreLabel);
+}
+
+}  // namespace sixdice::game

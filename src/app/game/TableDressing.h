@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/render/SetPieces.h"
+
+namespace sixdice {
+
+class BoardGroupManager;
+class DieLooks;
+
+namespace game {
+
+// What the match leaves to the renderer: every phantom die gets a mesh in its die's look and shows
+// its drawn state (shown, and selected by this device's effect), every bust plank a plank mesh, and
+// the table's printed boards show what the score boards hold.
+class TableDressing : public Component {
+public:
+    BoardGroupManager* boards = nullptr;
+    Entity* phantomDiceContainer = nullptr;
+    Entity* realDiceContainer = nullptr;
+    render::TableView* view = nullptr;
+    DieLooks* dieLooks = nullptr;
+    render::MeshHandle dieProxy;
+    render::MeshHandle plankMesh;
+
+protected:
+    // After the phantoms' own step, so the mesh shows this frame's state.
+    void Update() override;
+
+private:
+    void DressPhantom(Entity& phantom);
+    void DressPlank(Entity& plank);
+    void MirrorBoards();
+};
+
+}  // namespace game
+}  // namespace sixdice

@@ -1,0 +1,83 @@
+#include "platform/input/SdlPointerEvents.h"
+
+#include <algorithm>
+
+#include <SDL.h>
+
+namespace sixdice::input {
+
+namespace {
+Vec2 ToDrawable(int x, int y, Vec2 windowSize, Vec2 drawableSize) {
+    const Vec2 scale(windowSize.x > 0.0f ? drawableSize.x / windowSize.x : 1.0f,
+                     windowSize.y > 0.0f ? drawableSize.y / windowSize.y : 1.0f);
+    return Vec2(static_cast<float>(x), static_cast<float>(y)) * scale;
+}
+}  // namespace
+
+int SdlPointerEvents::FingerPointer(std::int64_t fingerId, bool down) {
+    const auto found = fingers_.find(fingerId);
+    if (found != fingers_.end()) {
+        return found->second;
+    }
+    if (!down) {
+        return -1;
+    }
+    // The lowest free number, so a new first finger is the primary pointer again.
+    int id = 0;
+    while (std::any_of(fingers_.begin(), fingers_.end(),
+                       [id](const auto& entry) { return entry.second == id; })) {
+        ++id;
+    }
+    fingers_[fingerId] = id;
+    return id;
+}
+
+std::optional<ui2d::PointerEvent> SdlPointerEvents::Translate(const SDL_Event& event, Vec2 windowSize,
+                                                              Vec2 drawableSize) {
+    using Type = ui2d::PointerEvent::Type;
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) {
+                return std::nullopt;
+            }
+            return ui2d::PointerEvent{event.type == SDL_MOUSEBUTTONDOWN ? Type::Down : Type::Up,
+                                      ToDrawable(event.button.x, event.button.y, windowSize, drawableSize),
+                                      0};
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID) {
+                return std::nullopt;
+            }
+            return ui2d::PointerEvent{
+                Type::Move, ToDrawable(event.motion.x, event.motion.y, windowSize, drawableSize), 0};
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            const bool down = event.type == SDL_FINGERDOWN;
+            const int pointer = FingerPointer(event.tfinger.fingerId, down);
+            if (pointer < 0) {
+                return std::nullopt;
+            }
+            if (event.type == SDL_FINGERUP) {
+                fingers_.erase(event.tfinger.fingerId);
+            }
+            const Type type = down ? Type::Down : event.type == SDL_FINGERUP ? Type::Up : Type::Move;
+            return ui2d::PointerEvent{type, Vec2(event.tfinger.x, event.tfinger.y) * drawableSize, pointer};
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+char SdlPointerEvents::KeyPressed(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN || event.key.repeat != 0) {
+        return 0;
+    }
+    const SDL_Keycode key = event.key.keysym.sym;
+    if ((key >= SDLK_a && key <= SDLK_z) || (key >= SDLK_0 && key <= SDLK_9)) {
+        return static_cast<char>(key);
+    }
+    return 0;
+}
+
+}  // namespace sixdice::input

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+
+#include "platform/core/Math.h"
+#include "platform/ui2d/PointerEvent.h"
+
+union SDL_Event;
+
+namespace sixdice::input {
+
+// Turns SDL mouse and touch events into pointer events in drawable pixels (what the renderer and the
+// canvas measure in). The left mouse button is pointer 0; the first finger down while no other
+// touches is pointer 0 too, later fingers 1, 2, ... SDL's mouse events made up from touches are
+// dropped, or every tap would arrive twice.
+class SdlPointerEvents {
+public:
+    std::optional<ui2d::PointerEvent> Translate(const SDL_Event& event, Vec2 windowSize, Vec2 drawableSize);
+    // The character of a letter or digit key pressed (not a held key's repeats); 0 for anything else.
+    static char KeyPressed(const SDL_Event& event);
+
+private:
+    int FingerPointer(std::int64_t fingerId, bool down);
+
+    std::map<std::int64_t, int> fingers_;
+};
+
+}  // namespace sixdice::input

@@ -1,0 +1,67 @@
+#include "ui/menu/DieLooks.h"
+
+#include "platform/core/Entity.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Renderer.h"
+#include "progression/CollectibleDie.h"
+
+namespace sixdice {
+
+namespace {
+Vec4 ToColor(const Color32& c) {
+    return render::Rgba8(c.r, c.g, c.b, c.a);
+}
+}  // namespace
+
+DieLooks::DieLooks(render::Renderer& renderer, const render::DieFaceLayout& faces, float dieSize)
+    : renderer_(renderer), faces_(faces), dieSize_(dieSize) {}
+
+render::Material DieLooks::MaterialFor(const DieMaterial& look) {
+    render::Material material;
+    material.color = ToColor(look.bodyColor);
+    material.patternColor = ToColor(look.secondaryColor);
+    material.paintColor = ToColor(look.pipColor);
+    material.patternScale = look.patternScale;
+    material.gloss = look.gloss;
+    material.metallic = look.metal;
+    switch (look.pattern) {
+        case DieBodyPattern::Solid:
+            material.pattern = render::SurfacePattern::Solid;
+            break;
+        case DieBodyPattern::TwoTone:
+            material.pattern = render::SurfacePattern::TwoTone;
+            break;
+        case DieBodyPattern::Marbled:
+            material.pattern = render::SurfacePattern::Marble;
+            break;
+    }
+    if (look.emission > 0.0f) {
+        material.emissionColor = Vec4(Vec3(ToColor(look.emissionColor)) * look.emission, 1.0f);
+        material.EnableKeyword(render::Material::EMISSION_KEYWORD);
+    }
+    return material;
+}
+
+render::MeshHandle DieLooks::MeshFor(const CollectibleDie& die) {
+    const std::pair<float, float> key{die.mesh.cornerRadius, die.mesh.pipRadius};
+    const auto found = meshes_.find(key);
+    if (found != meshes_.end()) {
+        return found->second;
+    }
+    render::DieMeshOptions options;
+    options.size = dieSize_;
+    options.cornerRadius = die.mesh.cornerRadius;
+    options.pipRadius = die.mesh.pipRadius;
+    const render::MeshHandle mesh = renderer_.CreateMesh(render::BuildDieMesh(faces_, options));
+    meshes_.emplace(key, mesh);
+    return mesh;
+}
+
+void DieLooks::Apply(Entity& root, const CollectibleDie& die) {
+    if (auto* renderer = root.GetComponentInChildren<render::MeshRenderer>(true)) {
+        renderer->mesh = MeshFor(die);
+        renderer->material = MaterialFor(die.material);
+    }
+}
+
+}  // namespace sixdice

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <map>
+#include <utility>
+
+#include "platform/render/DieMesh.h"
+#include "platform/render/Material.h"
+#include "platform/render/RenderTypes.h"
+
+namespace sixdice {
+
+class CollectibleDie;
+class Entity;
+struct DieMaterial;
+
+namespace render {
+class Renderer;
+}
+
+// Turns catalogue looks into what the renderer draws: a material per look and a die mesh per shape,
+// each shape's mesh made once.
+class DieLooks {
+public:
+    DieLooks(render::Renderer& renderer, const render::DieFaceLayout& faces, float dieSize);
+
+    static render::Material MaterialFor(const DieMaterial& look);
+    render::MeshHandle MeshFor(const CollectibleDie& die);
+    // Gives the first mesh renderer among the entity and its descendants the die's mesh and material.
+    void Apply(Entity& root, const CollectibleDie& die);
+
+private:
+    render::Renderer& renderer_;
+    render::DieFaceLayout faces_;
+    float dieSize_;
+    std::map<std::pair<float, float>, render::MeshHandle> meshes_;
+};
+
+}  // namespace sixdice

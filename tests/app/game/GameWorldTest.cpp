@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/game/AutoplayBot.h"
+#include "app/game/GameFlow.h"
+#include "app/game/GameWorld.h"
+#include "app/scene/GameScene.h"
+#include "match/DicePlayer.h"
+#include "match/GameHandler.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/core/DataFolder.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/ui2d/Image.h"
+#include "progression/DiceCollection.h"
+#include "progression/GameRewardsManager.h"
+#include "table/CameraRigController.h"
+#include "table/DiePhysicsHandler.h"
+#include "table/DieStateController.h"
+#include "table/MakePhantom.h"
+#include "ui/builders/PostGameOverlaysBuilder.h"
+#include "ui/controls/TabButton.h"
+#include "ui/controls/TabManager.h"
+#include "ui/menu/DieLooks.h"
+#include "ui/menu/MainMenuDice.h"
+#include "ui/overlays/PauseMenuController.h"
+#include "ui/pages/CanvasShowable.h"
+
+namespace sixdice::game {
+namespace {
+
+// The whole game with the null renderer and silent audio, on a clock of 1/60 s a frame, with its
+// player files in a fresh folder.
+class GameWorldTest : public ::testing::Test {
+protected:
+    GameWorldTest() {
+        folder = std::filesystem::temp_directory_path() /
+                 ("sixdice-game-world-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        DataFolder::SetOverride(folder);
+        AudioOutput::SetCurrent(&audio);
+        world = GameWorld::Create(clock, renderer, renderer.ScreenSize(), 3);
+        if (world) {
+            world->Tick();
+        }
+    }
+    ~GameWorldTest() override {
+        world.reset();
+        AudioOutput::SetCurrent(nullptr);
+        DataFolder::ClearOverride();
+        std::filesystem::remove_all(folder);
+    }
+
+    void Seconds(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0 + 0.5); ++i) {
+            world->Tick();
+        }
+    }
+    void Tap(Vec2 at) {
+        world->QueuePointerEvent({ui2d::PointerEvent::Type::Down, at, 0});
+        world->Tick();
+        world->QueuePointerEvent({ui2d::PointerEvent::Type::Up, at, 0});
+        world->Tick();
+    }
+    Entity& MenuDie(size_t i) const { return *world->MenuDice().Dice().at(i); }
+    float MenuDieRise(size_t i) const { return MenuDie(i).GetComponent<RigidBody>()->Velocity().y; }
+    int HopSounds() const {
+        int count = 0;
+        for (const auto& play : audio.Plays()) {
+            count += play.clipName.rfind("menuDie.hop", 0) == 0 ? 1 : 0;
+        }
+        return count;
+    }
+    bool RunUntil(const std::function<bool()>& done, double maxSeconds) {
+        for (int i = 0; i < static_cast<int>(maxSeconds * 60.0); ++i) {
+            if (done()) {
+                return true;
+            }
+            world->Tick();
+        }
+        return done();
+    }
+    DicePlayer* Person() const {
+        for (Entity* entity : world->GetScene().FindAllWithTag(DicePlayer::NETWORK_PLAYER_TAG)) {
+            auto* player = entity->GetComponent<DicePlayer>();
+            if (player != nullptr && player->playerType.Get() == PlayerType::Player) {
+                return player;
+            }
+        }
+        return nullptr;
+    }
+    // The person is to pick dice from a throw that scored.
+    bool PersonToAct() const {
+        const GameHandler* handler = GameHandler::singleton;
+        const DicePlayer* person = Person();
+        return handler != nullptr && handler->gameInProgress && person != nullptr &&
+               handler->gameStateStruct.currentPlayerTurn == PlayerType::Player && !person->diceRolling &&
+               !person->passing && person->lastScoreSetResult &&
+               person->lastScoreSetResult->potentialScore > 0;
+    }
+    bool ResultsShowing() const {
+        const Entity* exit = world->Interface().overlays.exit.entity;
+        return exit != nullptr && exit->ActiveInHierarchy();
+    }
+
+    std::filesystem::path folder;
+    ManualClock clock{1.0 / 60.0};
+    render::NullRenderer renderer;
+    NullAudioOutput audio;
+    std::unique_ptr<GameWorld> world;
+};
+
+TEST_F(GameWorldTest, TheMenuDiceShowThePlayDiceAndFollowEverySave) {
+    ASSERT_TRUE(world);
+    ASSERT_EQ(world->MenuDice().Dice().size(), 6u);
+    const auto catalogue = DiceCollection::LoadAuthored();
+    const Vec4 classic = DieLooks::MaterialFor(catalogue->GetDieById("classic").material).color;
+    const Vec4 crimson = DieLooks::MaterialFor(catalogue->GetDieById("crimson").material).color;
+    EXPECT_EQ(MenuDie(0).GetComponent<render::MeshRenderer>()->material.color, classic);
+
+    PlayerData record = world->PlayerDataGateway().Load(false);
+    record.diceCollection.push_back(PlayerCollectedDie{"crimson", 1});
+    record.playDiceIds[2] = "crimson";
+    ASSERT_TRUE(world->PlayerDataGateway().Save(record));
+    EXPECT_EQ(MenuDie(2).GetComponent<render::MeshRenderer>()->material.color, crimson);
+    EXPECT_EQ(MenuDie(1).GetComponent<render::MeshRenderer>()->material.color, classic);
+}
+
+TEST_F(GameWorldTest, ATapOnAMenuDieMakesItHopWithASound) {
+    ASSERT_TRUE(world);
+    Seconds(1.5);  // the dice settle on the tray
+    Tap(world->ScreenPointOf(MenuDie(4).Position()));
+    EXPECT_GT(MenuDieRise(4), 1.0f);
+    EXPECT_EQ(HopSounds(), 1);
+}
+
+TEST_F(GameWorldTest, AQuickGameIsPlayedWithTapsAndTheRollTab) {
+    ASSERT_TRUE(world);
+    const std::optional<Vec2> button = world->ScreenPointOf(*world->MainMenu().quickGame.entity);
+    ASSERT_TRUE(button);
+    Tap(*button);
+    ASSERT_TRUE(RunUntil([&] { return world->Rig().IsMoving(); }, 3.0));
+    EXPECT_TRUE(world->Flow().InGame());
+    // While the camera slides, a menu die under the pointer stays put.
+    Tap(world->ScreenPointOf(MenuDie(1).Position()));
+    EXPECT_LT(MenuDieRise(1), 1.0f);
+    EXPECT_EQ(HopSounds(), 0);
+    ASSERT_TRUE(RunUntil([&] { return !world->Rig().IsMoving(); }, 3.0));
+    EXPECT_FLOAT_EQ(world->Camera().GetEntity().Position().x, 0.0f);
+
+    // Busts hand the turn over; wait for a throw of the person's that scored.
+    ASSERT_TRUE(RunUntil([&] { return PersonToAct(); }, 120.0));
+    DicePlayer& person = *Person();
+    Entity* scoring = nullptr;
+    size_t index = 0;
+    for (size_t i = 0; i < person.playerDiceSet.dice.size() && scoring == nullptr; ++i) {
+        Entity* die = person.playerDiceSet.dice[i];
+        const int value = die->GetComponent<DiePhysicsHandler>()->dieValue;
+        const bool free = die->GetComponent<DiePhysicsHandler>()->State() == DieState::Active;
+        if (free && (value == 1 || value == 5)) {
+            scoring = die;
+            index = i;
+        }
+    }
+    if (scoring == nullptr) {
+        GTEST_SKIP() << "this throw scored only with a set of three or more";
+    }
+    TabManager& tabs = *world->Interface().controls.tabManager;
+    ASSERT_TRUE(RunUntil([&] { return tabs.CurrentRollButton()->IsShowing(); }, 3.0));
+    EXPECT_FALSE(tabs.CurrentRollButton()->Interactable());
+    // 1-6 on the keyboard tap the person's dice.
+    world->OnKey(static_cast<char>('1' + index));
+    world->Tick();
+    EXPECT_TRUE(scoring->GetComponent<DieStateController>()->isSelected.Get());
+    ASSERT_TRUE(RunUntil([&] { return tabs.CurrentRollButton()->Interactable(); }, 1.0));
+    const int throws = GameHandler::singleton->counters.throws;
+    world->OnKey('r');
+    ASSERT_TRUE(RunUntil([&] { return GameHandler::singleton->counters.throws == throws + 1; }, 3.0));
+}
+
+TEST_F(GameWorldTest, TheAutoplayBotPlaysAWholeGameAndTheRewardIsKept) {
+    ASSERT_TRUE(world);
+    AutoplayBot bot(*world);
+    const bool finished = RunUntil(
+        [&] {
+            bot.Step();
+            return ResultsShowing();
+        },
+        900.0);
+    ASSERT_TRUE(finished);
+    const size_t collected = world->PlayerDataGateway().Load(false).diceCollection.size();
+    // The exit button takes the person back to the menu.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            bot.Step();
+            return !ResultsShowing() && !world->Rig().IsMoving() && !world->Flow().InGame();
+        },
+        10.0));
+    EXPECT_FLOAT_EQ(world->Camera().GetEntity().Position().x, world->Rig().MainMenuTransform->Position().x);
+    EXPECT_TRUE(world->MainMenu().showable->IsShowing());
+    EXPECT_GE(collected, 1u);
+    EXPECT_EQ(world->Flow().GamesStarted(), 1);
+}
+
+TEST_F(GameWorldTest, AWonDieShowsOnTheOverlayInItsLookUntilCollected) {
+    ASSERT_TRUE(world);
+    const CollectibleDie& crimson = world->Content().catalogue->GetDieById("crimson");
+    ASSERT_TRUE(world->Content().rewards->AwardDie(crimson));
+    world->Tick();
+    const PostGameOverlays& overlays = world->Interface().overlays;
+    ASSERT_TRUE(overlays.collect.entity->ActiveInHierarchy());
+    const Entity* shown = overlays.dieDisplay->FindChild("Won Die");
+    ASSERT_NE(shown, nullptr);
+    const ui2d::Color body = shown->GetComponent<ui2d::Image>()->color;
+    EXPECT_FLOAT_EQ(body.r, crimson.material.bodyColor.r / 255.0f);
+    EXPECT_FLOAT_EQ(body.g, crimson.material.bodyColor.g / 255.0f);
+    // The die is the player's now, and the menu dice could wear it.
+    EXPECT_EQ(world->PlayerDataGateway().GetPlayerCollectedDie("crimson").quantity, 1);
+    Tap(*world->ScreenPointOf(*overlays.collect.entity));
+    EXPECT_FALSE(overlays.collect.entity->ActiveInHierarchy());
+}
+
+TEST_F(GameWorldTest, ConcedingShowsTheLossAndExitGoesBackToTheMenu) {
+    ASSERT_TRUE(world);
+    world->Flow().StartQuickGame();
+    ASSERT_TRUE(RunUntil(
+        [&] { return GameHandler::singleton != nullptr && GameHandler::singleton->gameInProgress; }, 10.0));
+    world->Interface().pauseMenu.controller->Concede();
+    ASSERT_TRUE(RunUntil([&] { return ResultsShowing(); }, 5.0));
+    EXPECT_TRUE(world->Interface().overlays.defeatSign->ActiveInHierarchy());
+    Tap(*world->ScreenPointOf(*world->Interface().overlays.exit.entity));
+    EXPECT_FALSE(ResultsShowing());
+    ASSERT_TRUE(RunUntil([&] { return !world->Flow().InGame() && !world->Rig().IsMoving(); }, 5.0));
+    EXPECT_FLOAT_EQ(world->Camera().GetEntity().Position().x, world->Rig().MainMenuTransform->Position().x);
+    EXPECT_TRUE(world->MainMenu().showable->IsShowing());
+}
+
+}  // namespace
+}  // namespace sixdice::game

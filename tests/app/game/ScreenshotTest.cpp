@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba;
+};
+
+bool ReadPng(const std::string& path, Picture& out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    out.width = static_cast<int>(image.width);
+    out.height = static_cast<int>(image.height);
+    out.rgba.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
+}
+
+bool Available(const char* program) {
+    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The game on a virtual display: eight seconds of the autoplay bot, then the last frame as a PNG.
+TEST(GameOnScreen, AutoplayShowsTheTable) {
+    if (!Available("xvfb-run")) {
+        GTEST_SKIP()
+            << "xvfb-run is not installed (scripts/install-deps installs xvfb); no screen to draw on";
+    }
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "sixdice-screenshot-test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string shot = (dir / "autoplay.png").string();
+    const std::string command = std::string("xvfb-run -a -s '-screen 0 1024x1280x24' ") +
+                                SIXDICE_GAME_BINARY + " --autoplay --seconds 8 --frame-stats --screenshot " +
+                                shot + " --data-dir " + (dir / "data").string() + " > " +
+                                (dir / "out.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "out.txt").string();
+
+    Picture picture;
+    ASSERT_TRUE(ReadPng(shot, picture));
+    EXPECT_EQ(picture.width, 540);
+    EXPECT_EQ(picture.height, 960);
+    const size_t pixels = static_cast<size_t>(picture.width) * picture.height;
+    size_t felt = 0;
+    double sum = 0.0;
+    double sumSquares = 0.0;
+    for (size_t i = 0; i < pixels; ++i) {
+        const int r = picture.rgba[i * 4];
+        const int g = picture.rgba[i * 4 + 1];
+        const int b = picture.rgba[i * 4 + 2];
+        // The felt is a lit green: green clearly above red and blue.
+        felt += (g > r + 40 && g > b + 15) ? 1 : 0;
+        const double luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+        sum += luma;
+        sumSquares += luma * luma;
+    }
+    const double mean = sum / static_cast<double>(pixels);
+    const double deviation = std::sqrt(sumSquares / static_cast<double>(pixels) - mean * mean);
+    EXPECT_GT(deviation, 10.0) << "the frame is blank";
+    EXPECT_GT(static_cast<double>(felt) / static_cast<double>(pixels), 0.25)
+        << "the table's felt is not in view";
+}
+
+}  // namespace
