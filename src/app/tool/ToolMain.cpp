@@ -22,7 +22,6 @@ constexpr Command COMMANDS[] = {
     {"score", "V1 ... V6", &RunScore},
     {"ai", "--points-to-start N --winning-score N --banked N --turn N [--seed N] V1 ... V6", &RunAi},
     {"komi", "WINNING_SCORE", &RunKomi},
-    {"demo", "[--seed N]", &RunDemo},
     {"sounds", "DIR [SEED]", &RunSounds},
     {"reward", REWARD_USAGE, &RunReward},
     {"throw", "--throws N --seed S [--dice K]", &RunThrow},
