@@ -7,6 +7,7 @@
 #include "app/tool/SoundsCommand.h"
 #include "app/tool/ThrowCommand.h"
 #include "app/tool/ToolCommand.h"
+#include "platform/core/DataFolder.h"
 #include "platform/core/Log.h"
 
 namespace sixdice::tool {
@@ -28,12 +29,10 @@ constexpr Command COMMANDS[] = {
 };
 
 void PrintUsage() {
-    std::fprintf(stderr, "usage: sixdice-tool <command> [arguments]\ncommands:\n");
+    std::fprintf(stderr, "usage: sixdice-tool [--data-dir DIR] <command> [arguments]\ncommands:\n");
     for (const Command& command : COMMANDS) {
-        if (command.run != nullptr) {
-            std::fprintf(stderr, "  %.*s %.*s\n", static_cast<int>(command.name.size()), command.name.data(),
-                         static_cast<int>(command.usage.size()), command.usage.data());
-        }
+        std::fprintf(stderr, "  %.*s %.*s\n", static_cast<int>(command.name.size()), command.name.data(),
+                     static_cast<int>(command.usage.size()), command.usage.data());
     }
 }
 
@@ -43,14 +42,20 @@ void PrintUsage() {
 int main(int argc, char** argv) {
     using namespace sixdice::tool;
     sixdice::Log::SetMinimumLevel(sixdice::LogLevel::Warning);
-    if (argc < 2) {
+    std::vector<std::string_view> words(argv + 1, argv + argc);
+    // Commands that keep files keep them in the data folder; none of today's keeps any.
+    if (words.size() >= 2 && words[0] == "--data-dir" && !words[1].empty()) {
+        sixdice::DataFolder::SetOverride(std::string(words[1]));
+        words.erase(words.begin(), words.begin() + 2);
+    }
+    if (words.empty()) {
         PrintUsage();
         return EXIT_USAGE;
     }
-    const std::string_view name = argv[1];
-    const std::vector<std::string_view> args(argv + 2, argv + argc);
+    const std::string_view name = words[0];
+    const std::vector<std::string_view> args(words.begin() + 1, words.end());
     for (const Command& command : COMMANDS) {
-        if (command.name == name && command.run != nullptr) {
+        if (command.name == name) {
             return command.run(CommandArgs(args));
         }
     }
