@@ -44,10 +44,12 @@ TEST(GameOnScreen, AutoplayShowsTheTable) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string shot = (dir / "autoplay.png").string();
-    const std::string command = std::string("xvfb-run -a -s '-screen 0 1024x1280x24' ") +
-                                SIXDICE_GAME_BINARY + " --autoplay --seconds 8 --frame-stats --screenshot " +
-                                shot + " --data-dir " + (dir / "data").string() + " > " +
-                                (dir / "out.txt").string() + " 2>&1";
+    // The GL driver and D-Bus keep memory until exit; in a sanitizer build only this child stops
+    // counting leaks, the headless tests still count ours.
+    const std::string command =
+        std::string("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1024x1280x24' ") +
+        SIXDICE_GAME_BINARY + " --autoplay --seconds 8 --frame-stats --screenshot " + shot + " --data-dir " +
+        (dir / "data").string() + " > " + (dir / "out.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "out.txt").string();
 
     Picture picture;
