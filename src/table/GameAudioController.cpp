@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/audio/GameClips.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Singleton.h"
@@ -60,6 +61,19 @@ void GameAudioController::PlayClip(const AudioClipPtr& audioClip, float volumn) 
     if (audioSource != nullptr) {
         audioSource->Play(audioClip, volumn);
     }
+}
+
+void AssignGameClips(GameAudioController& audio, const GameClips& clips) {
+    for (std::string_view family :
+         {clip_names::DIE_HIT_SOFT, clip_names::DIE_HIT_MEDIUM, clip_names::DIE_HIT_HARD}) {
+        const std::vector<AudioClipPtr>& variants = clips.Variants(family);
+        audio.dieHitClips.insert(audio.dieHitClips.end(), variants.begin(), variants.end());
+    }
+    audio.diceThrowClips = clips.Variants(clip_names::DICE_THROW);
+    audio.dicePickupClips = clips.Variants(clip_names::DICE_PICKUP);
+    audio.bustThrowClips = clips.Variants(clip_names::BUST);
+    audio.select = clips.Variants(clip_names::SELECT);
+    audio.deselect = clips.Variants(clip_names::DESELECT);
 }
 
 }  // namespace sixdice

@@ -14,6 +14,8 @@ class AudioSet;
 
 // Every sound effect of the game: a random variant of the asked type on the one audio output,
 // overlapping whatever plays, but a type never restarts within repeatDelay of its last start.
+class GameClips;
+
 class GameAudioController : public Component {
 public:
     static GameAudioController* singleton;
@@ -42,5 +44,8 @@ protected:
 private:
     ScopedListener audioSetListener;
 };
+
+// Fills the controller's clip arrays from the synthesised clips (every die-hit intensity is a hit).
+void AssignGameClips(GameAudioController& audio, const GameClips& clips);
 
 }  // namespace sixdice

@@ -32,28 +32,15 @@ public:
     }
 };
 
-namespace {
-// The dice's hits and the planks' throws sound on the host as in the game, on the silent output.
-void GiveGameClips(GameAudioController& audio) {
-    static const GameClips clips = GameClips::Synthesize(0, 1);
-    for (std::string_view family :
-         {clip_names::DIE_HIT_SOFT, clip_names::DIE_HIT_MEDIUM, clip_names::DIE_HIT_HARD}) {
-        const std::vector<AudioClipPtr>& variants = clips.Variants(family);
-        audio.dieHitClips.insert(audio.dieHitClips.end(), variants.begin(), variants.end());
-    }
-    audio.diceThrowClips = clips.Variants(clip_names::DICE_THROW);
-    audio.dicePickupClips = clips.Variants(clip_names::DICE_PICKUP);
-    audio.bustThrowClips = clips.Variants(clip_names::BUST);
-    audio.select = clips.Variants(clip_names::SELECT);
-    audio.deselect = clips.Variants(clip_names::DESELECT);
-}
-}  // namespace
+namespace {}  // namespace
 
 TableSimulation::TableSimulation(const TableData& data, std::uint64_t seed)
     : scene_(std::make_unique<Scene>(clock_, seed)),
       world_(std::make_unique<PhysicsWorld>(*scene_, data.physics)),
       table_(BuildTable(*scene_, data)) {
-    GiveGameClips(scene_->CreateEntity("Game Audio").AddComponent<GameAudioController>());
+    // The dice's hits and the planks' throws sound on the host as in the game, on the silent output.
+    static const GameClips clips = GameClips::Synthesize(0, 1);
+    AssignGameClips(scene_->CreateEntity("Game Audio").AddComponent<GameAudioController>(), clips);
     network_ = &scene_->CreateEntity("Network").AddComponent<NetworkManager>();
     network_->autoCreatePlayer = false;
     network_->SpawnTemplates().Register(std::string(DIE_TEMPLATE_ID), DieTemplate(data));

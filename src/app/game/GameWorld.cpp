@@ -57,19 +57,6 @@ constexpr float CAMERA_DISTANCE = 90.0f;
 constexpr float VIEW_TARGET_Z = -1.5f;
 constexpr std::string_view AD_GAME_ID = "sixdice.house";
 
-void GiveClips(GameAudioController& audio, const GameClips& clips) {
-    for (std::string_view family :
-         {clip_names::DIE_HIT_SOFT, clip_names::DIE_HIT_MEDIUM, clip_names::DIE_HIT_HARD}) {
-        const auto& variants = clips.Variants(family);
-        audio.dieHitClips.insert(audio.dieHitClips.end(), variants.begin(), variants.end());
-    }
-    audio.diceThrowClips = clips.Variants(clip_names::DICE_THROW);
-    audio.dicePickupClips = clips.Variants(clip_names::DICE_PICKUP);
-    audio.bustThrowClips = clips.Variants(clip_names::BUST);
-    audio.select = clips.Variants(clip_names::SELECT);
-    audio.deselect = clips.Variants(clip_names::DESELECT);
-}
-
 ui2d::Color ToUiColor(const Color32& c) {
     return ui2d::Color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
 }
@@ -196,7 +183,7 @@ bool GameWorld::Build(Vec2 screenPixels) {
         Log::Error("The game cannot start without its authored data");
         return false;
     }
-    GiveClips(*content_->audio, clips_);
+    AssignGameClips(*content_->audio, clips_);
     // One store for the whole game: the match's is the one written back.
     PrefsStore::SetDefault(content_->prefs.get());
     // The settings page's stored volume, in steps of ten; there is no page yet to apply it.

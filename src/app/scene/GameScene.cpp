@@ -46,21 +46,6 @@ BoardManager MakeBoardManager(const BuiltTable& table, size_t side) {
     return board;
 }
 
-// Synthesised once per process; the headless output is silent, but the choices are the game's.
-void GiveGameClips(GameAudioController& audio) {
-    static const GameClips clips = GameClips::Synthesize(0, 1);
-    for (std::string_view family :
-         {clip_names::DIE_HIT_SOFT, clip_names::DIE_HIT_MEDIUM, clip_names::DIE_HIT_HARD}) {
-        const std::vector<AudioClipPtr>& variants = clips.Variants(family);
-        audio.dieHitClips.insert(audio.dieHitClips.end(), variants.begin(), variants.end());
-    }
-    audio.diceThrowClips = clips.Variants(clip_names::DICE_THROW);
-    audio.dicePickupClips = clips.Variants(clip_names::DICE_PICKUP);
-    audio.bustThrowClips = clips.Variants(clip_names::BUST);
-    audio.select = clips.Variants(clip_names::SELECT);
-    audio.deselect = clips.Variants(clip_names::DESELECT);
-}
-
 template <class T>
 void ReleaseHook(T*& slot, T* mine) {
     if (slot == mine) {
@@ -104,7 +89,9 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
         options.adService != nullptr ? *options.adService : static_cast<AdService&>(c.nullAdService),
         *c.prefs, AD_GAME_ID);
     c.audio = &services.AddComponent<GameAudioController>();
-    GiveGameClips(*c.audio);
+    // Synthesised once per process; the headless output is silent, but the choices are the game's.
+    static const GameClips clips = GameClips::Synthesize(0, 1);
+    AssignGameClips(*c.audio, clips);
     c.stats = &services.AddComponent<PlayerStatsHandler>(*c.prefs);
     c.tokens = &services.AddComponent<TokenManager>(*c.prefs);
     c.adsManager->m_RewardAdDidFinish.AddListener(
