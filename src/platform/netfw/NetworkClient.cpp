@@ -381,15 +381,14 @@ void NetworkClient::HandleClientCall(NetReader& reader) {
                      std::to_string(header.netId));
         return;
     }
-    for (NetComponent* component : identity->NetComponents()) {
-        if (call->isTarget(*component)) {
-            NetReader arguments(reader.ReadRest(), this);
-            registry.Receive(*call, *component, arguments);
-            return;
-        }
+    NetComponent* target = identity->CallTarget(*call);
+    if (target == nullptr) {
+        Log::Error("Dropped client call " + call->name + ": net id " + std::to_string(header.netId) +
+                   " has no " + call->className);
+        return;
     }
-    Log::Error("Dropped client call " + call->name + ": net id " + std::to_string(header.netId) + " has no " +
-               call->className);
+    NetReader arguments(reader.ReadRest(), this);
+    registry.Receive(*call, *target, arguments);
 }
 
 void NetworkClient::HandleCommandAtClient(NetReader& reader) {

@@ -4,6 +4,7 @@
 #include "platform/netfw/NetComponent.h"
 #include "platform/netfw/NetworkClient.h"
 #include "platform/netfw/NetworkServer.h"
+#include "platform/netfw/RemoteCallRegistry.h"
 
 namespace sixdice {
 
@@ -24,6 +25,15 @@ std::vector<NetComponent*> NetworkIdentity::NetComponents() const {
     std::vector<NetComponent*> components = GetEntity().GetComponents<NetComponent>();
     std::erase_if(components, [](const NetComponent* c) { return c->NetSlot() < 0; });
     return components;
+}
+
+NetComponent* NetworkIdentity::CallTarget(const RemoteCallInfo& call) const {
+    for (NetComponent* component : NetComponents()) {
+        if (call.isTarget(*component)) {
+            return component;
+        }
+    }
+    return nullptr;
 }
 
 NetComponent* NetworkIdentity::ComponentInSlot(std::uint32_t slot) const {

@@ -9,6 +9,7 @@
 namespace sixdice {
 
 class NetComponent;
+struct RemoteCallInfo;
 class NetworkClient;
 class NetworkConnection;
 class NetworkServer;
@@ -41,6 +42,8 @@ public:
     // state travels).
     std::vector<NetComponent*> NetComponents() const;
     NetComponent* ComponentInSlot(std::uint32_t slot) const;
+    // The component a command or client call of that class runs on, or null.
+    NetComponent* CallTarget(const RemoteCallInfo& call) const;
 
 protected:
     void OnDestroy() override;

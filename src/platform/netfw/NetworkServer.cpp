@@ -386,15 +386,14 @@ void NetworkServer::HandleCommand(NetworkConnection& connection, NetReader& read
                    ": it does not own net id " + std::to_string(header.netId));
         return;
     }
-    for (NetComponent* component : identity->NetComponents()) {
-        if (call->isTarget(*component)) {
-            NetReader arguments(reader.ReadRest(), this);
-            registry.Receive(*call, *component, arguments);
-            return;
-        }
+    NetComponent* target = identity->CallTarget(*call);
+    if (target == nullptr) {
+        Log::Error("Dropped command " + call->name + ": net id " + std::to_string(header.netId) + " has no " +
+                   call->className);
+        return;
     }
-    Log::Error("Dropped command " + call->name + ": net id " + std::to_string(header.netId) + " has no " +
-               call->className);
+    NetReader arguments(reader.ReadRest(), this);
+    registry.Receive(*call, *target, arguments);
 }
 
 void NetworkServer::HandleClientCallAtServer(NetReader& reader) {
