@@ -38,10 +38,12 @@
 #include "ui/controls/TabManager.h"
 #include "ui/menu/MainMenuDice.h"
 #include "ui/menu/MainMenuDie.h"
+#include "ui/menus/MultiplayerPageTabManager.h"
 #include "ui/overlays/GameDisconnectedUI.h"
 #include "ui/overlays/GameOverlayManager.h"
 #include "ui/overlays/GameRewardsUI.h"
 #include "ui/overlays/PauseMenuController.h"
+#include "ui/pages/CanvasPage.h"
 #include "ui/pages/CanvasShowable.h"
 #include "ui/pages/PageManager.h"
 #include "ui/widgets/WidgetFactory.h"
@@ -315,6 +317,11 @@ void GameWorld::BuildInterface(Vec2 screenPixels) {
     mainMenu_.quickGame =
         widgets::AddButton(menu, "QuickGameButton", "Quick Game", widgets::PrimaryButton(), Vec2(0.5f, 1.0f),
                            Vec2(360.0f, theme::BUTTON_HEIGHT), Vec2(0.0f, -150.0f));
+    mainMenu_.multiplayer =
+        widgets::AddButton(menu, "MultiplayerButton", "Multiplayer", widgets::SecondaryButton(),
+                           Vec2(0.5f, 1.0f), Vec2(360.0f, theme::BUTTON_HEIGHT), Vec2(0.0f, -262.0f));
+    // LAN play is not connected yet: its buttons log and do nothing until a local match-maker is given.
+    multiplayer_ = BuildMultiplayerPage(*interface_.root.pagesLayer, nullptr);
 
     Entity& ads = widgets::AddStretched(*interface_.root.root, "Advertisements");
     adPage_ = &HouseAdService::BuildPage(ads);
@@ -373,6 +380,19 @@ void GameWorld::ConnectTheMatch() {
     flow_->channels = &channels_;
     GameFlow* flow = flow_;
     mainMenu_.quickGame.button->m_OnClick.AddListener([flow] { flow->StartQuickGame(); });
+
+    CanvasShowable* menu = mainMenu_.showable;
+    CanvasPage* multiplayerPage = multiplayer_.page;
+    mainMenu_.multiplayer.button->m_OnClick.AddListener([flow, menu, multiplayerPage] {
+        if (!flow->InGame()) {
+            menu->Hide();
+            multiplayerPage->Show();
+        }
+    });
+    inputListeners_.emplace_back(multiplayer_.tabManager->m_PageClose, [menu] { menu->Show(); });
+    // A game started from the page (split screen, LAN) takes the page away; the menu comes back with
+    // the camera at the end of the game.
+    c.gameCreator->hideMultiplayerCanvasPage = [multiplayerPage] { multiplayerPage->Hide(); };
 }
 
 std::vector<Entity*> GameWorld::PlayerPhantoms() const {

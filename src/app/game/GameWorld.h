@@ -21,6 +21,7 @@
 #include "ui/builders/GameInterfaceBuilder.h"
 #include "ui/events/UiChannels.h"
 #include "ui/menu/DieLooks.h"
+#include "ui/menus/MultiplayerPageBuilder.h"
 #include "ui/widgets/UiClips.h"
 
 namespace sixdice {
@@ -47,11 +48,12 @@ class CameraRigHook;
 class GameFlow;
 class TabManagerControls;
 
-// The main menu's own screen: the title and the Quick Game button over the menu dice.
+// The main menu's own screen: the title and the Quick Game and Multiplayer buttons over the menu dice.
 struct MainMenuScreen {
     Entity* entity = nullptr;
     CanvasShowable* showable = nullptr;
     widgets::ButtonParts quickGame;
+    widgets::ButtonParts multiplayer;
 };
 
 // The whole running game in one scene: the table and the menu set side by side, the camera rig
@@ -86,6 +88,7 @@ public:
     HouseAdPage& AdPage() const { return *adPage_; }
     const GameInterface& Interface() const { return interface_; }
     const MainMenuScreen& MainMenu() const { return mainMenu_; }
+    const MultiplayerScreen& Multiplayer() const { return multiplayer_; }
     MainMenuDice& MenuDice() const { return *menuDice_; }
     PlayerDataInterface& PlayerDataGateway() const;
     // The phantoms of the local person's dice in index order; empty outside a game.
@@ -128,6 +131,7 @@ private:
     render::MenuSetView menuView_;
     GameInterface interface_;
     MainMenuScreen mainMenu_;
+    MultiplayerScreen multiplayer_;
     render::Camera* camera_ = nullptr;
     CameraRigController* rig_ = nullptr;
     ClickHandler* clickHandler_ = nullptr;

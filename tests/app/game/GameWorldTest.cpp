@@ -8,6 +8,7 @@
 #include "app/game/GameWorld.h"
 #include "app/scene/GameScene.h"
 #include "match/DicePlayer.h"
+#include "match/GameCreator.h"
 #include "match/GameHandler.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/DataFolder.h"
@@ -28,6 +29,7 @@
 #include "ui/menu/DieLooks.h"
 #include "ui/menu/MainMenuDice.h"
 #include "ui/overlays/PauseMenuController.h"
+#include "ui/pages/CanvasPage.h"
 #include "ui/pages/CanvasShowable.h"
 
 namespace sixdice::game {
@@ -138,6 +140,37 @@ TEST_F(GameWorldTest, ATapOnAMenuDieMakesItHopWithASound) {
     Tap(world->ScreenPointOf(MenuDie(4).Position()));
     EXPECT_GT(MenuDieRise(4), 1.0f);
     EXPECT_EQ(HopSounds(), 1);
+}
+
+TEST_F(GameWorldTest, TheMultiplayerPageOpensFromTheMenuAndStartsASplitScreenGame) {
+    ASSERT_TRUE(world);
+    const auto tapOn = [&](const Entity& element) {
+        const std::optional<Vec2> at = world->ScreenPointOf(element);
+        ASSERT_TRUE(at) << element.name;
+        Tap(*at);
+    };
+    const MultiplayerScreen& multiplayer = world->Multiplayer();
+    tapOn(*world->MainMenu().multiplayer.entity);
+    EXPECT_FALSE(world->MainMenu().showable->IsShowing());
+    EXPECT_TRUE(multiplayer.page->IsShowing());
+    Seconds(1.0);
+    tapOn(*multiplayer.close.entity);
+    EXPECT_FALSE(multiplayer.page->IsShowing());
+    EXPECT_TRUE(world->MainMenu().showable->IsShowing());
+    Seconds(1.0);
+
+    tapOn(*world->MainMenu().multiplayer.entity);
+    Seconds(1.0);
+    ASSERT_NE(GameCreator::singleton, nullptr);
+    std::optional<GameType> started;
+    ScopedListener gameDidStart(GameCreator::singleton->m_GameDidStart,
+                                [&started](const GameOptions& options) { started = options.gameType; });
+    tapOn(*multiplayer.splitScreenTab.entity);
+    tapOn(*multiplayer.startSplitScreen.entity);
+    ASSERT_TRUE(RunUntil([&] { return started.has_value(); }, 10.0));
+    EXPECT_EQ(*started, GameType::SplitScreen);
+    EXPECT_TRUE(world->Flow().InGame());
+    EXPECT_FALSE(multiplayer.page->IsShowing());
 }
 
 TEST_F(GameWorldTest, AQuickGameIsPlayedWithTapsAndTheRollTab) {

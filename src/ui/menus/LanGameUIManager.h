@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "ui/common/LifetimeToken.h"
+#include "ui/menus/NetworkMode.h"
+
+namespace sixdice {
+
+class CanvasPage;
+class ILocalMatchMaker;
+class LookingForGamePage;
+class MultiplayerPageTabManager;
+
+// The LAN tab: host or join, then wait on the waiting page. Leaving the tab or closing the page stops
+// whatever hosting or listening is going on.
+class LanGameUIManager : public Component {
+public:
+    static constexpr const char* HOSTING_TITLE = "Waiting For Opponent";
+    static constexpr const char* JOINING_TITLE = "Looking For Game";
+
+    MultiplayerPageTabManager* multiplayerPageTabManager = nullptr;
+    CanvasPage* canvasPage = nullptr;
+    ILocalMatchMaker* localMatchMaker = nullptr;
+    LookingForGamePage* lookingForGamePage = nullptr;
+
+    void HandleQuickButtonClick();
+    void HandleJoinButtonClick();
+    void HandleNetworkModeSelect(NetworkMode mode);
+    void HandlePageClose();
+
+protected:
+    void Start() override;
+
+private:
+    void ShowWaitingPage(const char* title);
+    void StopNetworking();
+
+    LifetimeToken lifetime_;
+};
+
+}  // namespace sixdice

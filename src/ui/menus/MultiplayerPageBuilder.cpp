@@ -1,0 +1,151 @@
+#include "ui/menus/MultiplayerPageBuilder.h"
+
+#include <string>
+
+#include "platform/core/Entity.h"
+#include "platform/ui2d/Button.h"
+#include "platform/ui2d/Image.h"
+#include "platform/ui2d/TextLabel.h"
+#include "ui/menus/LanGameUIManager.h"
+#include "ui/menus/LookingForGamePage.h"
+#include "ui/menus/MultiplayerPageTabManager.h"
+#include "ui/menus/SplitScreenUI.h"
+#include "ui/pages/CanvasPage.h"
+#include "ui/widgets/Theme.h"
+
+namespace sixdice {
+
+namespace {
+constexpr Vec2 CARD_SIZE{480.0f, 760.0f};
+constexpr Vec2 WAITING_CARD_SIZE{460.0f, 480.0f};
+constexpr Vec2 TAB_SIZE{200.0f, theme::BUTTON_HEIGHT};
+constexpr Vec2 BUTTON_SIZE{380.0f, theme::BUTTON_HEIGHT};
+constexpr float TAB_Y = 132.0f;
+constexpr float PANEL_TOP = 250.0f;
+constexpr float PANEL_HEIGHT = 370.0f;
+constexpr float PANEL_BUTTON_STEP = 112.0f;
+const Vec2 TOP(0.5f, 0.0f);
+
+CanvasPage& AddSlidingPage(Entity& card) {
+    ShowableSettings slide;
+    slide.showOffset = Vec2(0.0f, -theme::REFERENCE_HEIGHT);
+    slide.animDuration = theme::SLIDE_SECONDS;
+    slide.movementCurve = widgets::SlideCurve();
+    slide.isShowing = false;
+    return card.AddComponent<CanvasPage>(slide);
+}
+
+void AddTitle(Entity& card, const std::string& text) {
+    Entity& title = widgets::AddPinned(card, "Title", TOP, Vec2(420.0f, 64.0f), Vec2(0.0f, 36.0f));
+    widgets::AddLabel(title, text, theme::TITLE_FONT, theme::TEXT);
+    Entity& divider = widgets::AddPinned(card, "Divider", TOP, Vec2(120.0f, 6.0f), Vec2(0.0f, 108.0f));
+    auto& dividerImage = divider.AddComponent<ui2d::Image>();
+    dividerImage.color = theme::GOLD;
+    dividerImage.cornerRadius = 3.0f;
+    dividerImage.raycastTarget = false;
+}
+
+Entity& AddTabPanel(Entity& card, const std::string& name, const std::string& blurb) {
+    Entity& panel = widgets::AddPinned(
+        card, name, TOP, Vec2(CARD_SIZE.x - 2.0f * theme::MARGIN, PANEL_HEIGHT), Vec2(0.0f, PANEL_TOP));
+    widgets::AddPanelLook(panel, theme::PANEL_INSET, theme::PANEL_RADIUS - 8.0f);
+    Entity& text = widgets::AddPinned(panel, "Blurb", TOP, Vec2(400.0f, 80.0f), Vec2(0.0f, 20.0f));
+    widgets::AddLabel(text, blurb, theme::BODY_FONT, theme::TEXT_MUTED);
+    return panel;
+}
+
+LookingForGameScreen BuildLookingForGamePage(Entity& pagesLayer, ILocalMatchMaker* localMatchMaker) {
+    LookingForGameScreen built;
+    Entity& card = widgets::AddPinned(pagesLayer, "LookingForGamePage", Vec2(0.5f), WAITING_CARD_SIZE,
+                                      Vec2(0.0f, theme::REFERENCE_HEIGHT));
+    built.entity = &card;
+    widgets::AddPanelLook(card);
+    Entity& title = widgets::AddPinned(card, "Title", TOP, Vec2(420.0f, 64.0f), Vec2(0.0f, 48.0f));
+    ui2d::TextLabel& titleLabel = widgets::AddLabel(title, "", theme::TITLE_FONT, theme::TEXT);
+    for (int value = 1; value <= 3; ++value) {
+        widgets::AddDieFace(card, "Die" + std::to_string(value), value * 2 - 1, TOP, 72.0f,
+                            Vec2(static_cast<float>(value - 2) * 104.0f, 170.0f));
+    }
+    built.cancel = widgets::AddButton(card, "CancelButton", "Cancel", widgets::DangerButton(),
+                                      Vec2(0.5f, 1.0f), BUTTON_SIZE, Vec2(0.0f, -48.0f));
+
+    built.page = &AddSlidingPage(card);
+    built.controller = &card.AddComponent<LookingForGamePage>();
+    built.controller->title = &titleLabel;
+    built.controller->localMatchMaker = localMatchMaker;
+    LookingForGamePage* controller = built.controller;
+    built.cancel.button->m_OnClick.AddListener([controller] { controller->HandleCancelClick(); });
+    return built;
+}
+}  // namespace
+
+MultiplayerScreen BuildMultiplayerPage(Entity& pagesLayer, ILocalMatchMaker* localMatchMaker) {
+    MultiplayerScreen built;
+    Entity& card = widgets::AddPinned(pagesLayer, "MultiplayerPage", Vec2(0.5f), CARD_SIZE,
+                                      Vec2(0.0f, theme::REFERENCE_HEIGHT));
+    built.entity = &card;
+    widgets::AddPanelLook(card);
+    AddTitle(card, "Multiplayer");
+
+    const float tabX = TAB_SIZE.x / 2.0f + 8.0f;
+    built.lanTab =
+        widgets::AddButton(card, "LanTab", "LAN", widgets::AccentButton(), TOP, TAB_SIZE, Vec2(-tabX, TAB_Y));
+    built.splitScreenTab = widgets::AddButton(card, "SplitScreenTab", "Split Screen",
+                                              widgets::SecondaryButton(), TOP, TAB_SIZE, Vec2(tabX, TAB_Y));
+
+    Entity& lanPanel = AddTabPanel(card, "LanPanel", "Play a friend on the same Wi-Fi");
+    built.lanPanel = &lanPanel;
+    built.host = widgets::AddButton(lanPanel, "HostButton", "Host Game", widgets::PrimaryButton(), TOP,
+                                    BUTTON_SIZE, Vec2(0.0f, 120.0f));
+    built.join = widgets::AddButton(lanPanel, "JoinButton", "Join Game", widgets::PrimaryButton(), TOP,
+                                    BUTTON_SIZE, Vec2(0.0f, 120.0f + PANEL_BUTTON_STEP));
+
+    Entity& splitPanel = AddTabPanel(card, "SplitScreenPanel", "Two players, one phone");
+    built.splitScreenPanel = &splitPanel;
+    built.startSplitScreen =
+        widgets::AddButton(splitPanel, "StartButton", "Start Game", widgets::PrimaryButton(), TOP,
+                           BUTTON_SIZE, Vec2(0.0f, 120.0f));
+    // Both panels start off: the first show of the page picks the LAN tab.
+    lanPanel.SetActive(false);
+    splitPanel.SetActive(false);
+
+    built.close = widgets::AddButton(card, "CloseButton", "Close", widgets::SecondaryButton(),
+                                     Vec2(0.5f, 1.0f), BUTTON_SIZE, Vec2(0.0f, -40.0f));
+
+    built.page = &AddSlidingPage(card);
+    built.tabManager = &card.AddComponent<MultiplayerPageTabManager>();
+    built.tabManager->localUI = &lanPanel;
+    built.tabManager->splitScreenUI = &splitPanel;
+    // The tab controllers sit on the card, which is always active, so they start with the scene.
+    built.splitScreen = &card.AddComponent<SplitScreenUI>();
+
+    built.lookingForGame = BuildLookingForGamePage(pagesLayer, localMatchMaker);
+    built.lan = &card.AddComponent<LanGameUIManager>();
+    built.lan->multiplayerPageTabManager = built.tabManager;
+    built.lan->canvasPage = built.page;
+    built.lan->localMatchMaker = localMatchMaker;
+    built.lan->lookingForGamePage = built.lookingForGame.controller;
+
+    MultiplayerPageTabManager* tabs = built.tabManager;
+    LanGameUIManager* lan = built.lan;
+    SplitScreenUI* splitScreen = built.splitScreen;
+    ui2d::Image* lanFace = built.lanTab.face;
+    ui2d::Image* splitFace = built.splitScreenTab.face;
+    built.lanTab.button->m_OnClick.AddListener(
+        [tabs] { tabs->HandleTabSelected(static_cast<int>(NetworkMode::LAN)); });
+    built.splitScreenTab.button->m_OnClick.AddListener(
+        [tabs] { tabs->HandleTabSelected(static_cast<int>(NetworkMode::SplitScreen)); });
+    // The chosen tab wears the accent colour; the lips keep their own so the row stays even.
+    tabs->m_NetworkModeOnSelect.AddListener([lanFace, splitFace](NetworkMode mode) {
+        lanFace->color = mode == NetworkMode::LAN ? theme::ACCENT : theme::SECONDARY;
+        splitFace->color = mode == NetworkMode::SplitScreen ? theme::ACCENT : theme::SECONDARY;
+    });
+    built.host.button->m_OnClick.AddListener([lan] { lan->HandleQuickButtonClick(); });
+    built.join.button->m_OnClick.AddListener([lan] { lan->HandleJoinButtonClick(); });
+    built.startSplitScreen.button->m_OnClick.AddListener(
+        [splitScreen] { splitScreen->HandleCreateButtonClick(); });
+    built.close.button->m_OnClick.AddListener([tabs] { tabs->HandleCloseButtonClick(); });
+    return built;
+}
+
+}  // namespace sixdice
