@@ -14,8 +14,8 @@
 #include "table/BustPlankPhysics.h"
 #include "table/DiceGroup.h"
 #include "table/DiceRoller.h"
-#include "table/DiePhysicsHandler.h"
 #include "table/DieAppearance.h"
+#include "table/DiePhysicsHandler.h"
 #include "table/DieStateController.h"
 #include "table/ParabolaObjectMover.h"
 

@@ -8,10 +8,10 @@
 #include "platform/core/Component.h"
 #include "platform/core/Signal.h"
 #include "rules/GameOptions.h"
+#include "ui/events/IGameListener.h"
 
 namespace sixdice {
 
-class GameHandler;
 class GameRewardsManager;
 class NetworkManager;
 
@@ -30,9 +30,9 @@ class GameCreator : public Component {
 public:
     bool hasNextMultiplayerGameOptions = false;
     GameOptions nextMultiplayerGameOptions;
-    // The multiplayer page and the disconnection overlay belong to the interface; these are their hooks.
+    // The multiplayer page belongs to the interface; hiding it is its hook.
     std::function<void()> hideMultiplayerCanvasPage;
-    std::function<void(GameHandler&)> attachDisconnectedUI;
+    IGameListener* disconnectedUI = nullptr;
     // Spawn-template id of the game entity in the session manager's registry.
     std::string gameHandlerTemplate;
     GameRewardsManager* rewardsManager = nullptr;

@@ -63,9 +63,11 @@ void GameHandler::OnDestroy() {
     if (gameInProgress) {
         m_DidDisconnect.Invoke();
     }
-    for (DicePlayer* dicePlayer : {playerDicePlayer, opponentDicePlayer}) {
-        if (dicePlayer != nullptr && GetScene().IsAlive(&dicePlayer->GetEntity())) {
-            GetScene().Destroy(dicePlayer->GetEntity());
+    // A side that left with its connection is gone already: find the players, never follow the pointers.
+    for (Entity* entity : GetScene().FindAllWithTag(DicePlayer::NETWORK_PLAYER_TAG)) {
+        const auto* dicePlayer = entity->GetComponent<DicePlayer>();
+        if (dicePlayer != nullptr && (dicePlayer == playerDicePlayer || dicePlayer == opponentDicePlayer)) {
+            GetScene().Destroy(*entity);
         }
     }
     if (singleton == this) {

@@ -10,6 +10,7 @@
 #include "platform/netfw/NetComponent.h"
 #include "rules/GameOptions.h"
 #include "rules/PlayerType.h"
+#include "ui/events/IGameListener.h"
 
 namespace sixdice {
 
@@ -21,7 +22,7 @@ class PlayerAgentHandler;
 
 // The referee of one game. On the host it owns the state, runs the turns and ends the game; on every
 // process it shows the replicated state and raises the win, loss and disconnect Signals.
-class GameHandler : public NetComponent {
+class GameHandler : public NetComponent, public IGameHandlerEvents {
 public:
     static constexpr std::uint32_t RPC_UPDATE_GAME_STATE = 0x14C36728;
     static constexpr std::uint32_t RPC_SHOW_GAME_RESULTS = 0x4CD30E99;
@@ -71,6 +72,7 @@ public:
     void OnDisconnectHandler();
     void UpdateScores();
     bool GameReported() const { return gameReported; }
+    Signal<>& DidDisconnect() override { return m_DidDisconnect; }
 
     // Client-call bodies, run on every client.
     void RpcUpdateGameState(GameStateStruct newGameState);

@@ -83,6 +83,10 @@ bool GameSetup::AnyHumanNotReady() const {
 
 FrameTask GameSetup::_SetupGame(GameOptions gameOptions) {
     co_await EndOfFrame();
+    if (gameHandler == nullptr) {
+        Log::Error("GameSetup: the game entity has no GameHandler");
+        co_return;
+    }
     GameHandler& handler = *gameHandler;
     GameStateStruct& state = handler.gameStateStruct;
     state.currentPlayerTurn = gameOptions.GetFirstTurnPlayerType(GetScene().GetRandom());
@@ -122,8 +126,13 @@ FrameTask GameSetup::_SetupGame(GameOptions gameOptions) {
     }
     handler.playerDicePlayer->DicePlayerServerSetup();
     handler.opponentDicePlayer->DicePlayerServerSetup();
-    co_await WaitUntil(
-        [&handler] { return handler.playerDicePlayer->ready && handler.opponentDicePlayer->ready; });
+    // Looked up again each frame: a side whose connection drops meanwhile is gone, and the game waits.
+    co_await WaitUntil([this, &handler] {
+        const DicePlayer* player = GetDicePlayer(PlayerType::Player);
+        const DicePlayer* opponent = GetDicePlayer(PlayerType::Opponent);
+        return player == handler.playerDicePlayer && opponent == handler.opponentDicePlayer &&
+               player->ready && opponent->ready;
+    });
 
     handler.players = {{PlayerType::Player, handler.playerDicePlayer},
                        {PlayerType::Opponent, handler.opponentDicePlayer}};
@@ -149,8 +158,8 @@ void GameSetup::RpcClientSetup(GameOptions _options) {
         if (creator->hideMultiplayerCanvasPage) {
             creator->hideMultiplayerCanvasPage();
         }
-        if (creator->attachDisconnectedUI && gameHandler != nullptr) {
-            creator->attachDisconnectedUI(*gameHandler);
+        if (creator->disconnectedUI != nullptr && gameHandler != nullptr) {
+            creator->disconnectedUI->AttachToGameHandler(*gameHandler);
         }
     }
     BoardGroupManager* boards = BoardGroupManager::singleton;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "match/TabButtonType.h"
 #include "platform/core/Signal.h"
+#include "ui/controls/TabButtonType.h"
 
 namespace sixdice {
 

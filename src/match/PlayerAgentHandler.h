@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "match/TabButtonType.h"
 #include "platform/netfw/NetComponent.h"
 #include "rules/GameOptions.h"
+#include "ui/controls/TabButtonType.h"
 
 namespace sixdice {
 

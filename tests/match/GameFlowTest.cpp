@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/ui2d/TextLabel.h"
+#include "progression/Constants.h"
 #include "table/BustPlankPhysics.h"
 #include "table/DieStateController.h"
 
@@ -31,7 +32,7 @@ TEST_F(Game, BotAgainstTheComputerPlaysAWholeGameToTheEnd) {
     ASSERT_TRUE(result.winner.has_value());
     EXPECT_GE(result.counters.turns, 2);
     EXPECT_GT(result.counters.throws, result.counters.turns - 1);
-    const GameStateStruct& state = Handler().gameStateStruct;
+    const GameStateStruct& state = result.finalState;
     const PlayerPointsStruct& winner =
         *result.winner == PlayerType::Player ? state.playerPoints : state.opponentPoints;
     EXPECT_GE(winner.bankedPoints, 2000);
@@ -222,6 +223,10 @@ TEST_F(Game, ConcessionEndsWithoutARewardRoll) {
     ASSERT_NE(quit, nullptr);
     EXPECT_EQ(quit->parameters.at("withinGracePeriod"), AnalyticsValue(true));
     EXPECT_EQ(FindEvent(analytics, AnalyticsEventKind::LevelComplete), nullptr);
+    // The loss counts in the statistics of games against the computer, a frame later.
+    Frames(2);
+    EXPECT_EQ(game->Content().prefs->GetInt(Constants::PLAYER_PREFS::CUSTOM_GAMES_PLAYED, 0), 1);
+    EXPECT_EQ(game->Content().prefs->GetInt(Constants::PLAYER_PREFS::CUSTOM_GAMES_WON, 0), 0);
 }
 
 TEST_F(Game, ConcessionNamingTheOtherSideIsIgnored) {

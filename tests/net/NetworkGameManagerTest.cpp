@@ -263,3 +263,19 @@ TEST(NetworkConfigPresets, AddressesPortsAndSizes) {
 
 }  // namespace
 }  // namespace sixdice::test
+
+namespace sixdice::test {
+namespace {
+
+TEST(NetworkRenamerNames, EveryCloneMarkIsRemoved) {
+    ManualClock clock;
+    Scene scene(clock);
+    Entity& entity = scene.CreateEntity("Die(Clone) 3(Clone)");
+    entity.AddComponent<NetworkRenamer>();
+    scene.Tick();
+    // Not networked here: nobody has authority over it, so nothing is appended.
+    EXPECT_EQ(entity.name, "Die 3");
+}
+
+}  // namespace
+}  // namespace sixdice::test

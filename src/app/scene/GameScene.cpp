@@ -15,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui2d/TextLabel.h"
 #include "progression/AdsManager.h"
+#include "progression/PlayerStatsHandler.h"
 #include "table/DiceRoller.h"
 #include "table/GameAudioController.h"
 
@@ -102,6 +103,7 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
         *c.prefs, AD_GAME_ID);
     c.audio = &services.AddComponent<GameAudioController>();
     GiveGameClips(*c.audio);
+    c.stats = &services.AddComponent<PlayerStatsHandler>(*c.prefs);
 
     Entity& boardEntity = scene.CreateEntity("Board Group");
     auto& boards = boardEntity.AddComponent<BoardGroupManager>();
@@ -145,11 +147,16 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
 
     EntityTemplate game;
     game.name = "Game";
-    game.components.push_back([rewards = c.rewards.get(), analytics = c.analytics.get()](Entity& e) {
-        auto& handler = e.AddComponent<GameHandler>();
-        handler.gameRewardsManager = rewards;
-        handler.analytics = analytics;
-    });
+    game.components.push_back(
+        [rewards = c.rewards.get(), analytics = c.analytics.get(), stats = c.stats](Entity& e) {
+            auto& handler = e.AddComponent<GameHandler>();
+            handler.gameRewardsManager = rewards;
+            handler.analytics = analytics;
+            handler.m_DidWinGame.AddListener(
+                [stats](const GameOptions& options) { stats->GameWon(std::any(options)); });
+            handler.m_DidLoseGame.AddListener(
+                [stats](const GameOptions& options) { stats->GameLost(std::any(options)); });
+        });
     game.components.push_back([](Entity& e) { e.AddComponent<GameSetup>(); });
     game.components.push_back([](Entity& e) { e.AddComponent<PlayerAgentHandler>(); });
     manager.SpawnTemplates().Register(SceneTemplateIds::GAME, game);
@@ -213,17 +220,25 @@ HeadlessGameResult HeadlessGame::RunUntilGameEnds(double maxSeconds) {
     HeadlessGameResult result;
     const double start = scene->Time().realTime;
     const bool started = RunUntil([this] { return Game() != nullptr && Game()->gameInProgress; }, maxSeconds);
+    std::optional<PlayerType> shown;
+    ListenerId won = 0;
+    ListenerId lost = 0;
+    GameHandler* watched = started ? Game() : nullptr;
+    if (started) {
+        // The results as this device shows them: the host's person plays Player.
+        won = Game()->m_DidWinGame.AddListener([&shown](const GameOptions&) { shown = PlayerType::Player; });
+        lost =
+            Game()->m_DidLoseGame.AddListener([&shown](const GameOptions&) { shown = PlayerType::Opponent; });
+    }
     const double left = maxSeconds - (scene->Time().realTime - start);
-    result.finished =
-        started && RunUntil([this] { return Game() == nullptr || !Game()->gameInProgress; }, left);
-    if (const GameHandler* handler = Game()) {
-        const GameStateStruct& state = handler->gameStateStruct;
-        if (result.finished) {
-            result.winner = state.playerPoints.bankedPoints >= state.gameOptions.winningScore
-                                ? PlayerType::Player
-                                : PlayerType::Opponent;
-        }
+    result.finished = started && RunUntil([&shown] { return shown.has_value(); }, left);
+    result.winner = shown;
+    // Only while it is still the game: a restart or a leave destroys it.
+    if (GameHandler* handler = Game(); handler != nullptr && handler == watched) {
         result.counters = handler->counters;
+        result.finalState = handler->gameStateStruct;
+        handler->m_DidWinGame.RemoveListener(won);
+        handler->m_DidLoseGame.RemoveListener(lost);
     }
     result.seconds = scene->Time().realTime - start;
     return result;

@@ -19,6 +19,7 @@
 #include "progression/DiceCollection.h"
 #include "progression/GameRewardsManager.h"
 #include "progression/PlayerDataInterface.h"
+#include "rules/GameOptions.h"
 #include "rules/PlayerType.h"
 #include "table/TableData.h"
 
@@ -31,6 +32,7 @@ class GameCreator;
 class GameHandler;
 class MatchBot;
 class NetworkGameManager;
+class PlayerStatsHandler;
 
 struct SceneOptions {
     // Player data and preferences of this device live here.
@@ -76,6 +78,7 @@ struct GameScene {
     BoardGroupManager* boardGroup = nullptr;
     AdsManager* adsManager = nullptr;
     GameAudioController* audio = nullptr;
+    PlayerStatsHandler* stats = nullptr;
 
     GameScene() = default;
     GameScene(const GameScene&) = delete;
@@ -91,11 +94,17 @@ struct HeadlessGameResult {
     bool finished = false;
     std::optional<PlayerType> winner;
     MatchCounters counters;
+    GameStateStruct finalState;
     double seconds = 0.0;
 };
 
 // A whole device on a manual clock (1/60 s a frame): scene, authored content and bots for the human
-// sides. Start a game through gameCreator, then run frames.
+// sides. Start a game through gameCreator, then run frames:
+//   HeadlessGame game(seed, options);
+//   game.AddBot(PlayerType::Player);                  // split screen: a bot for Opponent too
+//   game.Content().gameCreator->StartQuickGame();     // or StartCustomGame / StartSplitScreenGame
+//   HeadlessGameResult result = game.RunUntilGameEnds(3600.0);  // simulated seconds
+// Bots act only through HumanPlayerInterface's commands; result.counters holds what the host saw.
 class HeadlessGame {
 public:
     static constexpr double FRAME_SECONDS = 1.0 / 60.0;
