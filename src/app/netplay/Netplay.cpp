@@ -250,7 +250,7 @@ int RunHeadlessNetplay(const NetplayOptions& options) {
     scene.reset();
     content.reset();
 
-    nlohmann::json line;
+    nlohmann::ordered_json line;
     int code = EXIT_FAILED;
     if (outcome.ended && !outcome.disconnected) {
         line = {{"winner", *outcome.winner == PlayerType::Player ? "Player" : "Opponent"},
