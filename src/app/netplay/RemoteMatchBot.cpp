@@ -20,6 +20,7 @@ namespace sixdice {
 namespace {
 constexpr float MOVED_DISTANCE = 1e-3f;
 constexpr float FACE_FORGIVENESS_DEGREES = 25.0f;
+constexpr double RETRY_SECONDS = 2.0;
 }  // namespace
 
 HumanPlayerInterface* RemoteMatchBot::FindOwnHuman() const {
@@ -51,11 +52,11 @@ void RemoteMatchBot::TrackThrownDice() {
     }
 }
 
-void RemoteMatchBot::TapDice(HumanPlayerInterface& human) {
+void RemoteMatchBot::TapDice(HumanPlayerInterface& human, bool everyDieInPlay) {
     GameHandler& handler = *GameHandler::singleton;
     std::vector<Entity*> free;
     static const int inBounds = Constants::NameToLayer(Constants::LAYERS::IN_BOUNDS_OBJECT);
-    for (Entity* die : thrown) {
+    for (Entity* die : everyDieInPlay ? AllDice() : thrown) {
         auto* physics = die->GetComponent<DiePhysicsHandler>();
         auto* state = die->GetComponent<DieStateController>();
         if (physics == nullptr || state == nullptr || die->layer != inBounds || state->isSelected.Get()) {
@@ -94,9 +95,14 @@ void RemoteMatchBot::Update() {
         }
         return;
     }
-    if (!tapped) {
+    const double now = GetScene().Time().realTime;
+    // Poses arrive unreliably and may beat the turn change: when the host took none of the taps,
+    // try again with every die in play; it refuses any that are not this side's.
+    const bool stalled = tapped && !tabbed && !tabs->rollEnabled && now - tappedAt > RETRY_SECONDS;
+    if (!tapped || stalled) {
+        TapDice(*human, stalled);
         tapped = true;
-        TapDice(*human);
+        tappedAt = now;
         thrown.clear();
         ++actions;
         return;

@@ -31,13 +31,14 @@ private:
     HumanPlayerInterface* FindOwnHuman() const;
     std::vector<Entity*> AllDice() const;
     void TrackThrownDice();
-    void TapDice(HumanPlayerInterface& human);
+    void TapDice(HumanPlayerInterface& human, bool everyDieInPlay);
 
     std::map<const Entity*, Vec3> lastPositions;
     std::vector<Entity*> thrown;
     bool tapped = false;
     bool wantsPass = false;
     bool tabbed = false;
+    double tappedAt = 0.0;
 };
 
 }  // namespace sixdice
