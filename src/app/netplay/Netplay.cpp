@@ -1,0 +1,272 @@
+#include "app/netplay/Netplay.h"
+
+#include <chrono>
+#include <iostream>
+#include <random>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "app/netplay/CountingTransport.h"
+#include "app/netplay/RemoteMatchBot.h"
+#include "app/scene/GameScene.h"
+#include "app/scene/MatchBot.h"
+#include "match/GameHandler.h"
+#include "net/LocalMatchMaker.h"
+#include "net/MyNetworkDiscovery.h"
+#include "net/NetworkGameManager.h"
+#include "platform/core/Entity.h"
+#include "platform/core/Log.h"
+#include "platform/netfw/EnetTransport.h"
+#include "platform/netfw/UdpBroadcastSocket.h"
+
+namespace sixdice {
+
+namespace {
+constexpr double FRAME_SECONDS = 1.0 / 60.0;
+constexpr int EXIT_FINISHED = 0;
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_DISCONNECTED = 3;
+
+std::optional<int> ParsePort(const std::string& text) {
+    try {
+        size_t used = 0;
+        const int port = std::stoi(text, &used);
+        if (used == text.size() && port > 0 && port <= 65535) {
+            return port;
+        }
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+// The folder of one run, removed afterwards when it was made here.
+struct RunFolder {
+    std::filesystem::path path;
+    bool temporary = false;
+
+    explicit RunFolder(const std::filesystem::path& given) : path(given), temporary(given.empty()) {
+        if (temporary) {
+            path = std::filesystem::temp_directory_path() /
+                   ("sixdice-netplay-" + std::to_string(std::random_device{}()));
+        }
+        std::error_code error;
+        std::filesystem::create_directories(path, error);
+    }
+    ~RunFolder() {
+        if (temporary) {
+            std::error_code error;
+            std::filesystem::remove_all(path, error);
+        }
+    }
+};
+
+// How this device saw the game end.
+struct Outcome {
+    bool ended = false;
+    bool disconnected = false;
+    std::optional<PlayerType> winner;
+    int playerBanked = 0;
+    int opponentBanked = 0;
+};
+
+}  // namespace
+
+std::optional<NetplayOptions> ParseNetplayArguments(const std::vector<std::string>& arguments,
+                                                    std::string& error) {
+    NetplayOptions options;
+    bool roleGiven = false;
+    const auto setRole = [&](NetplayRole role) {
+        if (roleGiven) {
+            error = "give only one of --host, --connect, --host-lan, --join-lan";
+            return false;
+        }
+        options.role = role;
+        roleGiven = true;
+        return true;
+    };
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == "--headless" || argument == "--autoplay") {
+            continue;
+        }
+        if (argument == "--host" || argument == "--host-lan" || argument == "--join-lan") {
+            const NetplayRole role = argument == "--host"       ? NetplayRole::Host
+                                     : argument == "--host-lan" ? NetplayRole::HostLan
+                                                                : NetplayRole::JoinLan;
+            if (!setRole(role)) {
+                return std::nullopt;
+            }
+        } else if (argument == "--connect" && hasValue) {
+            if (!setRole(NetplayRole::Connect)) {
+                return std::nullopt;
+            }
+            const std::string target = arguments[++i];
+            const size_t colon = target.rfind(':');
+            options.address = target.substr(0, colon);
+            if (colon != std::string::npos) {
+                const std::optional<int> port = ParsePort(target.substr(colon + 1));
+                if (!port) {
+                    error = "bad port in --connect " + target;
+                    return std::nullopt;
+                }
+                options.port = *port;
+            }
+            if (options.address.empty()) {
+                error = "--connect needs an address";
+                return std::nullopt;
+            }
+        } else if (argument == "--port" && hasValue) {
+            const std::optional<int> port = ParsePort(arguments[++i]);
+            if (!port) {
+                error = "bad --port " + arguments[i];
+                return std::nullopt;
+            }
+            options.port = *port;
+        } else if (argument == "--data-dir" && hasValue) {
+            options.dataFolder = arguments[++i];
+        } else if (argument == "--seed" && hasValue) {
+            try {
+                options.seed = std::stoull(arguments[++i]);
+            } catch (const std::exception&) {
+                error = "bad --seed " + arguments[i];
+                return std::nullopt;
+            }
+        } else {
+            error = "unknown or incomplete argument " + argument;
+            return std::nullopt;
+        }
+    }
+    if (!roleGiven) {
+        error = "give one of --host, --connect ADDR[:PORT], --host-lan, --join-lan";
+        return std::nullopt;
+    }
+    return options;
+}
+
+int RunHeadlessNetplay(const NetplayOptions& options) {
+    const RunFolder folder(options.dataFolder);
+    auto counters = std::make_shared<TransportCounters>();
+    SceneOptions sceneOptions;
+    sceneOptions.dataFolder = folder.path;
+    sceneOptions.transportFactory = [counters, enet = EnetTransport::Factory(EnetSettings{})] {
+        return std::make_unique<CountingTransport>(enet(), counters);
+    };
+    SystemClock clock;
+    auto scene = std::make_unique<Scene>(clock, options.seed != 0 ? options.seed : std::random_device{}());
+    std::unique_ptr<GameScene> content = BuildGameScene(*scene, sceneOptions);
+    if (content == nullptr) {
+        return EXIT_FAILED;
+    }
+    NetworkGameManager& manager = *content->networkManager;
+    Entity& networking = manager.GetEntity();
+    auto& discovery = networking.AddComponent<MyNetworkDiscovery>();
+    discovery.socketFactory = UdpBroadcastSocket::Factory();
+    discovery.LoadSettings();
+    auto& lan = networking.AddComponent<LocalMatchMaker>();
+    LocalMatchMaker::DEFAULT_PORT = options.port;
+
+    const bool hosting = options.role == NetplayRole::Host || options.role == NetplayRole::HostLan;
+    const PlayerType ownSide = hosting ? PlayerType::Player : PlayerType::Opponent;
+    Entity& botEntity = scene->CreateEntity("Bot");
+    if (hosting) {
+        botEntity.AddComponent<MatchBot>().side = ownSide;
+    } else {
+        auto& bot = botEntity.AddComponent<RemoteMatchBot>();
+        bot.side = ownSide;
+        bot.tabs = &content->tabs;
+    }
+
+    Outcome outcome;
+    const auto lost = [&outcome] { outcome.disconnected = true; };
+    manager.m_OnServerTimeout.AddListener(lost);
+    manager.m_OnClientTimeout.AddListener(lost);
+
+    bool started = true;
+    switch (options.role) {
+        case NetplayRole::Host:
+            manager.networkPort = options.port;
+            started = manager.StartHost() != nullptr;
+            break;
+        case NetplayRole::Connect:
+            manager.networkAddress = options.address;
+            manager.networkPort = options.port;
+            started = manager.StartClient() != nullptr;
+            break;
+        case NetplayRole::HostLan:
+            lan.HostLocalGame();
+            started = manager.IsNetworkActive();
+            break;
+        case NetplayRole::JoinLan:
+            lan.JoinLocalGame();
+            started = discovery.Running();
+            break;
+    }
+    if (!started) {
+        Log::Error("The networked game could not start");
+        content->world.reset();
+        return EXIT_FAILED;
+    }
+
+    GameHandler* watched = nullptr;
+    std::vector<ScopedListener> listeners;
+    const auto frameLength = std::chrono::duration<double>(FRAME_SECONDS);
+    auto nextFrame = std::chrono::steady_clock::now();
+    while (!outcome.ended && !outcome.disconnected && clock.Now() < options.maxSeconds) {
+        scene->Tick();
+        GameHandler* handler = GameHandler::singleton;
+        if (handler != watched && handler != nullptr && handler->gameInProgress.Get()) {
+            watched = handler;
+            listeners.clear();
+            const auto ended = [&outcome, handler](PlayerType winner) {
+                outcome.ended = true;
+                outcome.winner = winner;
+                outcome.playerBanked = handler->gameStateStruct.playerPoints.bankedPoints;
+                outcome.opponentBanked = handler->gameStateStruct.opponentPoints.bankedPoints;
+            };
+            const PlayerType otherSide =
+                ownSide == PlayerType::Player ? PlayerType::Opponent : PlayerType::Player;
+            listeners.emplace_back(handler->m_DidWinGame,
+                                   [ended, ownSide](const GameOptions&) { ended(ownSide); });
+            listeners.emplace_back(handler->m_DidLoseGame,
+                                   [ended, otherSide](const GameOptions&) { ended(otherSide); });
+            listeners.emplace_back(handler->m_DidDisconnect, lost);
+        }
+        nextFrame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameLength);
+        std::this_thread::sleep_until(nextFrame);
+    }
+    // The game's last client calls and the goodbye go out before the session closes.
+    if (outcome.ended) {
+        for (int frame = 0; frame < 30; ++frame) {
+            scene->Tick();
+            std::this_thread::sleep_for(frameLength);
+        }
+    }
+    listeners.clear();
+    const std::uint64_t sent = counters->bytesSent;
+    const std::uint64_t received = counters->bytesReceived;
+    content->world.reset();
+    scene.reset();
+    content.reset();
+
+    nlohmann::ordered_json line;
+    int code = EXIT_FAILED;
+    if (outcome.ended && !outcome.disconnected) {
+        line = {{"winner", *outcome.winner == PlayerType::Player ? "Player" : "Opponent"},
+                {"playerBanked", outcome.playerBanked},
+                {"opponentBanked", outcome.opponentBanked},
+                {"bytesSent", sent},
+                {"bytesReceived", received}};
+        code = EXIT_FINISHED;
+    } else if (outcome.disconnected) {
+        line = {{"disconnected", true}};
+        code = EXIT_DISCONNECTED;
+    } else {
+        line = {{"timedOut", true}};
+    }
+    std::cout << line.dump() << std::endl;
+    return code;
+}
+
+}  // namespace sixdice
