@@ -179,7 +179,12 @@ int RunHeadlessNetplay(const NetplayOptions& options) {
     }
 
     Outcome outcome;
-    const auto lost = [&outcome] { outcome.disconnected = true; };
+    // The other side leaving once the game is over is the normal goodbye, not a lost game.
+    const auto lost = [&outcome] {
+        if (!outcome.ended) {
+            outcome.disconnected = true;
+        }
+    };
     manager.m_OnServerTimeout.AddListener(lost);
     manager.m_OnClientTimeout.AddListener(lost);
 
