@@ -129,9 +129,7 @@ int FreeUdpPort() {
 
 constexpr Seconds WHOLE_GAME_LIMIT{600.0};
 
-// Disabled: now and then a game between the two processes stops making progress mid-turn (seen under
-// a loaded machine); it passes when run alone. Enable it again once that stall is found.
-TEST(NetplayProcesses, DISABLED_TwoProcessesOnLoopbackPlayAWholeGameAndAgreeOnTheResult) {
+TEST(NetplayProcesses, TwoProcessesOnLoopbackPlayAWholeGameAndAgreeOnTheResult) {
     const std::string port = std::to_string(FreeUdpPort());
     NetplayProcess host({"--headless", "--autoplay", "--host", "--port", port});
     ASSERT_TRUE(host.Started());

@@ -176,6 +176,7 @@ int RunHeadlessNetplay(const NetplayOptions& options) {
         auto& bot = botEntity.AddComponent<RemoteMatchBot>();
         bot.side = ownSide;
         bot.tabs = &content->tabs;
+        bot.playArea = content->table.inBoundsArea;
     }
 
     Outcome outcome;

@@ -1,14 +1,17 @@
 #include "app/netplay/RemoteMatchBot.h"
 
-#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
+#include <cmath>
+
 #include "app/scene/HeadlessHooks.h"
 #include "match/DicePlayer.h"
 #include "match/GameHandler.h"
 #include "match/HumanPlayerInterface.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/BoxCollider.h"
 #include "rules/DiceAIBasic.h"
 #include "rules/ScoreSetResult.h"
 #include "table/Constants.h"
@@ -18,9 +21,13 @@
 namespace sixdice {
 
 namespace {
-constexpr float MOVED_DISTANCE = 1e-3f;
 constexpr float FACE_FORGIVENESS_DEGREES = 25.0f;
 constexpr double RETRY_SECONDS = 2.0;
+
+int InBoundsLayer() {
+    static const int layer = Constants::NameToLayer(Constants::LAYERS::IN_BOUNDS_OBJECT);
+    return layer;
+}
 }  // namespace
 
 HumanPlayerInterface* RemoteMatchBot::FindOwnHuman() const {
@@ -35,75 +42,111 @@ HumanPlayerInterface* RemoteMatchBot::FindOwnHuman() const {
     return nullptr;
 }
 
-std::vector<Entity*> RemoteMatchBot::AllDice() const {
-    return GetScene().FindAllWithTag(Constants::TAGS::DIE);
-}
-
-void RemoteMatchBot::TrackThrownDice() {
-    for (Entity* die : AllDice()) {
-        const Vec3 position = die->Position();
-        auto [at, added] = lastPositions.try_emplace(die, position);
-        if (!added && glm::distance(at->second, position) > MOVED_DISTANCE) {
-            if (std::find(thrown.begin(), thrown.end(), die) == thrown.end()) {
-                thrown.push_back(die);
-            }
+// Every throw first carries its dice off the table, so only this side's dice come back into bounds
+// during its turn. Movement is no guide: the other side's dice get pushed about by this throw, and
+// their last poses of the previous turn may still be arriving.
+void RemoteMatchBot::TrackThrownDice(bool onTurn) {
+    for (Entity* die : GetScene().FindAllWithTag(Constants::TAGS::DIE)) {
+        const bool inBounds = die->layer == InBoundsLayer();
+        auto [at, added] = wasInBounds.try_emplace(die, inBounds);
+        if (onTurn && !added && inBounds && !at->second &&
+            std::find(thrown.begin(), thrown.end(), die) == thrown.end()) {
+            thrown.push_back(die);
         }
-        at->second = position;
+        at->second = inBounds;
     }
 }
 
-void RemoteMatchBot::TapDice(HumanPlayerInterface& human, bool everyDieInPlay) {
-    GameHandler& handler = *GameHandler::singleton;
-    std::vector<Entity*> free;
-    static const int inBounds = Constants::NameToLayer(Constants::LAYERS::IN_BOUNDS_OBJECT);
-    for (Entity* die : everyDieInPlay ? AllDice() : thrown) {
+bool RemoteMatchBot::OnTheFelt(const Entity& die) const {
+    const auto* box = playArea != nullptr ? playArea->GetComponent<BoxCollider>() : nullptr;
+    if (box == nullptr) {
+        return true;
+    }
+    const Vec3 local = glm::inverse(playArea->Rotation()) * (die.Position() - playArea->Position());
+    return std::abs(local.x) <= box->size.x * 0.5f && std::abs(local.z) <= box->size.z * 0.5f;
+}
+
+void RemoteMatchBot::AddCandidates(const std::vector<Entity*>& dice, bool selectedToo,
+                                   std::vector<Entity*>& pool) const {
+    for (Entity* die : dice) {
         auto* physics = die->GetComponent<DiePhysicsHandler>();
         auto* state = die->GetComponent<DieStateController>();
-        if (physics == nullptr || state == nullptr || die->layer != inBounds || state->isSelected.Get()) {
+        if (physics == nullptr || state == nullptr || die->layer != InBoundsLayer() ||
+            (state->isSelected.Get() && !selectedToo) || refused.contains(die) || !OnTheFelt(*die) ||
+            std::find(pool.begin(), pool.end(), die) != pool.end()) {
             continue;
         }
         // Only the host reads faces; a client reads them from the pose it was sent.
         physics->dieValue = physics->GetNumber(VEC_UP, FACE_FORGIVENESS_DEGREES);
-        free.push_back(die);
+        pool.push_back(die);
     }
-    const GameStateStruct& state = handler.gameStateStruct;
+}
+
+void RemoteMatchBot::TapDice(HumanPlayerInterface& human) {
+    // The host decides what is ours; a pick it refused is not offered again in this throw.
+    for (const Entity* die : lastTaps) {
+        const auto* state = die->GetComponent<DieStateController>();
+        if (state != nullptr && !state->isSelected.Get()) {
+            refused.insert(die);
+        }
+    }
+    // A throw clears its dice's selection, so a selected die of this throw is one the host took.
+    std::vector<Entity*> pool;
+    AddCandidates(thrown, true, pool);
+    if (ScoreSetResult(pool).potentialScore <= 0) {
+        AddCandidates(GetScene().FindAllWithTag(Constants::TAGS::DIE), false, pool);
+    }
+    const GameStateStruct& state = GameHandler::singleton->gameStateStruct;
     const PlayerPointsStruct& own = side == PlayerType::Opponent ? state.opponentPoints : state.playerPoints;
-    const ScoreSetResult result(free);
     const AIAction action =
-        DiceAIBasic::Act(state.gameOptions.pointsToStart, state.gameOptions.winningScore, result,
-                         own.bankedPoints, own.roundPoints, GetScene().GetRandom());
-    for (Entity* die : action.diceToSelect) {
-        human.DieClicked(die);
+        DiceAIBasic::Act(state.gameOptions.pointsToStart, state.gameOptions.winningScore,
+                         ScoreSetResult(pool), own.bankedPoints, own.roundPoints, GetScene().GetRandom());
+    // Tap until the selection is the pick, taking back what an earlier try left selected.
+    lastTaps.clear();
+    for (Entity* die : pool) {
+        const bool wanted = std::find(action.diceToSelect.begin(), action.diceToSelect.end(), die) !=
+                            action.diceToSelect.end();
+        if (wanted != die->GetComponent<DieStateController>()->isSelected.Get()) {
+            human.DieClicked(die);
+            if (wanted) {
+                lastTaps.push_back(die);
+            }
+        }
     }
     wantsPass = action.actionType == AIActionType::Pass;
 }
 
+void RemoteMatchBot::ForgetTurn() {
+    thrown.clear();
+    lastTaps.clear();
+    refused.clear();
+}
+
 void RemoteMatchBot::Update() {
-    TrackThrownDice();
     GameHandler* handler = GameHandler::singleton;
+    const bool playing = handler != nullptr && handler->gameInProgress.Get();
+    const bool onTurn = playing && handler->gameStateStruct.currentPlayerTurn == side;
+    TrackThrownDice(onTurn);
     HumanPlayerInterface* human = FindOwnHuman();
-    if (handler == nullptr || !handler->gameInProgress.Get() || human == nullptr || tabs == nullptr) {
-        return;
-    }
-    const bool onTurn = handler->gameStateStruct.currentPlayerTurn == side;
-    const bool shown = tabs->shown;
-    if (!onTurn || !shown) {
+    if (!onTurn || human == nullptr || tabs == nullptr) {
+        ForgetTurn();
         tapped = false;
         tabbed = false;
-        if (!onTurn) {
-            thrown.clear();
-        }
+        return;
+    }
+    if (!tabs->shown) {
+        tapped = false;
+        tabbed = false;
         return;
     }
     const double now = GetScene().Time().realTime;
-    // Poses arrive unreliably and may beat the turn change: when the host took none of the taps,
-    // try again with every die in play; it refuses any that are not this side's.
+    // A face read from a pose that was not yet the last one, or a die the host does not count as
+    // ours, leaves the Roll tab off: look again a little later.
     const bool stalled = tapped && !tabbed && !tabs->rollEnabled && now - tappedAt > RETRY_SECONDS;
     if (!tapped || stalled) {
-        TapDice(*human, stalled);
+        TapDice(*human);
         tapped = true;
         tappedAt = now;
-        thrown.clear();
         ++actions;
         return;
     }
@@ -111,6 +154,7 @@ void RemoteMatchBot::Update() {
         return;
     }
     tabbed = true;
+    ForgetTurn();
     if (wantsPass && tabs->passEnabled) {
         human->PassTapped();
     } else {
