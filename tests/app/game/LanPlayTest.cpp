@@ -373,6 +373,32 @@ TEST_F(LanPlayTest, AHostThatCannotListenStopsAnnouncingAndSaysSo) {
     EXPECT_TRUE(host->world->Multiplayer().page->IsShowing());
 }
 
+TEST_F(LanPlayTest, AGameGivenUpOnTheJoiningDeviceEndsOnBothAndEachGoesBackToTheMenu) {
+    HostAndJoin();
+    ASSERT_TRUE(RunUntil([&] { return BothPlaying() && host->AtTheTable() && joiner->AtTheTable(); }, 20.0));
+    // The joiner's concession travels to the host as a command.
+    joiner->slots.Restore();
+    joiner->world->Interface().pauseMenu.controller->Concede();
+    const auto resultsShowing = [](const Device& device) {
+        return device.world->Interface().overlays.exit.entity->ActiveInHierarchy();
+    };
+    ASSERT_TRUE(RunUntil([&] { return resultsShowing(*host) && resultsShowing(*joiner); }, 10.0));
+    EXPECT_TRUE(host->world->Interface().overlays.victorySign->ActiveInHierarchy());
+    EXPECT_TRUE(joiner->world->Interface().overlays.defeatSign->ActiveInHierarchy());
+
+    // Leaving first ends the session; the other side, still on its results, takes it as the goodbye.
+    Tap(*host, *host->world->Interface().overlays.exit.entity);
+    ASSERT_TRUE(RunUntil([&] { return host->BackAtTheMenu(); }, 10.0));
+    EXPECT_FALSE(host->Manager().IsNetworkActive());
+    RunFor(1.0);
+    EXPECT_FALSE(joiner->DisconnectShowing());
+    EXPECT_TRUE(resultsShowing(*joiner));
+    Tap(*joiner, *joiner->world->Interface().overlays.exit.entity);
+    ASSERT_TRUE(RunUntil([&] { return joiner->BackAtTheMenu(); }, 10.0));
+    EXPECT_FALSE(joiner->Manager().IsNetworkActive());
+    EXPECT_FALSE(host->DisconnectShowing());
+}
+
 // Which device goes away in the middle of the game.
 enum class Leaver { Host, Joiner };
 
