@@ -57,7 +57,7 @@ void GameFlow::Start() {
 }
 
 void GameFlow::OnDestroy() {
-    gameListeners_.clear();
+    game_.reset();
     listeners_.clear();
 }
 
@@ -87,20 +87,20 @@ void GameFlow::GameDidStart(const GameOptions& options) {
     if (pauseMenu != nullptr) {
         pauseMenu->GameDidStartHandler(options);
     }
-    gameListeners_.clear();
+    game_ = std::make_unique<LifetimeToken>();
     GameHandler* handler = GameHandler::singleton;
     if (handler == nullptr || overlays == nullptr) {
         return;
     }
     GameOverlayManager* manager = overlays;
-    gameListeners_.emplace_back(handler->m_DidWinGame,
-                                [manager](const GameOptions& o) { manager->ShowWinScreen(std::any(o)); });
-    gameListeners_.emplace_back(handler->m_DidLoseGame,
-                                [manager](const GameOptions& o) { manager->ShowLossScreen(std::any(o)); });
+    handler->m_DidWinGame.AddListener(
+        game_->Guard([manager](const GameOptions& o) { manager->ShowWinScreen(std::any(o)); }));
+    handler->m_DidLoseGame.AddListener(
+        game_->Guard([manager](const GameOptions& o) { manager->ShowLossScreen(std::any(o)); }));
 }
 
 void GameFlow::ExitGame() {
-    gameListeners_.clear();
+    game_.reset();
     if (GameHandler* handler = GameHandler::singleton) {
         handler->PlayerClosedGame();
     } else if (rig != nullptr) {
@@ -109,7 +109,7 @@ void GameFlow::ExitGame() {
 }
 
 void GameFlow::ReplayGame() {
-    gameListeners_.clear();
+    game_.reset();
     if (GameHandler* handler = GameHandler::singleton) {
         handler->PlayerRestartedGame();
     }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Signal.h"
 #include "rules/GameOptions.h"
+#include "ui/common/LifetimeToken.h"
 
 namespace sixdice {
 
@@ -51,7 +53,9 @@ private:
     bool inGame_ = false;
     int gamesStarted_ = 0;
     std::vector<ScopedListener> listeners_;
-    std::vector<ScopedListener> gameListeners_;
+    // Guards the listeners on the current game's handler. They stay on its Signals: a client's game
+    // goes with its connection, before this hears of it, so they must never be removed from there.
+    std::unique_ptr<LifetimeToken> game_;
 };
 
 }  // namespace game

@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
     AppServices::SetCurrent(args.headless ? static_cast<AppServices*>(&headlessServices) : &appServices);
 
     SystemClock clock;
-    std::unique_ptr<game::GameWorld> world =
-        game::GameWorld::Create(clock, *renderer, renderer->ScreenSize(), args.seed);
+    std::unique_ptr<game::GameWorld> world = game::GameWorld::Create(clock, *renderer, renderer->ScreenSize(),
+                                                                     args.seed, game::GameNetwork::Lan());
     if (!world) {
         AudioOutput::SetCurrent(nullptr);
         return 1;

@@ -5,15 +5,21 @@
 
 #include "app/game/GameFlow.h"
 #include "app/game/GameHooks.h"
+#include "app/game/LocalMatchMakerLink.h"
+#include "app/game/SessionTransport.h"
 #include "app/game/TableDressing.h"
 #include "app/scene/GameScene.h"
 #include "match/DicePlayer.h"
 #include "match/GameCreator.h"
+#include "net/LocalMatchMaker.h"
+#include "net/MyNetworkDiscovery.h"
+#include "net/NetworkGameManager.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/DataFolder.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
+#include "platform/netfw/UdpBroadcastSocket.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
@@ -38,6 +44,7 @@
 #include "ui/controls/TabManager.h"
 #include "ui/menu/MainMenuDice.h"
 #include "ui/menu/MainMenuDie.h"
+#include "ui/menus/LookingForGamePage.h"
 #include "ui/menus/MultiplayerPageTabManager.h"
 #include "ui/overlays/GameDisconnectedUI.h"
 #include "ui/overlays/GameOverlayManager.h"
@@ -122,16 +129,17 @@ render::Material DefaultDieLook(const DiceCollection& catalogue) {
 }  // namespace
 
 std::unique_ptr<GameWorld> GameWorld::Create(Clock& clock, render::Renderer& renderer, Vec2 screenPixels,
-                                             std::uint64_t seed) {
-    std::unique_ptr<GameWorld> world(new GameWorld(clock, renderer, seed));
+                                             std::uint64_t seed, const GameNetwork& network) {
+    std::unique_ptr<GameWorld> world(new GameWorld(clock, renderer, seed, network));
     if (!world->Build(screenPixels)) {
         return nullptr;
     }
     return world;
 }
 
-GameWorld::GameWorld(Clock& clock, render::Renderer& renderer, std::uint64_t seed)
+GameWorld::GameWorld(Clock& clock, render::Renderer& renderer, std::uint64_t seed, const GameNetwork& network)
     : renderer_(renderer),
+      network_(network),
       clips_(GameClips::Synthesize(seed)),
       analyticsSink_(DataFolder::File(FileAnalyticsSink::FILE_NAME)),
       scene_(std::make_unique<Scene>(clock, seed)),
@@ -180,11 +188,15 @@ bool GameWorld::Build(Vec2 screenPixels) {
     options.dataFolder = DataFolder::Path();
     options.adService = adService_.get();
     options.analyticsSink = &analyticsSink_;
+    if (network_.enabled) {
+        options.transportFactory = SessionTransport::Factory(network_.enet);
+    }
     content_ = BuildGameScene(*scene_, options);
     if (content_ == nullptr) {
         Log::Error("The game cannot start without its authored data");
         return false;
     }
+    BuildLanPlay();
     AssignGameClips(*content_->audio, clips_);
     // One store for the whole game: the match's is the one written back.
     PrefsStore::SetDefault(content_->prefs.get());
@@ -320,12 +332,36 @@ void GameWorld::BuildInterface(Vec2 screenPixels) {
     mainMenu_.multiplayer =
         widgets::AddButton(menu, "MultiplayerButton", "Multiplayer", widgets::SecondaryButton(),
                            Vec2(0.5f, 1.0f), Vec2(360.0f, theme::BUTTON_HEIGHT), Vec2(0.0f, -262.0f));
-    // LAN play is not connected yet: its buttons log and do nothing until a local match-maker is given.
-    multiplayer_ = BuildMultiplayerPage(*interface_.root.pagesLayer, nullptr);
+    // The match-maker behind it comes with the networking entity, after the interface.
+    lanLink_ = &scene_->CreateEntity("LAN Match Maker").AddComponent<LocalMatchMakerLink>();
+    multiplayer_ = BuildMultiplayerPage(*interface_.root.pagesLayer, lanLink_);
+    lanLink_->waitingTitle = multiplayer_.lookingForGame.controller->title;
 
     Entity& ads = widgets::AddStretched(*interface_.root.root, "Advertisements");
     adPage_ = &HouseAdService::BuildPage(ads);
     adService_ = std::make_unique<HouseAdService>(*adPage_);
+}
+
+void GameWorld::BuildLanPlay() {
+    NetworkGameManager& manager = *content_->networkManager;
+    Entity& networking = manager.GetEntity();
+    auto& discovery = networking.AddComponent<MyNetworkDiscovery>();
+    if (network_.enabled) {
+        discovery.socketFactory = UdpBroadcastSocket::Factory();
+    }
+    discovery.LoadSettings();
+    if (network_.broadcastPort) {
+        discovery.broadcastPort = *network_.broadcastPort;
+    }
+    if (network_.broadcastIntervalMs) {
+        discovery.broadcastInterval = *network_.broadcastIntervalMs;
+    }
+    discovery.broadcastAddresses = network_.broadcastAddresses;
+    lanLink_->localMatchMaker = &networking.AddComponent<LocalMatchMaker>();
+    lanLink_->networkGameManager = &manager;
+    lanLink_->myNetworkDiscovery = &discovery;
+    // Only this device's game creator closes this device's waiting page.
+    multiplayer_.lookingForGame.controller->gameCreator = content_->gameCreator;
 }
 
 void GameWorld::ConnectTheMatch() {
@@ -350,11 +386,6 @@ void GameWorld::ConnectTheMatch() {
             ShowDieOnPlate(display, **die);
         }
     };
-    if (GameDisconnectedUI* disconnected = interface_.disconnected.ui) {
-        c.gameCreator->disconnectedUI = disconnected;
-        CameraRigController* rig = rig_;
-        disconnected->moveCameraToMainMenu = [rig] { rig->MoveToMainMenu(); };
-    }
     GameOverlayManager* overlays = interface_.overlays.manager;
     inputListeners_.emplace_back(c.rewards->m_DieWon, [overlays](const CollectibleDie& die) {
         overlays->ShowDieWonUI(DieWonInfo{die.name, std::any(&die)});
@@ -380,6 +411,12 @@ void GameWorld::ConnectTheMatch() {
     flow_->channels = &channels_;
     GameFlow* flow = flow_;
     mainMenu_.quickGame.button->m_OnClick.AddListener([flow] { flow->StartQuickGame(); });
+    if (GameDisconnectedUI* disconnected = interface_.disconnected.ui) {
+        c.gameCreator->disconnectedUI = disconnected;
+        // Leaving the lost game closes it as the results' exit does: the session stops, the game
+        // entity goes and the camera slides home once.
+        disconnected->moveCameraToMainMenu = [flow] { flow->ExitGame(); };
+    }
 
     CanvasShowable* menu = mainMenu_.showable;
     CanvasPage* multiplayerPage = multiplayer_.page;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/game/GameNetwork.h"
 #include "platform/audio/GameClips.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Math.h"
@@ -46,6 +47,7 @@ namespace game {
 
 class CameraRigHook;
 class GameFlow;
+class LocalMatchMakerLink;
 class TabManagerControls;
 
 // The main menu's own screen: the title and the Quick Game and Multiplayer buttons over the menu dice.
@@ -63,7 +65,7 @@ class GameWorld {
 public:
     // Null, with the reason logged, when the authored table cannot be read.
     static std::unique_ptr<GameWorld> Create(Clock& clock, render::Renderer& renderer, Vec2 screenPixels,
-                                             std::uint64_t seed);
+                                             std::uint64_t seed, const GameNetwork& network = {});
 
     ~GameWorld();
     GameWorld(const GameWorld&) = delete;
@@ -90,6 +92,7 @@ public:
     const MainMenuScreen& MainMenu() const { return mainMenu_; }
     const MultiplayerScreen& Multiplayer() const { return multiplayer_; }
     MainMenuDice& MenuDice() const { return *menuDice_; }
+    LocalMatchMakerLink& LanMatchMaker() const { return *lanLink_; }
     PlayerDataInterface& PlayerDataGateway() const;
     // The phantoms of the local person's dice in index order; empty outside a game.
     std::vector<Entity*> PlayerPhantoms() const;
@@ -100,16 +103,18 @@ public:
     Vec2 ScreenPointOf(const Vec3& world) const;
 
 private:
-    GameWorld(Clock& clock, render::Renderer& renderer, std::uint64_t seed);
+    GameWorld(Clock& clock, render::Renderer& renderer, std::uint64_t seed, const GameNetwork& network);
     bool Build(Vec2 screenPixels);
     void BuildSet();
     void BuildCamera(Vec2 screenPixels);
     void BuildMenuDice();
     void BuildInterface(Vec2 screenPixels);
+    void BuildLanPlay();
     void ConnectTheMatch();
     void HandlePlatformEvents();
 
     render::Renderer& renderer_;
+    GameNetwork network_;
     GameClips clips_;
     FileAnalyticsSink analyticsSink_;
     std::unique_ptr<Scene> scene_;
@@ -138,6 +143,7 @@ private:
     GameFlow* flow_ = nullptr;
     HouseAdPage* adPage_ = nullptr;
     MainMenuDice* menuDice_ = nullptr;
+    LocalMatchMakerLink* lanLink_ = nullptr;
     Scene::SystemId eventsSystem_ = 0;
     Scene::SystemId uiSystem_ = 0;
 };

@@ -1,0 +1,477 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "app/game/GameFlow.h"
+#include "app/game/GameWorld.h"
+#include "app/game/LocalMatchMakerLink.h"
+#include "app/game/SessionTransport.h"
+#include "app/scene/GameScene.h"
+#include "match/BoardGroupManager.h"
+#include "match/GameCreator.h"
+#include "match/GameHandler.h"
+#include "match/MatchHooks.h"
+#include "net/LocalMatchMaker.h"
+#include "net/MyNetworkDiscovery.h"
+#include "net/NetworkGameManager.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/core/DataFolder.h"
+#include "platform/core/PrefsStore.h"
+#include "platform/input/PointerInput.h"
+#include "platform/netfw/UdpBroadcastSocket.h"
+#include "platform/render/Camera.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/ui2d/TextLabel.h"
+#include "progression/AdsManager.h"
+#include "progression/StatsController.h"
+#include "table/CameraRigController.h"
+#include "table/ClickHandler.h"
+#include "table/EffectsController.h"
+#include "table/GameAudioController.h"
+#include "table/GlobalConfig.h"
+#include "ui/controls/TabManager.h"
+#include "ui/menus/LanGameUIManager.h"
+#include "ui/menus/LookingForGamePage.h"
+#include "ui/overlays/PauseMenuController.h"
+#include "ui/pages/CanvasPage.h"
+#include "ui/pages/CanvasShowable.h"
+#include "ui/pages/PageManager.h"
+
+namespace sixdice::game {
+namespace {
+
+// Every process-wide slot a device's components claim. Two devices in one process each see only
+// their own, as two phones would: the slots are swapped in around each device's frame.
+struct DeviceSlots {
+    PauseMenuController* pauseMenu = nullptr;
+    TabManager* tabManager = nullptr;
+    PageManager* pageManager = nullptr;
+    AdsManager* ads = nullptr;
+    StatsController* stats = nullptr;
+    GameHandler* gameHandler = nullptr;
+    BoardGroupManager* boards = nullptr;
+    GameCreator* creator = nullptr;
+    TabControls* tabControls = nullptr;
+    GameCameraRig* cameraRig = nullptr;
+    HumanInputSignals* input = nullptr;
+    EffectsController* effects = nullptr;
+    CameraRigController* rig = nullptr;
+    ClickHandler* clicks = nullptr;
+    GameAudioController* audio = nullptr;
+    GlobalConfig* config = nullptr;
+    input::PointerInput* pointer = nullptr;
+    PrefsStore* prefs = nullptr;
+    std::filesystem::path folder;
+
+    void Save() {
+        pauseMenu = PauseMenuController::singleton;
+        tabManager = TabManager::singleton;
+        pageManager = PageManager::main;
+        ads = AdsManager::singleton;
+        stats = StatsController::main;
+        gameHandler = GameHandler::singleton;
+        boards = BoardGroupManager::singleton;
+        creator = GameCreator::singleton;
+        tabControls = TabControls::singleton;
+        cameraRig = GameCameraRig::main;
+        input = HumanInputSignals::main;
+        effects = EffectsController::main;
+        rig = CameraRigController::main;
+        clicks = ClickHandler::singleton;
+        audio = GameAudioController::singleton;
+        config = GlobalConfig::singleton;
+        pointer = &input::PointerInput::Current();
+        prefs = &PrefsStore::Default();
+    }
+    void Restore() const {
+        PauseMenuController::singleton = pauseMenu;
+        TabManager::singleton = tabManager;
+        PageManager::main = pageManager;
+        AdsManager::singleton = ads;
+        StatsController::main = stats;
+        GameHandler::singleton = gameHandler;
+        BoardGroupManager::singleton = boards;
+        GameCreator::singleton = creator;
+        TabControls::singleton = tabControls;
+        GameCameraRig::main = cameraRig;
+        HumanInputSignals::main = input;
+        EffectsController::main = effects;
+        CameraRigController::main = rig;
+        ClickHandler::singleton = clicks;
+        GameAudioController::singleton = audio;
+        GlobalConfig::singleton = config;
+        input::PointerInput::SetCurrent(pointer);
+        PrefsStore::SetDefault(prefs);
+        DataFolder::SetOverride(folder);
+    }
+    static void Clear() {
+        DeviceSlots empty;
+        empty.Restore();
+        PrefsStore::SetDefault(nullptr);
+        input::PointerInput::SetCurrent(nullptr);
+        DataFolder::ClearOverride();
+    }
+};
+
+struct Device {
+    ManualClock clock{1.0 / 60.0};
+    render::NullRenderer renderer;
+    std::unique_ptr<GameWorld> world;
+    DeviceSlots slots;
+
+    NetworkGameManager& Manager() const { return *world->Content().networkManager; }
+    MyNetworkDiscovery& Discovery() const {
+        return *Manager().GetEntity().GetComponent<MyNetworkDiscovery>();
+    }
+    const LookingForGameScreen& Waiting() const { return world->Multiplayer().lookingForGame; }
+    std::string WaitingTitle() const { return Waiting().controller->title->text; }
+    GameHandler* Game() const { return slots.gameHandler; }
+    bool Playing() const { return Game() != nullptr && Game()->gameInProgress.Get(); }
+    bool AtTheTable() const {
+        return !world->Rig().IsMoving() &&
+               world->Camera().GetEntity().Position().x == world->Rig().GameBoardTransform->Position().x;
+    }
+    bool BackAtTheMenu() const {
+        return !world->Flow().InGame() && !world->Rig().IsMoving() &&
+               world->Camera().GetEntity().Position().x == world->Rig().MainMenuTransform->Position().x &&
+               world->MainMenu().showable->IsShowing() && !world->MainMenu().showable->IsMoving();
+    }
+    bool DisconnectShowing() const { return world->Interface().disconnected.screen->ActiveInHierarchy(); }
+};
+
+// A port that was free a moment ago; the second probe keeps the two apart.
+std::uint16_t FreeUdpPort(UdpBroadcastSocket& probe) {
+    EXPECT_TRUE(probe.Open(0));
+    return probe.LocalPort();
+}
+
+// Two whole devices in one process, LAN play over loopback only: ENet on 127.0.0.1 and discovery
+// broadcasts to lo's own broadcast address, on ports of this test alone.
+class LanPlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = std::filesystem::temp_directory_path() /
+               ("sixdice-lan-" + std::to_string(std::random_device{}()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        {
+            UdpBroadcastSocket lanProbe;
+            UdpBroadcastSocket discoveryProbe;
+            lanPort = FreeUdpPort(lanProbe);
+            network.broadcastPort = FreeUdpPort(discoveryProbe);
+        }
+        network.enabled = true;
+        network.enet.bindAddress = "127.0.0.1";
+        network.broadcastIntervalMs = 50;
+        network.broadcastAddresses = {"127.255.255.255"};
+        LocalMatchMaker::DEFAULT_PORT = lanPort;
+        AudioOutput::SetCurrent(&audio);
+        host = Build("host", 3);
+        joiner = Build("joiner", 4);
+        ASSERT_TRUE(host->world && joiner->world);
+    }
+    void TearDown() override {
+        Remove(joiner);
+        Remove(host);
+        AudioOutput::SetCurrent(nullptr);
+        LocalMatchMaker::DEFAULT_PORT = 7777;
+        std::filesystem::remove_all(root);
+    }
+
+    std::unique_ptr<Device> Build(const std::string& name, std::uint64_t seed) {
+        DeviceSlots::Clear();
+        auto device = std::make_unique<Device>();
+        device->slots.folder = root / name;
+        std::filesystem::create_directories(device->slots.folder);
+        DataFolder::SetOverride(device->slots.folder);
+        device->world =
+            GameWorld::Create(device->clock, device->renderer, device->renderer.ScreenSize(), seed, network);
+        if (device->world != nullptr) {
+            device->world->Tick();
+        }
+        device->slots.Save();
+        return device;
+    }
+    // Like a phone switched off: its scene closes, and with it its sessions.
+    void Remove(std::unique_ptr<Device>& device) {
+        if (device == nullptr) {
+            return;
+        }
+        device->slots.Restore();
+        device->world.reset();
+        DeviceSlots::Clear();
+        device.reset();
+    }
+
+    // Sockets keep real time, the scenes a manual clock: frames are paced a little.
+    void Frame() {
+        for (Device* device : {host.get(), joiner.get()}) {
+            if (device != nullptr) {
+                device->slots.Restore();
+                device->world->Tick();
+                device->slots.Save();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    bool RunUntil(const std::function<bool()>& done, double maxSeconds) {
+        for (int frame = 0; frame < static_cast<int>(maxSeconds * 60.0); ++frame) {
+            if (done()) {
+                return true;
+            }
+            Frame();
+        }
+        return done();
+    }
+    void RunFor(double seconds) {
+        RunUntil([] { return false; }, seconds);
+    }
+    void Tap(Device& device, const Entity& element) {
+        const std::optional<Vec2> at = device.world->ScreenPointOf(element);
+        ASSERT_TRUE(at) << element.name;
+        device.world->QueuePointerEvent({ui2d::PointerEvent::Type::Down, *at, 0});
+        Frame();
+        device.world->QueuePointerEvent({ui2d::PointerEvent::Type::Up, *at, 0});
+        Frame();
+    }
+    // Main menu, Multiplayer, then the LAN tab's button, each once its page has slid in.
+    void PressOnTheLanTab(Device& device, const widgets::ButtonParts& button) {
+        Tap(device, *device.world->MainMenu().multiplayer.entity);
+        RunFor(1.0);
+        Tap(device, *button.entity);
+    }
+    void HostAndJoin() {
+        PressOnTheLanTab(*host, host->world->Multiplayer().host);
+        PressOnTheLanTab(*joiner, joiner->world->Multiplayer().join);
+    }
+    bool BothPlaying() const { return host->Playing() && joiner->Playing(); }
+    void StartAQuickGame(Device& device) {
+        device.slots.Restore();
+        device.world->Flow().StartQuickGame();
+    }
+
+    std::filesystem::path root;
+    std::uint16_t lanPort = 0;
+    GameNetwork network;
+    NullAudioOutput audio;
+    std::unique_ptr<Device> host;
+    std::unique_ptr<Device> joiner;
+};
+
+TEST_F(LanPlayTest, HostingAndJoiningFromTheLanTabStartsTheGameOnBothScreens) {
+    PressOnTheLanTab(*host, host->world->Multiplayer().host);
+    EXPECT_FALSE(host->world->Multiplayer().page->IsShowing());
+    EXPECT_TRUE(host->Waiting().page->IsShowing());
+    EXPECT_EQ(host->WaitingTitle(), LanGameUIManager::HOSTING_TITLE);
+    EXPECT_TRUE(host->Discovery().IsServer());
+    EXPECT_TRUE(host->Manager().IsNetworkActive());
+    // Nobody there yet: the host waits.
+    RunFor(0.5);
+    EXPECT_FALSE(host->Playing());
+
+    PressOnTheLanTab(*joiner, joiner->world->Multiplayer().join);
+    EXPECT_EQ(joiner->WaitingTitle(), LanGameUIManager::JOINING_TITLE);
+    ASSERT_TRUE(RunUntil([&] { return BothPlaying(); }, 20.0));
+    ASSERT_TRUE(RunUntil([&] { return host->AtTheTable() && joiner->AtTheTable(); }, 10.0));
+
+    for (Device* device : {host.get(), joiner.get()}) {
+        EXPECT_EQ(device->world->Flow().GamesStarted(), 1);
+        EXPECT_TRUE(device->world->Flow().InGame());
+        EXPECT_FALSE(device->Waiting().page->IsShowing());
+        EXPECT_FALSE(device->world->Multiplayer().page->IsShowing());
+        EXPECT_FALSE(device->world->MainMenu().showable->IsShowing());
+        // Once the game runs nobody announces or listens any more; the session goes on.
+        EXPECT_FALSE(device->Discovery().Running());
+        EXPECT_TRUE(device->Manager().IsNetworkActive());
+        EXPECT_FALSE(device->DisconnectShowing());
+    }
+    const GameOptions& options = host->Game()->gameStateStruct.gameOptions;
+    EXPECT_EQ(options.gameType, GameType::Multiplayer);
+    EXPECT_FALSE(options.againstAI);
+    EXPECT_EQ(host->Game()->gamePlayerType, PlayerType::Player);
+    EXPECT_EQ(joiner->Game()->gamePlayerType, PlayerType::Opponent);
+    EXPECT_EQ(joiner->Game()->gameStateStruct.gameOptions.winningScore, options.winningScore);
+    // One remote connection on the host besides its own.
+    ASSERT_NE(host->Manager().Server(), nullptr);
+    EXPECT_EQ(host->Manager().Server()->Connections().size(), 2u);
+}
+
+TEST_F(LanPlayTest, CancellingTheWaitingPageStopsHostingAndAQuickGameAndALanGameFollow) {
+    PressOnTheLanTab(*host, host->world->Multiplayer().host);
+    RunFor(1.0);
+    Tap(*host, *host->Waiting().cancel.entity);
+    EXPECT_FALSE(host->Discovery().Running());
+    EXPECT_FALSE(host->Manager().IsNetworkActive());
+    EXPECT_FALSE(host->Waiting().page->IsShowing());
+    EXPECT_TRUE(host->world->Multiplayer().page->IsShowing());
+
+    // A joiner now hears nothing and connects to nobody.
+    PressOnTheLanTab(*joiner, joiner->world->Multiplayer().join);
+    EXPECT_TRUE(joiner->Discovery().IsClient());
+    RunFor(1.5);
+    EXPECT_FALSE(joiner->Manager().IsClientActive());
+    EXPECT_FALSE(joiner->Playing());
+
+    // The cancelled host's person closes the page and plays the computer.
+    Tap(*host, *host->world->Multiplayer().close.entity);
+    RunFor(1.0);
+    Tap(*host, *host->world->MainMenu().quickGame.entity);
+    ASSERT_TRUE(RunUntil([&] { return host->Playing(); }, 10.0));
+    EXPECT_TRUE(host->Game()->gameStateStruct.gameOptions.againstAI);
+    EXPECT_FALSE(joiner->Manager().IsClientActive());
+    host->slots.Restore();
+    host->world->Interface().pauseMenu.controller->Concede();
+    const Entity& exit = *host->world->Interface().overlays.exit.entity;
+    ASSERT_TRUE(RunUntil([&] { return exit.ActiveInHierarchy(); }, 5.0));
+    Tap(*host, exit);
+    ASSERT_TRUE(RunUntil([&] { return host->BackAtTheMenu(); }, 10.0));
+
+    // After the game alone, the same device hosts a LAN game the waiting joiner gets into.
+    PressOnTheLanTab(*host, host->world->Multiplayer().host);
+    ASSERT_TRUE(RunUntil([&] { return BothPlaying(); }, 20.0));
+    EXPECT_FALSE(host->Game()->gameStateStruct.gameOptions.againstAI);
+    EXPECT_EQ(joiner->Game()->gamePlayerType, PlayerType::Opponent);
+}
+
+TEST_F(LanPlayTest, AQuickGameRunsBesideALanHostOnTheSameMachine) {
+    PressOnTheLanTab(*host, host->world->Multiplayer().host);
+    StartAQuickGame(*joiner);
+    ASSERT_TRUE(RunUntil([&] { return joiner->Playing(); }, 10.0));
+    EXPECT_TRUE(joiner->Game()->gameStateStruct.gameOptions.againstAI);
+    RunFor(1.0);
+    // Neither disturbs the other: the host still waits for someone to join.
+    EXPECT_FALSE(host->Playing());
+    EXPECT_TRUE(host->Discovery().IsServer());
+    ASSERT_NE(host->Manager().Server(), nullptr);
+    EXPECT_EQ(host->Manager().Server()->Connections().size(), 1u);
+    EXPECT_TRUE(host->Waiting().page->IsShowing());
+}
+
+TEST_F(LanPlayTest, AHostThatCannotListenStopsAnnouncingAndSaysSo) {
+    // Another program holds the LAN port.
+    UdpBroadcastSocket squatter;
+    ASSERT_TRUE(squatter.Open(lanPort));
+    PressOnTheLanTab(*host, host->world->Multiplayer().host);
+    Frame();
+    EXPECT_FALSE(host->Manager().IsNetworkActive());
+    EXPECT_FALSE(host->Discovery().Running());
+    EXPECT_TRUE(host->Waiting().page->IsShowing());
+    EXPECT_EQ(host->WaitingTitle(), LocalMatchMakerLink::HOST_FAILED_TITLE);
+
+    // A joiner meanwhile hears no announcement of it.
+    PressOnTheLanTab(*joiner, joiner->world->Multiplayer().join);
+    RunFor(1.0);
+    EXPECT_FALSE(joiner->Manager().IsClientActive());
+
+    // Cancel goes back to the page as always.
+    Tap(*host, *host->Waiting().cancel.entity);
+    EXPECT_TRUE(host->world->Multiplayer().page->IsShowing());
+}
+
+TEST_F(LanPlayTest, AGameGivenUpOnTheJoiningDeviceEndsOnBothAndEachGoesBackToTheMenu) {
+    HostAndJoin();
+    ASSERT_TRUE(RunUntil([&] { return BothPlaying() && host->AtTheTable() && joiner->AtTheTable(); }, 20.0));
+    // The joiner's concession travels to the host as a command.
+    joiner->slots.Restore();
+    joiner->world->Interface().pauseMenu.controller->Concede();
+    const auto resultsShowing = [](const Device& device) {
+        return device.world->Interface().overlays.exit.entity->ActiveInHierarchy();
+    };
+    ASSERT_TRUE(RunUntil([&] { return resultsShowing(*host) && resultsShowing(*joiner); }, 10.0));
+    EXPECT_TRUE(host->world->Interface().overlays.victorySign->ActiveInHierarchy());
+    EXPECT_TRUE(joiner->world->Interface().overlays.defeatSign->ActiveInHierarchy());
+
+    // Leaving first ends the session; the other side, still on its results, takes it as the goodbye.
+    Tap(*host, *host->world->Interface().overlays.exit.entity);
+    ASSERT_TRUE(RunUntil([&] { return host->BackAtTheMenu(); }, 10.0));
+    EXPECT_FALSE(host->Manager().IsNetworkActive());
+    RunFor(1.0);
+    EXPECT_FALSE(joiner->DisconnectShowing());
+    EXPECT_TRUE(resultsShowing(*joiner));
+    Tap(*joiner, *joiner->world->Interface().overlays.exit.entity);
+    ASSERT_TRUE(RunUntil([&] { return joiner->BackAtTheMenu(); }, 10.0));
+    EXPECT_FALSE(joiner->Manager().IsNetworkActive());
+    EXPECT_FALSE(host->DisconnectShowing());
+}
+
+// Which device goes away in the middle of the game.
+enum class Leaver { Host, Joiner };
+
+class LanPlayLostTest : public LanPlayTest, public ::testing::WithParamInterface<Leaver> {};
+
+TEST_P(LanPlayLostTest, TheOtherDeviceShowsTheLostGameAndGoesBackToTheMenu) {
+    HostAndJoin();
+    ASSERT_TRUE(RunUntil([&] { return BothPlaying() && host->AtTheTable() && joiner->AtTheTable(); }, 20.0));
+    RunFor(0.5);
+    const bool hostLeaves = GetParam() == Leaver::Host;
+    Remove(hostLeaves ? host : joiner);
+    Device& survivor = hostLeaves ? *joiner : *host;
+
+    ASSERT_TRUE(RunUntil([&] { return survivor.DisconnectShowing(); }, 10.0));
+    EXPECT_FALSE(survivor.Playing());
+    Tap(survivor, *survivor.world->Interface().disconnected.exit.entity);
+    ASSERT_TRUE(RunUntil([&] { return survivor.BackAtTheMenu(); }, 10.0));
+    EXPECT_FALSE(survivor.DisconnectShowing());
+    EXPECT_EQ(survivor.Game(), nullptr);
+    EXPECT_FALSE(survivor.Manager().IsNetworkActive());
+
+    // The survivor plays on, against the computer.
+    StartAQuickGame(survivor);
+    ASSERT_TRUE(RunUntil([&] { return survivor.Playing(); }, 10.0));
+    EXPECT_TRUE(survivor.Game()->gameStateStruct.gameOptions.againstAI);
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherSide, LanPlayLostTest, ::testing::Values(Leaver::Host, Leaver::Joiner),
+                         [](const ::testing::TestParamInfo<Leaver>& info) {
+                             return info.param == Leaver::Host ? std::string("HostLeaves")
+                                                               : std::string("JoinerLeaves");
+                         });
+
+// The transport decides per session whether it needs a socket at all.
+TEST(SessionTransportTest, OnlyASessionWithRoomForAnotherDeviceTakesAPort) {
+    UdpBroadcastSocket squatter;
+    const std::uint16_t port = FreeUdpPort(squatter);
+    EnetSettings loopback;
+    loopback.bindAddress = "127.0.0.1";
+
+    // A host alone plays on even though another program holds its port.
+    SessionTransport alone(loopback);
+    EXPECT_TRUE(alone.Listen("localhost", port, 1));
+    TransportEvent event;
+    EXPECT_FALSE(alone.Poll(event));
+    // A LAN host needs the port.
+    SessionTransport taken(loopback);
+    EXPECT_FALSE(taken.Listen("localhost", port, 2));
+
+    // With a free one, a LAN host is reachable over ENet.
+    std::uint16_t freePort = 0;
+    {
+        UdpBroadcastSocket probe;
+        freePort = FreeUdpPort(probe);
+    }
+    SessionTransport lanHost(loopback);
+    ASSERT_TRUE(lanHost.Listen("localhost", freePort, 2));
+    SessionTransport client(loopback);
+    ASSERT_TRUE(client.Connect("127.0.0.1", freePort));
+    bool hostSaw = false;
+    bool clientSaw = false;
+    for (int i = 0; i < 2000 && !(hostSaw && clientSaw); ++i) {
+        while (lanHost.Poll(event)) {
+            hostSaw = hostSaw || event.kind == TransportEvent::Kind::Connected;
+        }
+        while (client.Poll(event)) {
+            clientSaw = clientSaw || event.kind == TransportEvent::Kind::Connected;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(hostSaw);
+    EXPECT_TRUE(clientSaw);
+}
+
+}  // namespace
+}  // namespace sixdice::game
