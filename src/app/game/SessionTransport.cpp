@@ -11,12 +11,16 @@ bool SessionTransport::Listen(const std::string& address, std::uint16_t port, st
         return false;
     }
     // The session counts its own local connection: one is a host that plays alone.
-    if (maxPeers > 1) {
-        inner_ = std::make_unique<EnetTransport>(settings_);
-    } else {
-        inner_ = std::make_unique<NullTransport>();
+    EnetSettings settings = settings_;
+    if (maxPeers <= 1) {
+        settings.bindAddress = LOOPBACK_ADDRESS;
     }
-    return inner_->Listen(address, port, maxPeers);
+    inner_ = std::make_unique<EnetTransport>(settings);
+    if (!inner_->Listen(address, port, maxPeers)) {
+        inner_.reset();
+        return false;
+    }
+    return true;
 }
 
 std::optional<PeerId> SessionTransport::Connect(const std::string& address, std::uint16_t port) {

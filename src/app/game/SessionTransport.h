@@ -8,12 +8,13 @@
 
 namespace sixdice::game {
 
-// The game's transport: ENet for a client and for a host with room for another device (LAN play); a
-// host that takes no one from outside (a quick, custom or split-screen game, one connection) opens
-// no socket and plays through its in-process loopback connection alone, so it never competes for a
-// port with a LAN host on the same machine and is not reachable from the network.
+// The game's transport, ENet. A host that takes no one from outside (a quick, custom or split-screen
+// game, one connection) listens on the loopback address only, so it is never reachable from the
+// network; when a LAN host or another program holds its port, the single-player start takes the next.
 class SessionTransport final : public Transport {
 public:
+    static constexpr const char* LOOPBACK_ADDRESS = "127.0.0.1";
+
     explicit SessionTransport(EnetSettings settings) : settings_(std::move(settings)) {}
 
     static NetworkManager::TransportFactory Factory(EnetSettings settings);

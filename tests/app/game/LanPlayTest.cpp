@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -432,21 +434,42 @@ INSTANTIATE_TEST_SUITE_P(EitherSide, LanPlayLostTest, ::testing::Values(Leaver::
                                                                : std::string("JoinerLeaves");
                          });
 
-// The transport decides per session whether it needs a socket at all.
-TEST(SessionTransportTest, OnlyASessionWithRoomForAnotherDeviceTakesAPort) {
+// Whether /proc/net/udp lists a socket bound to 127.0.0.1 on this port (little-endian hex on Linux).
+bool BoundToLoopbackOnly(std::uint16_t port) {
+    std::ifstream table("/proc/net/udp");
+    char wanted[16];
+    std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+    for (std::string line; std::getline(table, line);) {
+        if (line.find(wanted) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A host that plays alone is kept off the network; a LAN host listens where it is told.
+TEST(SessionTransportTest, AHostAloneListensOnLoopbackOnlyAndAHeldPortSendsItToTheNext) {
     UdpBroadcastSocket squatter;
     const std::uint16_t port = FreeUdpPort(squatter);
     EnetSettings loopback;
     loopback.bindAddress = "127.0.0.1";
 
-    // A host alone plays on even though another program holds its port.
-    SessionTransport alone(loopback);
-    EXPECT_TRUE(alone.Listen("localhost", port, 1));
+    // Another program holds the port: the single-player start then tries the next one.
+    SessionTransport taken(EnetSettings{});
+    EXPECT_FALSE(taken.Listen("localhost", port, 1));
+    SessionTransport lanTaken(loopback);
+    EXPECT_FALSE(lanTaken.Listen("localhost", port, 2));
+
+    // Even with every interface allowed, a host alone binds the loopback address.
+    std::uint16_t alonePort = 0;
+    {
+        UdpBroadcastSocket probe;
+        alonePort = FreeUdpPort(probe);
+    }
+    SessionTransport alone(EnetSettings{});
+    ASSERT_TRUE(alone.Listen("localhost", alonePort, 1));
+    EXPECT_TRUE(BoundToLoopbackOnly(alonePort));
     TransportEvent event;
-    EXPECT_FALSE(alone.Poll(event));
-    // A LAN host needs the port.
-    SessionTransport taken(loopback);
-    EXPECT_FALSE(taken.Listen("localhost", port, 2));
 
     // With a free one, a LAN host is reachable over ENet.
     std::uint16_t freePort = 0;
