@@ -75,7 +75,12 @@ protected:
         SceneOptions options;
         EnetSettings settings;
         settings.bindAddress = "127.0.0.1";
-        options.transportFactory = EnetTransport::Factory(settings);
+        // Port 0 and the port the host got: no race with other tests for a free one.
+        options.transportFactory = [this, settings] {
+            auto transport = std::make_unique<EnetTransport>(settings);
+            hostTransport = transport.get();
+            return transport;
+        };
         options.dataFolder = folder / "host";
         host = std::make_unique<HeadlessGame>(5, options);
         ASSERT_TRUE(host->Ok());
@@ -86,9 +91,10 @@ protected:
         lan.winningScore = 1000000;
         creator.AssignNextMultiplayerGame(lan);
         creator.ConfigureNetworkManager(NetworkConfig::Wifi());
-        port = FreeUdpPort();
-        Manager().networkPort = port;
+        Manager().networkPort = 0;
         ASSERT_NE(Manager().StartHost(), nullptr);
+        port = hostTransport->BoundPort();
+        ASSERT_NE(port, 0);
     }
 
     void TearDown() override {
@@ -132,7 +138,7 @@ protected:
     }
 
     void ConnectRogue() {
-        ASSERT_TRUE(rogue.Connect(static_cast<std::uint16_t>(port)));
+        ASSERT_TRUE(rogue.Connect(port));
         ASSERT_TRUE(PumpUntil([&] { return rogue.IsConnected() && Server().Connections().size() == 2; }));
     }
 
@@ -358,7 +364,8 @@ protected:
     }
 
     std::filesystem::path folder;
-    int port = 0;
+    EnetTransport* hostTransport = nullptr;
+    std::uint16_t port = 0;
     std::unique_ptr<HeadlessGame> host;
     RogueClient rogue;
     // Per side, the throw count at its last m_Thinking: equal to the current count once it has scored.
@@ -411,7 +418,7 @@ TEST_F(RogueClientTest, HandshakeRefusesPlayersBeforeReadyAndControllersTakenOrO
     {
         LogCapture log;
         EnetTransport intruder;
-        const auto peer = intruder.Connect("127.0.0.1", static_cast<std::uint16_t>(port));
+        const auto peer = intruder.Connect("127.0.0.1", port);
         ASSERT_TRUE(peer.has_value());
         bool intruderDropped = false;
         ASSERT_TRUE(PumpUntil([&] {
@@ -639,6 +646,8 @@ TEST_F(RogueClientTest, WhileTheHostsSideChoosesEveryRogueMessageIsRefusedAndCha
                              Channel::Unreliable);
             return !Refusals(log).empty();
         }));
+        // Copies still on their way land here, not in a later check.
+        Pump(50);
         for (const std::string& logged : Refusals(log)) {
             EXPECT_EQ(logged, refusal);
         }
@@ -646,6 +655,36 @@ TEST_F(RogueClientTest, WhileTheHostsSideChoosesEveryRogueMessageIsRefusedAndCha
     EXPECT_EQ(HostState(), initial);
     EXPECT_EQ(RogueConnection().ConnectionId(), 1);
     EXPECT_TRUE(RogueConnection().IsReady());
+
+    // A further controller in range is the framework's to give: the rogue gets a second player, on its
+    // own side again, which can no more act for the host's side than its first.
+    rogue.Send({wire::AddPlayer(1)});
+    ASSERT_TRUE(PumpUntil([&] { return RogueConnection().PlayerFor(1) != nullptr; }));
+    const Entity& second = *RogueConnection().PlayerFor(1);
+    EXPECT_EQ(second.GetComponent<DicePlayer>()->playerType.Get(), PlayerType::Opponent);
+    const std::uint32_t secondId = NetIdOf(second);
+    const std::vector<Attempt> bySecondPlayer = {
+        {"Roll by its second player",
+         {one(wire::Command(secondId, Human::CMD_ROLL_TAB_CLICK_HANDLER))},
+         {},
+         1},
+        {"Pass by its second player",
+         {one(wire::Command(secondId, Human::CMD_PASS_TAB_CLICK_HANDLER))},
+         {},
+         1},
+        {"a tap on the host's die by its second player",
+         {one(wire::Command(secondId, Human::CMD_DIE_CLICK_HANDLER, hostDie))},
+         {Warning("Clicking NOT allowed for " + second.name + " on die 3")},
+         1},
+        {"a concession for the host's side by its second player",
+         {one(wire::Command(secondId, Human::CMD_CONCEDE_HANDLER, PlayerType::Player))},
+         {},
+         1},
+    };
+    for (const Attempt& attempt : bySecondPlayer) {
+        ExpectRefused(attempt);
+    }
+    EXPECT_EQ(Game().gameStateStruct.currentPlayerTurn, PlayerType::Player);
 
     // The game goes on: the host's side plays, then the rogue's own legal turn is accepted.
     host->AddBot(PlayerType::Player);
