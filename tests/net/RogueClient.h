@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -99,15 +100,16 @@ public:
         int spawnMessages = 0;
     };
 
-    bool Connect(std::uint16_t port) {
-        peer_ = transport_.Connect("127.0.0.1", port);
+    bool Connect(std::uint16_t port, EnetSettings settings) {
+        transport_ = std::make_unique<EnetTransport>(std::move(settings));
+        peer_ = transport_->Connect("127.0.0.1", port);
         return peer_.has_value();
     }
 
     // Reads everything that has arrived; also keeps ENet's acknowledgements and pings going.
     void Poll() {
         TransportEvent event;
-        while (transport_.Poll(event)) {
+        while (transport_ != nullptr && transport_->Poll(event)) {
             switch (event.kind) {
                 case TransportEvent::Kind::Connected:
                     connected_ = true;
@@ -127,8 +129,8 @@ public:
     // One packet exactly as given, sent at once.
     void SendPacket(const Bytes& packet, Channel channel = Channel::Reliable) {
         if (peer_) {
-            transport_.Send(*peer_, packet, channel);
-            transport_.Flush();
+            transport_->Send(*peer_, packet, channel);
+            transport_->Flush();
         }
     }
     void Send(std::initializer_list<Bytes> messages) { SendPacket(wire::Packet(messages)); }
@@ -175,7 +177,7 @@ private:
         }
     }
 
-    EnetTransport transport_;
+    std::unique_ptr<EnetTransport> transport_;
     std::optional<PeerId> peer_;
     bool connected_ = false;
     bool disconnected_ = false;

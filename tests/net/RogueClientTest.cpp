@@ -27,6 +27,7 @@
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Signal.h"
 #include "platform/netfw/NetworkIdentity.h"
 #include "platform/netfw/TransformSnapshot.h"
 #include "progression/CollectibleDie.h"
@@ -73,8 +74,7 @@ protected:
         folder = std::filesystem::temp_directory_path() /
                  ("sixdice-rogue-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         SceneOptions options;
-        EnetSettings settings;
-        settings.bindAddress = "127.0.0.1";
+        const EnetSettings settings = Settings();
         // Port 0 and the port the host got: no race with other tests for a free one.
         options.transportFactory = [this, settings] {
             auto transport = std::make_unique<EnetTransport>(settings);
@@ -95,6 +95,12 @@ protected:
         ASSERT_NE(Manager().StartHost(), nullptr);
         port = hostTransport->BoundPort();
         ASSERT_NE(port, 0);
+    }
+
+    virtual EnetSettings Settings() const {
+        EnetSettings settings;
+        settings.bindAddress = "127.0.0.1";
+        return settings;
     }
 
     void TearDown() override {
@@ -138,7 +144,10 @@ protected:
     }
 
     void ConnectRogue() {
-        ASSERT_TRUE(rogue.Connect(port));
+        EnetSettings settings = Settings();
+        // Its own ENet would refuse to send what the host's must refuse to take.
+        settings.maximumPacketBytes = 8u << 20;
+        ASSERT_TRUE(rogue.Connect(port, settings));
         ASSERT_TRUE(PumpUntil([&] { return rogue.IsConnected() && Server().Connections().size() == 2; }));
     }
 
@@ -774,8 +783,8 @@ TEST_F(RogueClientTest, AfterItConcedesTheRogueCannotReopenOrReverseTheResult) {
     ASSERT_TRUE(ReachChoosing(PlayerType::Player));
     int hostWins = 0;
     int hostLosses = 0;
-    Game().m_DidWinGame.AddListener([&](const GameOptions&) { ++hostWins; });
-    Game().m_DidLoseGame.AddListener([&](const GameOptions&) { ++hostLosses; });
+    const ScopedListener won(Game().m_DidWinGame, [&](const GameOptions&) { ++hostWins; });
+    const ScopedListener lostGame(Game().m_DidLoseGame, [&](const GameOptions&) { ++hostLosses; });
     const std::uint32_t own = Own();
     rogue.Send({wire::Command(own, Human::CMD_CONCEDE_HANDLER, PlayerType::Opponent)});
     ASSERT_TRUE(
@@ -854,6 +863,50 @@ TEST_F(RogueClientTest, RandomAndMutatedBytesAreDroppedWithTheFrameworksErrorsOn
     host->AddBot(PlayerType::Player);
     ASSERT_TRUE(ReachChoosing(PlayerType::Opponent));
     EXPECT_TRUE(RoguePlaysItsTurn());
+}
+
+// Quick time-outs: the one case here that ends in a lost link waits for them.
+class RogueClientLinkTest : public RogueClientTest {
+protected:
+    EnetSettings Settings() const override {
+        EnetSettings settings = RogueClientTest::Settings();
+        settings.timeoutMinimumMs = 500;
+        settings.timeoutMaximumMs = 1500;
+        return settings;
+    }
+};
+
+TEST_F(RogueClientLinkTest, APacketOverTheHostsLimitCostsTheRogueItsLinkAndTheHostGoesOn) {
+    JoinAsOpponent();
+    ASSERT_TRUE(ReachChoosing(PlayerType::Player));
+    const GameStateStruct state = Game().gameStateStruct;
+    bool lost = false;
+    const ScopedListener timeout(Manager().m_OnServerTimeout, [&] { lost = true; });
+    LogCapture log;
+    // ENet refuses every fragment without a word; the rogue's reliable channel stalls until a side
+    // gives up on the other.
+    rogue.SendPacket(Bytes(2u << 20, 0x01));
+    ASSERT_TRUE(PumpUntil([&] { return lost; }, 20000));
+    EXPECT_EQ(Server().Connections().size(), 1u);
+    EXPECT_TRUE(Game().gameDisconnected);
+    EXPECT_FALSE(Game().gameInProgress.Get());
+    EXPECT_EQ(Game().gameStateStruct.playerPoints.bankedPoints, state.playerPoints.bankedPoints);
+    EXPECT_EQ(Game().gameStateStruct.opponentPoints.bankedPoints, state.opponentPoints.bankedPoints);
+    EXPECT_EQ(Game().gameStateStruct.currentPlayerTurn, state.currentPlayerTurn);
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "m_DidDisconnect.Invoke()"));
+    EXPECT_TRUE(PumpUntil([&] { return rogue.WasDisconnected(); }));
+
+    // The host's person leaves the disconnect screen and plays the computer on the same device.
+    GameHandler* cut = &Game();
+    cut->PlayerClosedGame();
+    host->AddBot(PlayerType::Player);
+    host->Content().gameCreator->StartQuickGame();
+    ASSERT_TRUE(PumpUntil([&] {
+        return GameHandler::singleton != nullptr && GameHandler::singleton != cut &&
+               Game().gameInProgress.Get();
+    }));
+    const int throws = Game().counters.throws;
+    EXPECT_TRUE(PumpUntil([&] { return Game().counters.throws > throws; }));
 }
 
 }  // namespace
