@@ -423,6 +423,20 @@ TEST_F(RogueClientTest, HandshakeRefusesPlayersBeforeReadyAndControllersTakenOrO
         EXPECT_EQ(NetIdOf(*RogueConnection().PlayerFor(0)), own);
     }
 
+    // The game exists but waits for the rogue's player data: nothing may start or end it yet.
+    ASSERT_TRUE(PumpUntil([] { return GameHandler::singleton != nullptr; }));
+    ASSERT_FALSE(Game().gameInProgress.Get());
+    {
+        const int refusedBefore = Game().counters.refusedCommands;
+        EXPECT_EQ(
+            SendAndRead({wire::Packet({wire::Command(own, Human::CMD_CONCEDE_HANDLER, PlayerType::Opponent)}),
+                         wire::Packet({wire::Command(own, Human::CMD_ROLL_TAB_CLICK_HANDLER)})}),
+            std::vector<std::string>{Warning("Concession ignored: the game is not in progress")});
+        EXPECT_EQ(Game().counters.refusedCommands - refusedBefore, 1);
+        EXPECT_FALSE(Game().gameInProgress.Get());
+        EXPECT_EQ(rogue.ClientCallsReceived(GameHandler::RPC_SHOW_GAME_RESULTS), 0);
+    }
+
     // A second joiner is one connection too many for a LAN game.
     {
         LogCapture log;
