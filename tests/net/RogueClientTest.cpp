@@ -51,6 +51,11 @@ std::string Warning(const std::string& text) {
     return "warning: " + text;
 }
 
+// A packet holding just this message.
+Bytes Single(Bytes message) {
+    return wire::Packet({std::move(message)});
+}
+
 // One thing the rogue tries: its packets, the warnings and errors the host must log for it (in
 // order, nothing else), and how many of its commands the game's own rules turn down silently.
 struct Attempt {
@@ -388,8 +393,8 @@ TEST_F(RogueClientTest, HandshakeRefusesPlayersBeforeReadyAndControllersTakenOrO
     {
         SCOPED_TRACE("before the connection is ready");
         EXPECT_EQ(
-            SendAndRead({wire::Packet({wire::AddPlayer(0)}),
-                         wire::Packet({wire::Command(hostPlayer, Human::CMD_ROLL_TAB_CLICK_HANDLER)})}),
+            SendAndRead({Single(wire::AddPlayer(0)),
+                         Single(wire::Command(hostPlayer, Human::CMD_ROLL_TAB_CLICK_HANDLER))}),
             (std::vector<std::string>{RefusedController(0), NotOwned("CmdRollTabClickHandler", hostPlayer)}));
         EXPECT_FALSE(RogueConnection().IsReady());
         EXPECT_TRUE(RogueConnection().PlayerControllers().empty());
@@ -397,7 +402,7 @@ TEST_F(RogueClientTest, HandshakeRefusesPlayersBeforeReadyAndControllersTakenOrO
     }
     rogue.Send({wire::Ready()});
     ASSERT_TRUE(PumpUntil([&] { return rogue.Objects().contains(hostPlayer); }));
-    EXPECT_TRUE(SendAndRead({wire::Packet({wire::Ready()})}).empty()) << "a second Ready is ignored";
+    EXPECT_TRUE(SendAndRead({Single(wire::Ready())}).empty()) << "a second Ready is ignored";
     for (const auto& [netId, spawned] : rogue.Objects()) {
         EXPECT_EQ(spawned.spawnMessages, 1) << "net id " << netId << " spawned again";
     }
@@ -405,15 +410,15 @@ TEST_F(RogueClientTest, HandshakeRefusesPlayersBeforeReadyAndControllersTakenOrO
     ASSERT_TRUE(PumpUntil([&] { return rogue.LocalPlayerNetId().has_value(); }));
     const std::uint32_t own = Own();
     const std::vector<Attempt> attempts = {
-        {"controller 0 again", {wire::Packet({wire::AddPlayer(0)})}, {RefusedController(0)}},
-        {"a negative controller", {wire::Packet({wire::AddPlayer(-1)})}, {RefusedController(-1)}},
+        {"controller 0 again", {Single(wire::AddPlayer(0))}, {RefusedController(0)}},
+        {"a negative controller", {Single(wire::AddPlayer(-1))}, {RefusedController(-1)}},
         {"the first controller past the limit",
-         {wire::Packet({wire::AddPlayer(NetworkServer::MAX_PLAYER_CONTROLLERS)})},
+         {Single(wire::AddPlayer(NetworkServer::MAX_PLAYER_CONTROLLERS))},
          {RefusedController(NetworkServer::MAX_PLAYER_CONTROLLERS)}},
-        {"the largest controller", {wire::Packet({wire::AddPlayer(INT_MAX)})}, {RefusedController(INT_MAX)}},
-        {"no controller id", {wire::Packet({wire::Bare(MessageType::AddPlayer)})}, {MalformedAddPlayer()}},
+        {"the largest controller", {Single(wire::AddPlayer(INT_MAX))}, {RefusedController(INT_MAX)}},
+        {"no controller id", {Single(wire::Bare(MessageType::AddPlayer))}, {MalformedAddPlayer()}},
         {"bytes after the controller id",
-         {wire::Packet({wire::Append(wire::AddPlayer(1), Bytes{0x00})})},
+         {Single(wire::Append(wire::AddPlayer(1), Bytes{0x00}))},
          {MalformedAddPlayer()}},
     };
     for (const Attempt& attempt : attempts) {
@@ -428,10 +433,9 @@ TEST_F(RogueClientTest, HandshakeRefusesPlayersBeforeReadyAndControllersTakenOrO
     ASSERT_FALSE(Game().gameInProgress.Get());
     {
         const int refusedBefore = Game().counters.refusedCommands;
-        EXPECT_EQ(
-            SendAndRead({wire::Packet({wire::Command(own, Human::CMD_CONCEDE_HANDLER, PlayerType::Opponent)}),
-                         wire::Packet({wire::Command(own, Human::CMD_ROLL_TAB_CLICK_HANDLER)})}),
-            std::vector<std::string>{Warning("Concession ignored: the game is not in progress")});
+        EXPECT_EQ(SendAndRead({Single(wire::Command(own, Human::CMD_CONCEDE_HANDLER, PlayerType::Opponent)),
+                               Single(wire::Command(own, Human::CMD_ROLL_TAB_CLICK_HANDLER))}),
+                  std::vector<std::string>{Warning("Concession ignored: the game is not in progress")});
         EXPECT_EQ(Game().counters.refusedCommands - refusedBefore, 1);
         EXPECT_FALSE(Game().gameInProgress.Get());
         EXPECT_EQ(rogue.ClientCallsReceived(GameHandler::RPC_SHOW_GAME_RESULTS), 0);
@@ -507,140 +511,145 @@ TEST_F(RogueClientTest, WhileTheHostsSideChoosesEveryRogueMessageIsRefusedAndCha
         hugeData.WriteString("abcd");
     }
     const Bytes overlong = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    const auto one = [](Bytes message) { return wire::Packet({std::move(message)}); };
 
     const std::vector<Attempt> attempts = {
         // The other side's player and entities nobody owns.
         {"Roll for the host's player",
-         {one(wire::Command(hostPlayer, Human::CMD_ROLL_TAB_CLICK_HANDLER))},
+         {Single(wire::Command(hostPlayer, Human::CMD_ROLL_TAB_CLICK_HANDLER))},
          {NotOwned("CmdRollTabClickHandler", hostPlayer)}},
         {"Pass for the host's player",
-         {one(wire::Command(hostPlayer, Human::CMD_PASS_TAB_CLICK_HANDLER))},
+         {Single(wire::Command(hostPlayer, Human::CMD_PASS_TAB_CLICK_HANDLER))},
          {NotOwned("CmdPassTabClickHandler", hostPlayer)}},
         {"a tap on the host's die by the host's player",
-         {one(wire::Command(hostPlayer, Human::CMD_DIE_CLICK_HANDLER, hostDie))},
+         {Single(wire::Command(hostPlayer, Human::CMD_DIE_CLICK_HANDLER, hostDie))},
          {NotOwned("CmdDieClickHandler", hostPlayer)}},
         {"a concession for the host's player",
-         {one(wire::Command(hostPlayer, Human::CMD_CONCEDE_HANDLER, PlayerType::Player))},
+         {Single(wire::Command(hostPlayer, Human::CMD_CONCEDE_HANDLER, PlayerType::Player))},
          {NotOwned("CmdConcedeHandler", hostPlayer)}},
         {"player data for the host's player",
-         {one(wire::Command(hostPlayer, DicePlayer::CMD_SET_PLAYER_DATA, RoguePlayerData()))},
+         {Single(wire::Command(hostPlayer, DicePlayer::CMD_SET_PLAYER_DATA, RoguePlayerData()))},
          {NotOwned("CmdSetPlayerData", hostPlayer)}},
         {"a command to a die",
-         {one(wire::Command(ownDie, Human::CMD_DIE_CLICK_HANDLER, ownDie))},
+         {Single(wire::Command(ownDie, Human::CMD_DIE_CLICK_HANDLER, ownDie))},
          {NotOwned("CmdDieClickHandler", ownDie)}},
         {"a command to the game",
-         {one(wire::Command(game, Human::CMD_ROLL_TAB_CLICK_HANDLER))},
+         {Single(wire::Command(game, Human::CMD_ROLL_TAB_CLICK_HANDLER))},
          {NotOwned("CmdRollTabClickHandler", game)}},
         {"an entity that does not exist",
-         {one(wire::Command(NO_SUCH_NET_ID, Human::CMD_ROLL_TAB_CLICK_HANDLER))},
+         {Single(wire::Command(NO_SUCH_NET_ID, Human::CMD_ROLL_TAB_CLICK_HANDLER))},
          {NoEntity("CmdRollTabClickHandler", NO_SUCH_NET_ID)}},
         {"net id 0",
-         {one(wire::Command(0u, Human::CMD_DIE_CLICK_HANDLER, hostDie))},
+         {Single(wire::Command(0u, Human::CMD_DIE_CLICK_HANDLER, hostDie))},
          {NoEntity("CmdDieClickHandler", 0)}},
         // Its own player, at a moment the rules do not allow.
-        {"Roll when it is not its turn", {one(wire::Command(own, Human::CMD_ROLL_TAB_CLICK_HANDLER))}, {}, 1},
-        {"Pass when it is not its turn", {one(wire::Command(own, Human::CMD_PASS_TAB_CLICK_HANDLER))}, {}, 1},
+        {"Roll when it is not its turn",
+         {Single(wire::Command(own, Human::CMD_ROLL_TAB_CLICK_HANDLER))},
+         {},
+         1},
+        {"Pass when it is not its turn",
+         {Single(wire::Command(own, Human::CMD_PASS_TAB_CLICK_HANDLER))},
+         {},
+         1},
         {"a tap on its own die when it is not its turn",
-         {one(wire::Command(own, Human::CMD_DIE_CLICK_HANDLER, ownDie))},
+         {Single(wire::Command(own, Human::CMD_DIE_CLICK_HANDLER, ownDie))},
          {ClickRefused(0)},
          1},
         {"a tap on the host's die",
-         {one(wire::Command(own, Human::CMD_DIE_CLICK_HANDLER, hostDie))},
+         {Single(wire::Command(own, Human::CMD_DIE_CLICK_HANDLER, hostDie))},
          {ClickRefused(2)},
          1},
         {"a tap on a die that does not exist",
-         {one(wire::Command(own, Human::CMD_DIE_CLICK_HANDLER, NO_SUCH_NET_ID))},
+         {Single(wire::Command(own, Human::CMD_DIE_CLICK_HANDLER, NO_SUCH_NET_ID))},
          {},
          1},
         {"a tap on the game instead of a die",
-         {one(wire::Command(own, Human::CMD_DIE_CLICK_HANDLER, game))},
+         {Single(wire::Command(own, Human::CMD_DIE_CLICK_HANDLER, game))},
          {},
          1},
         {"a concession naming the host's side",
-         {one(wire::Command(own, Human::CMD_CONCEDE_HANDLER, PlayerType::Player))},
+         {Single(wire::Command(own, Human::CMD_CONCEDE_HANDLER, PlayerType::Player))},
          {},
          1},
         {"a concession naming no side",
-         {one(wire::Command(own, Human::CMD_CONCEDE_HANDLER, static_cast<PlayerType>(7)))},
+         {Single(wire::Command(own, Human::CMD_CONCEDE_HANDLER, static_cast<PlayerType>(7)))},
          {},
          1},
         // Client calls go from the host only.
         {"a forged game state",
-         {one(wire::ClientCall(game, GameHandler::RPC_UPDATE_GAME_STATE, forged))},
+         {Single(wire::ClientCall(game, GameHandler::RPC_UPDATE_GAME_STATE, forged))},
          {CalledOnServer("RpcUpdateGameState")}},
         {"forged game results",
-         {one(wire::ClientCall(game, GameHandler::RPC_SHOW_GAME_RESULTS, PlayerType::Opponent))},
+         {Single(wire::ClientCall(game, GameHandler::RPC_SHOW_GAME_RESULTS, PlayerType::Opponent))},
          {CalledOnServer("RpcShowGameResults")}},
         {"its own tabs enabled",
-         {one(wire::ClientCall(game, PlayerAgentHandler::RPC_ENABLE_TAB_FOR_CLIENT, PlayerType::Opponent,
-                               TabButtonType::Roll, true))},
+         {Single(wire::ClientCall(game, PlayerAgentHandler::RPC_ENABLE_TAB_FOR_CLIENT, PlayerType::Opponent,
+                                  TabButtonType::Roll, true))},
          {CalledOnServer("RpcEnableTabForClient")}},
         {"a game set-up",
-         {one(wire::ClientCall(game, GameSetup::RPC_CLIENT_SETUP, forged.gameOptions))},
+         {Single(wire::ClientCall(game, GameSetup::RPC_CLIENT_SETUP, forged.gameOptions))},
          {CalledOnServer("RpcClientSetup")}},
         {"a fetch of the host's player data",
-         {one(wire::ClientCall(hostPlayer, DicePlayer::RPC_FETCH_PLAYER_DATA))},
+         {Single(wire::ClientCall(hostPlayer, DicePlayer::RPC_FETCH_PLAYER_DATA))},
          {CalledOnServer("RpcFetchPlayerData")}},
         {"a client call nobody knows",
-         {one(wire::ClientCall(game, 0x0BADC0DEu))},
+         {Single(wire::ClientCall(game, 0x0BADC0DEu))},
          {CalledOnServer("0x0BADC0DE")}},
         {"a client call without its header",
-         {one(wire::Bare(MessageType::ClientCall))},
+         {Single(wire::Bare(MessageType::ClientCall))},
          {CalledOnServer("0x00000000")}},
         {"a client call sent as a command",
-         {one(wire::Command(game, GameHandler::RPC_UPDATE_GAME_STATE, forged))},
+         {Single(wire::Command(game, GameHandler::RPC_UPDATE_GAME_STATE, forged))},
          {UnknownCommand("RpcUpdateGameState")}},
-        {"a command nobody knows", {one(wire::Command(own, 0xDEADBEEFu))}, {UnknownCommand("0xDEADBEEF")}},
+        {"a command nobody knows", {Single(wire::Command(own, 0xDEADBEEFu))}, {UnknownCommand("0xDEADBEEF")}},
         // Spawning, destroying, fields and poses go from the host only.
         {"itself promoted to Player by a field update",
-         {one(wire::Append(wire::Bare(MessageType::Update), promotion.Bytes()))},
+         {Single(wire::Append(wire::Bare(MessageType::Update), promotion.Bytes()))},
          {Unexpected(5)}},
-        {"a spawn", {one(wire::Append(wire::Bare(MessageType::Spawn), spawn.Bytes()))}, {Unexpected(3)}},
+        {"a spawn", {Single(wire::Append(wire::Bare(MessageType::Spawn), spawn.Bytes()))}, {Unexpected(3)}},
         {"a destroy of the host's player",
-         {one(wire::Append(wire::Bare(MessageType::Destroy), destroy.Bytes()))},
+         {Single(wire::Append(wire::Bare(MessageType::Destroy), destroy.Bytes()))},
          {Unexpected(4)}},
         {"a pose for the host's die",
-         {one(wire::Append(wire::Bare(MessageType::TransformSnapshot), snapshot.Bytes()))},
+         {Single(wire::Append(wire::Bare(MessageType::TransformSnapshot), snapshot.Bytes()))},
          {Unexpected(8)}},
         // Broken bytes.
-        {"message type 0", {one(wire::OfType(0))}, {Unexpected(0)}},
-        {"message type 9", {one(wire::OfType(9))}, {Unexpected(9)}},
-        {"the largest message type", {one(wire::OfType(0xFFFFFFFFu))}, {Unexpected(0xFFFFFFFFu)}},
-        {"an empty message", {one({})}, {EmptyMessage()}},
-        {"a type that overflows 32 bits", {one(overlong)}, {EmptyMessage()}},
+        {"message type 0", {Single(wire::OfType(0))}, {Unexpected(0)}},
+        {"message type 9", {Single(wire::OfType(9))}, {Unexpected(9)}},
+        {"the largest message type", {Single(wire::OfType(0xFFFFFFFFu))}, {Unexpected(0xFFFFFFFFu)}},
+        {"an empty message", {Single({})}, {EmptyMessage()}},
+        {"a type that overflows 32 bits", {Single(overlong)}, {EmptyMessage()}},
         {"a message length past the packet's end", {Bytes{0x05, 0x06}}, {MalformedPacket()}},
         {"a message length that overflows 32 bits", {overlong}, {MalformedPacket()}},
         {"a refused command, then a length past the end",
-         {wire::Append(one(wire::Command(hostPlayer, Human::CMD_ROLL_TAB_CLICK_HANDLER)), Bytes{0x09})},
+         {wire::Append(Single(wire::Command(hostPlayer, Human::CMD_ROLL_TAB_CLICK_HANDLER)), Bytes{0x09})},
          {NotOwned("CmdRollTabClickHandler", hostPlayer), MalformedPacket()}},
         {"a command without a net id",
-         {one(wire::Bare(MessageType::Command))},
+         {Single(wire::Bare(MessageType::Command))},
          {MalformedCommand("truncated: needed 1 bytes at offset 1, 0 left")}},
         {"a command cut inside its identifier",
-         {one(Bytes{0x06, static_cast<std::uint8_t>(own), 0x80})},
+         {Single(Bytes{0x06, static_cast<std::uint8_t>(own), 0x80})},
          {MalformedCommand("truncated: needed 1 bytes at offset 3, 0 left")}},
         {"a tap without its die",
-         {one(wire::Command(own, Human::CMD_DIE_CLICK_HANDLER))},
+         {Single(wire::Command(own, Human::CMD_DIE_CLICK_HANDLER))},
          {BadArguments("CmdDieClickHandler", own, "truncated: needed 1 bytes at offset 0, 0 left")}},
         {"a tap whose die id overflows 32 bits",
-         {one(wire::Append(wire::Command(own, Human::CMD_DIE_CLICK_HANDLER), overlong))},
+         {Single(wire::Append(wire::Command(own, Human::CMD_DIE_CLICK_HANDLER), overlong))},
          {BadArguments("CmdDieClickHandler", own, "packed integer does not fit 32 bits")}},
         {"Roll with a byte too many",
-         {one(wire::Append(wire::Command(own, Human::CMD_ROLL_TAB_CLICK_HANDLER), Bytes{0x00}))},
+         {Single(wire::Append(wire::Command(own, Human::CMD_ROLL_TAB_CLICK_HANDLER), Bytes{0x00}))},
          {BadArguments("CmdRollTabClickHandler", own, "unexpected bytes after its arguments")}},
         {"a concession cut inside its side",
-         {one(wire::Append(wire::Command(own, Human::CMD_CONCEDE_HANDLER), Bytes{0x01, 0x00}))},
+         {Single(wire::Append(wire::Command(own, Human::CMD_CONCEDE_HANDLER), Bytes{0x01, 0x00}))},
          {BadArguments("CmdConcedeHandler", own, "truncated: needed 4 bytes at offset 0, 2 left")}},
         {"a player name of 65535 bytes",
-         {one(wire::Append(wire::Command(own, DicePlayer::CMD_SET_PLAYER_DATA), Bytes{0x01, 0xFF, 0xFF}))},
+         {Single(wire::Append(wire::Command(own, DicePlayer::CMD_SET_PLAYER_DATA), Bytes{0x01, 0xFF, 0xFF}))},
          {BadArguments("CmdSetPlayerData", own, "string length 65535 exceeds the limit")}},
         {"65535 play dice announced, none sent",
-         {one(wire::Append(wire::Command(own, DicePlayer::CMD_SET_PLAYER_DATA),
-                           Bytes{0x01, 0x00, 0x00, 0xFF, 0xFF}))},
+         {Single(wire::Append(wire::Command(own, DicePlayer::CMD_SET_PLAYER_DATA),
+                              Bytes{0x01, 0x00, 0x00, 0xFF, 0xFF}))},
          {BadArguments("CmdSetPlayerData", own, "truncated: needed 2 bytes at offset 5, 0 left")}},
         {"65535 play dice sent, the collection missing",
-         {one(wire::Append(wire::Command(own, DicePlayer::CMD_SET_PLAYER_DATA), hugeData.Bytes()))},
+         {Single(wire::Append(wire::Command(own, DicePlayer::CMD_SET_PLAYER_DATA), hugeData.Bytes()))},
          {BadArguments("CmdSetPlayerData", own, "truncated: needed 2 bytes at offset 393215, 0 left")}},
     };
     for (const Attempt& attempt : attempts) {
@@ -665,7 +674,7 @@ TEST_F(RogueClientTest, WhileTheHostsSideChoosesEveryRogueMessageIsRefusedAndCha
         LogCapture log;
         const std::string refusal = NotOwned("CmdPassTabClickHandler", hostPlayer);
         ASSERT_TRUE(PumpUntil([&] {
-            rogue.SendPacket(one(wire::Command(hostPlayer, Human::CMD_PASS_TAB_CLICK_HANDLER)),
+            rogue.SendPacket(Single(wire::Command(hostPlayer, Human::CMD_PASS_TAB_CLICK_HANDLER)),
                              Channel::Unreliable);
             return !Refusals(log).empty();
         }));
@@ -688,19 +697,19 @@ TEST_F(RogueClientTest, WhileTheHostsSideChoosesEveryRogueMessageIsRefusedAndCha
     const std::uint32_t secondId = NetIdOf(second);
     const std::vector<Attempt> bySecondPlayer = {
         {"Roll by its second player",
-         {one(wire::Command(secondId, Human::CMD_ROLL_TAB_CLICK_HANDLER))},
+         {Single(wire::Command(secondId, Human::CMD_ROLL_TAB_CLICK_HANDLER))},
          {},
          1},
         {"Pass by its second player",
-         {one(wire::Command(secondId, Human::CMD_PASS_TAB_CLICK_HANDLER))},
+         {Single(wire::Command(secondId, Human::CMD_PASS_TAB_CLICK_HANDLER))},
          {},
          1},
         {"a tap on the host's die by its second player",
-         {one(wire::Command(secondId, Human::CMD_DIE_CLICK_HANDLER, hostDie))},
+         {Single(wire::Command(secondId, Human::CMD_DIE_CLICK_HANDLER, hostDie))},
          {Warning("Clicking NOT allowed for " + second.name + " on die 3")},
          1},
         {"a concession for the host's side by its second player",
-         {one(wire::Command(secondId, Human::CMD_CONCEDE_HANDLER, PlayerType::Player))},
+         {Single(wire::Command(secondId, Human::CMD_CONCEDE_HANDLER, PlayerType::Player))},
          {},
          1},
     };
@@ -729,24 +738,29 @@ TEST_F(RogueClientTest, OnItsOwnTurnTheRogueMayOnlyPlayItsOwnDiceByTheRules) {
     const std::vector<Entity*> scoring = RogueScoringDice();
     ASSERT_FALSE(scoring.empty());
     const std::uint32_t scoringDie = NetIdOf(*scoring.front());
-    const auto one = [](Bytes message) { return wire::Packet({std::move(message)}); };
 
     const std::vector<Attempt> beforeSelecting = {
         {"a tap on the host's die, whose index is free on its own side",
-         {one(wire::Command(own, Human::CMD_DIE_CLICK_HANDLER, hostDie))},
+         {Single(wire::Command(own, Human::CMD_DIE_CLICK_HANDLER, hostDie))},
          {ClickRefused(2)},
          1},
         {"its die tapped through the host's player",
-         {one(wire::Command(hostPlayer, Human::CMD_DIE_CLICK_HANDLER, scoringDie))},
+         {Single(wire::Command(hostPlayer, Human::CMD_DIE_CLICK_HANDLER, scoringDie))},
          {NotOwned("CmdDieClickHandler", hostPlayer)}},
-        {"Roll with nothing selected", {one(wire::Command(own, Human::CMD_ROLL_TAB_CLICK_HANDLER))}, {}, 1},
-        {"Pass with nothing selected", {one(wire::Command(own, Human::CMD_PASS_TAB_CLICK_HANDLER))}, {}, 1},
+        {"Roll with nothing selected",
+         {Single(wire::Command(own, Human::CMD_ROLL_TAB_CLICK_HANDLER))},
+         {},
+         1},
+        {"Pass with nothing selected",
+         {Single(wire::Command(own, Human::CMD_PASS_TAB_CLICK_HANDLER))},
+         {},
+         1},
         {"a concession naming the host's side",
-         {one(wire::Command(own, Human::CMD_CONCEDE_HANDLER, PlayerType::Player))},
+         {Single(wire::Command(own, Human::CMD_CONCEDE_HANDLER, PlayerType::Player))},
          {},
          1},
         {"a scoring tap with a byte too many",
-         {one(wire::Append(wire::Command(own, Human::CMD_DIE_CLICK_HANDLER, scoringDie), Bytes{0x00}))},
+         {Single(wire::Append(wire::Command(own, Human::CMD_DIE_CLICK_HANDLER, scoringDie), Bytes{0x00}))},
          {BadArguments("CmdDieClickHandler", own, "unexpected bytes after its arguments")}},
     };
     for (const Attempt& attempt : beforeSelecting) {
@@ -765,13 +779,13 @@ TEST_F(RogueClientTest, OnItsOwnTurnTheRogueMayOnlyPlayItsOwnDiceByTheRules) {
     EXPECT_GT(Game().gameStateStruct.opponentPoints.selectedPoints, 0);
     const std::vector<Attempt> afterSelecting = {
         {"Roll with a byte too many",
-         {one(wire::Append(wire::Command(own, Human::CMD_ROLL_TAB_CLICK_HANDLER), Bytes{0x00}))},
+         {Single(wire::Append(wire::Command(own, Human::CMD_ROLL_TAB_CLICK_HANDLER), Bytes{0x00}))},
          {BadArguments("CmdRollTabClickHandler", own, "unexpected bytes after its arguments")}},
         {"Pass for the host's player",
-         {one(wire::Command(hostPlayer, Human::CMD_PASS_TAB_CLICK_HANDLER))},
+         {Single(wire::Command(hostPlayer, Human::CMD_PASS_TAB_CLICK_HANDLER))},
          {NotOwned("CmdPassTabClickHandler", hostPlayer)}},
         {"a tap on the host's die",
-         {one(wire::Command(own, Human::CMD_DIE_CLICK_HANDLER, hostDie))},
+         {Single(wire::Command(own, Human::CMD_DIE_CLICK_HANDLER, hostDie))},
          {ClickRefused(2)},
          1},
     };
@@ -806,16 +820,15 @@ TEST_F(RogueClientTest, AfterItConcedesTheRogueCannotReopenOrReverseTheResult) {
     EXPECT_FALSE(Game().gameInProgress.Get());
     EXPECT_EQ(rogue.ClientCallsReceived(GameHandler::RPC_ROLL_FOR_REWARD), 0)
         << "a conceded game rolls no reward";
-    const auto one = [](Bytes message) { return wire::Packet({std::move(message)}); };
 
     const std::vector<Attempt> attempts = {
         {"a second concession",
-         {one(wire::Command(own, Human::CMD_CONCEDE_HANDLER, PlayerType::Opponent))},
+         {Single(wire::Command(own, Human::CMD_CONCEDE_HANDLER, PlayerType::Opponent))},
          {Warning("Concession ignored: the game is not in progress")}},
-        {"Roll after the end", {one(wire::Command(own, Human::CMD_ROLL_TAB_CLICK_HANDLER))}, {}, 1},
-        {"Pass after the end", {one(wire::Command(own, Human::CMD_PASS_TAB_CLICK_HANDLER))}, {}, 1},
+        {"Roll after the end", {Single(wire::Command(own, Human::CMD_ROLL_TAB_CLICK_HANDLER))}, {}, 1},
+        {"Pass after the end", {Single(wire::Command(own, Human::CMD_PASS_TAB_CLICK_HANDLER))}, {}, 1},
         {"a tap after the end",
-         {one(wire::Command(own, Human::CMD_DIE_CLICK_HANDLER, DieNetId(PlayerType::Opponent, 0)))},
+         {Single(wire::Command(own, Human::CMD_DIE_CLICK_HANDLER, DieNetId(PlayerType::Opponent, 0)))},
          {ClickRefused(0)},
          1},
     };
@@ -859,7 +872,7 @@ TEST_F(RogueClientTest, RandomAndMutatedBytesAreDroppedWithTheFrameworksErrorsOn
                 message[1 + random() % (message.size() - 1)] = static_cast<std::uint8_t>(random());
             }
             message.resize(1 + random() % message.size());
-            bytes = wire::Packet({message});
+            bytes = Single(message);
         }
         packets.push_back(std::move(bytes));
     }
