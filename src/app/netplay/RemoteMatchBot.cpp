@@ -23,6 +23,11 @@ namespace sixdice {
 namespace {
 constexpr float FACE_FORGIVENESS_DEGREES = 25.0f;
 constexpr double RETRY_SECONDS = 2.0;
+// A person reads the faces once the dice on their screen have stopped: poses arrive a little
+// behind the host's tabs.
+constexpr double STILL_SECONDS = 0.5;
+constexpr float STILL_DISTANCE = 1e-3f;
+constexpr float STILL_ROTATION_DOT = 0.99999f;
 
 int InBoundsLayer() {
     static const int layer = Constants::NameToLayer(Constants::LAYERS::IN_BOUNDS_OBJECT);
@@ -42,18 +47,30 @@ HumanPlayerInterface* RemoteMatchBot::FindOwnHuman() const {
     return nullptr;
 }
 
-// Every throw first carries its dice off the table, so only this side's dice come back into bounds
-// during its turn. Movement is no guide: the other side's dice get pushed about by this throw, and
-// their last poses of the previous turn may still be arriving.
+// Every throw first carries its dice off the table, so only this side's dice land on the felt from
+// off it during its turn. Movement is no guide (this throw pushes the other side's dice about, and
+// their last poses may still be arriving), and neither is the layer alone: a die set aside on the
+// top rail can keep the in-bounds layer.
 void RemoteMatchBot::TrackThrownDice(bool onTurn) {
+    const double now = GetScene().Time().realTime;
     for (Entity* die : GetScene().FindAllWithTag(Constants::TAGS::DIE)) {
-        const bool inBounds = die->layer == InBoundsLayer();
-        auto [at, added] = wasInBounds.try_emplace(die, inBounds);
-        if (onTurn && !added && inBounds && !at->second &&
-            std::find(thrown.begin(), thrown.end(), die) == thrown.end()) {
+        const Vec3 position = die->Position();
+        const Quat rotation = die->Rotation();
+        auto [pose, first] = lastPoses.try_emplace(die, position, rotation);
+        if (first || glm::distance(pose->second.first, position) > STILL_DISTANCE ||
+            std::abs(glm::dot(pose->second.second, rotation)) < STILL_ROTATION_DOT) {
+            lastMotionAt = now;
+        }
+        pose->second = {position, rotation};
+        if (!onTurn) {
+            continue;
+        }
+        if (!OnTheFelt(*die)) {
+            seenOffTheFelt.insert(die);
+        } else if (seenOffTheFelt.contains(die) && die->layer == InBoundsLayer() &&
+                   std::find(thrown.begin(), thrown.end(), die) == thrown.end()) {
             thrown.push_back(die);
         }
-        at->second = inBounds;
     }
 }
 
@@ -72,7 +89,7 @@ void RemoteMatchBot::AddCandidates(const std::vector<Entity*>& dice, bool select
         auto* physics = die->GetComponent<DiePhysicsHandler>();
         auto* state = die->GetComponent<DieStateController>();
         if (physics == nullptr || state == nullptr || die->layer != InBoundsLayer() ||
-            (state->isSelected.Get() && !selectedToo) || refused.contains(die) || !OnTheFelt(*die) ||
+            (state->isSelected.Get() && !selectedToo) || passedOver.contains(die) || !OnTheFelt(*die) ||
             std::find(pool.begin(), pool.end(), die) != pool.end()) {
             continue;
         }
@@ -82,12 +99,12 @@ void RemoteMatchBot::AddCandidates(const std::vector<Entity*>& dice, bool select
     }
 }
 
-void RemoteMatchBot::TapDice(HumanPlayerInterface& human) {
+void RemoteMatchBot::TapDice(HumanPlayerInterface& human, bool retry) {
     // The host decides what is ours; a pick it refused is not offered again in this throw.
     for (const Entity* die : lastTaps) {
         const auto* state = die->GetComponent<DieStateController>();
         if (state != nullptr && !state->isSelected.Get()) {
-            refused.insert(die);
+            passedOver.insert(die);
         }
     }
     // A throw clears its dice's selection, so a selected die of this throw is one the host took.
@@ -96,30 +113,52 @@ void RemoteMatchBot::TapDice(HumanPlayerInterface& human) {
     if (ScoreSetResult(pool).potentialScore <= 0) {
         AddCandidates(GetScene().FindAllWithTag(Constants::TAGS::DIE), false, pool);
     }
+    if (ScoreSetResult(pool).potentialScore <= 0 && !passedOver.empty()) {
+        // Everything left out and nothing to pick: start over on fresh readings.
+        passedOver.clear();
+        AddCandidates(thrown, true, pool);
+    }
     const GameStateStruct& state = GameHandler::singleton->gameStateStruct;
     const PlayerPointsStruct& own = side == PlayerType::Opponent ? state.opponentPoints : state.playerPoints;
     const AIAction action =
         DiceAIBasic::Act(state.gameOptions.pointsToStart, state.gameOptions.winningScore,
                          ScoreSetResult(pool), own.bankedPoints, own.roundPoints, GetScene().GetRandom());
     // Tap until the selection is the pick, taking back what an earlier try left selected.
-    lastTaps.clear();
+    std::vector<Entity*> toSelect;
+    std::vector<Entity*> toDeselect;
+    std::vector<Entity*> selected;
     for (Entity* die : pool) {
         const bool wanted = std::find(action.diceToSelect.begin(), action.diceToSelect.end(), die) !=
                             action.diceToSelect.end();
-        if (wanted != die->GetComponent<DieStateController>()->isSelected.Get()) {
-            human.DieClicked(die);
-            if (wanted) {
-                lastTaps.push_back(die);
-            }
+        const bool isSelected = die->GetComponent<DieStateController>()->isSelected.Get();
+        if (isSelected) {
+            selected.push_back(die);
+        }
+        if (wanted != isSelected) {
+            (wanted ? toSelect : toDeselect).push_back(die);
         }
     }
+    if (retry && toSelect.empty() && toDeselect.empty()) {
+        // The host took every tap yet does not score the pick: it read one of these dice as
+        // another face. Take the pick back and leave it out of the next one.
+        toDeselect = selected;
+        passedOver.insert(selected.begin(), selected.end());
+    }
+    for (Entity* die : toDeselect) {
+        human.DieClicked(die);
+    }
+    for (Entity* die : toSelect) {
+        human.DieClicked(die);
+    }
+    lastTaps = toSelect;
     wantsPass = action.actionType == AIActionType::Pass;
 }
 
 void RemoteMatchBot::ForgetTurn() {
+    seenOffTheFelt.clear();
     thrown.clear();
     lastTaps.clear();
-    refused.clear();
+    passedOver.clear();
 }
 
 void RemoteMatchBot::Update() {
@@ -140,11 +179,14 @@ void RemoteMatchBot::Update() {
         return;
     }
     const double now = GetScene().Time().realTime;
-    // A face read from a pose that was not yet the last one, or a die the host does not count as
-    // ours, leaves the Roll tab off: look again a little later.
+    if (now - lastMotionAt < STILL_SECONDS) {
+        return;
+    }
+    // A die the host does not count as ours, or a face it read otherwise, leaves the Roll tab off:
+    // look again a little later.
     const bool stalled = tapped && !tabbed && !tabs->rollEnabled && now - tappedAt > RETRY_SECONDS;
     if (!tapped || stalled) {
-        TapDice(*human);
+        TapDice(*human, stalled);
         tapped = true;
         tappedAt = now;
         ++actions;

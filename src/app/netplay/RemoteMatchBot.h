@@ -2,9 +2,11 @@
 
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 #include "rules/PlayerType.h"
 
 namespace sixdice {
@@ -15,8 +17,9 @@ class HumanPlayerInterface;
 
 // Plays this client's side through its own HumanPlayerInterface, seeing only what a joining device
 // sees: the tabs, the game state client call, the dice poses and their layers. The dice it throws
-// are the ones that came back into bounds since its last Roll or Pass and lie on the felt; it taps
-// the computer's pick of them, then Roll or Pass once the host has enabled the tab.
+// are the ones that landed on the felt from off it since its last Roll or Pass; once they have
+// stopped on its screen it taps the computer's pick of them, then Roll or Pass once the host has
+// enabled the tab.
 class RemoteMatchBot : public Component {
 public:
     PlayerType side = PlayerType::Opponent;
@@ -35,14 +38,17 @@ private:
     bool OnTheFelt(const Entity& die) const;
     // Adds the dice of `dice` that could be ours and free to tap, reading their faces.
     void AddCandidates(const std::vector<Entity*>& dice, bool selectedToo, std::vector<Entity*>& pool) const;
-    void TapDice(HumanPlayerInterface& human);
+    void TapDice(HumanPlayerInterface& human, bool retry);
     void ForgetTurn();
 
-    std::map<const Entity*, bool> wasInBounds;
+    std::set<const Entity*> seenOffTheFelt;
     std::vector<Entity*> thrown;
     std::vector<Entity*> lastTaps;
-    // Taps the host took none of in this throw: set aside earlier, or the other side's.
-    std::set<const Entity*> refused;
+    // Dice left out for the rest of this throw: taps the host refused (set aside earlier, or the
+    // other side's), and picks it took but would not score.
+    std::set<const Entity*> passedOver;
+    std::map<const Entity*, std::pair<Vec3, Quat>> lastPoses;
+    double lastMotionAt = 0.0;
     bool tapped = false;
     bool wantsPass = false;
     bool tabbed = false;
