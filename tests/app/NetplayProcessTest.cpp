@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,16 +17,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/FreeUdpPort.h"
+
 extern char** environ;
 
 namespace {
 
+using sixdice::testing::FreeUdpPort;
 using Seconds = std::chrono::duration<double>;
 
-// One sixdice-netplay process with its stdout on a pipe; killed when the test lets it go.
+// One sixdice-netplay process with its stdout on a pipe and its log in `logPath`; killed when the
+// test lets it go.
 class NetplayProcess {
 public:
-    explicit NetplayProcess(const std::vector<std::string>& arguments) {
+    explicit NetplayProcess(const std::vector<std::string>& arguments,
+                            const std::string& logPath = "/dev/null") {
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0) {
             return;
@@ -34,7 +39,8 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
         std::vector<std::string> all{SIXDICE_NETPLAY_BINARY};
         all.insert(all.end(), arguments.begin(), arguments.end());
@@ -114,19 +120,6 @@ private:
     std::optional<int> exitCode_;
 };
 
-// A UDP port nobody holds at the moment of asking.
-int FreeUdpPort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 constexpr Seconds WHOLE_GAME_LIMIT{600.0};
 
 TEST(NetplayProcesses, TwoProcessesOnLoopbackPlayAWholeGameAndAgreeOnTheResult) {
@@ -158,21 +151,39 @@ TEST(NetplayProcesses, TwoProcessesOnLoopbackPlayAWholeGameAndAgreeOnTheResult) 
     EXPECT_EQ(client.Wait(Seconds(10)), 0);
 }
 
+// Whether the file has a line containing `text`, looking until `timeout` has passed.
+bool WaitForLogLine(const std::filesystem::path& path, const std::string& text, Seconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream log(path);
+        for (std::string line; std::getline(log, line);) {
+            if (line.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
 TEST(NetplayProcesses, TheHostSurvivesAKilledClientAndReportsTheLostConnection) {
     const std::string port = std::to_string(FreeUdpPort());
-    NetplayProcess host({"--headless", "--autoplay", "--host", "--port", port});
+    const std::filesystem::path hostLog =
+        std::filesystem::temp_directory_path() / ("sixdice-killed-client-host-" + port + ".log");
+    NetplayProcess host({"--headless", "--autoplay", "--host", "--port", port}, hostLog);
     ASSERT_TRUE(host.Started());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     NetplayProcess client({"--headless", "--autoplay", "--connect", "127.0.0.1:" + port});
     ASSERT_TRUE(client.Started());
-    // Long enough for the game to be set up and the first throws to fly.
-    std::this_thread::sleep_for(std::chrono::seconds(6));
+    // Killed once the game is under way, however long a loaded machine takes to get there.
+    ASSERT_TRUE(WaitForLogLine(hostLog, "DoRoll for", Seconds(60)));
     client.Kill();
 
     const std::optional<std::string> line = host.ReadLine(Seconds(30));
     ASSERT_TRUE(line.has_value());
     EXPECT_EQ(nlohmann::json::parse(*line), nlohmann::json({{"disconnected", true}}));
     EXPECT_EQ(host.Wait(Seconds(10)), 3);
+    std::filesystem::remove(hostLog);
 }
 
 TEST(NetplayProcesses, AClientWithNoHostGivesUpAsDisconnected) {

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -16,21 +12,12 @@
 #include "net/NetworkGameManager.h"
 #include "platform/core/Log.h"
 #include "platform/netfw/EnetTransport.h"
+#include "support/FreeUdpPort.h"
 
 namespace sixdice::test {
 namespace {
 
-int FreeUdpPort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
+using sixdice::testing::FreeUdpPort;
 
 // Two whole devices in one process over real ENet on 127.0.0.1.
 // Traps: the first scene built owns the match's singletons (the host's game creator), the last one

@@ -16,18 +16,14 @@
 #include "platform/netfw/NetworkDiscovery.h"
 #include "platform/netfw/NetworkManager.h"
 #include "platform/netfw/UdpBroadcastSocket.h"
+#include "support/FreeUdpPort.h"
 
 namespace sixdice {
 namespace {
 
 constexpr auto WAIT_LIMIT = std::chrono::seconds(3);
 
-// A UDP port that was free a moment ago.
-std::uint16_t FreeUdpPort() {
-    UdpBroadcastSocket probe;
-    EXPECT_TRUE(probe.Open(0));
-    return probe.LocalPort();
-}
+using sixdice::testing::FreeUdpPort;
 
 class RecordingDiscovery : public NetworkDiscovery {
 public:
