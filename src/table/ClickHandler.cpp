@@ -48,14 +48,15 @@ void ClickHandler::Update() {
     if (!ray || world == nullptr) {
         return;
     }
-    const auto dieHit = world->Raycast(ray->origin, ray->direction, Constants::RAYCAST_RANGE,
-                                       LayerBit(Constants::NameToLayer(Constants::LAYERS::IN_BOUNDS_OBJECT)));
+    // The real die lies exactly inside its phantom's box and carries the same layer, so the ray must
+    // pass through it: only phantoms are tappable, and a tap reaching the real die first was lost.
+    const auto dieHit = world->Raycast(
+        ray->origin, ray->direction, Constants::RAYCAST_RANGE,
+        LayerBit(Constants::NameToLayer(Constants::LAYERS::IN_BOUNDS_OBJECT)), true,
+        [](const Entity& entity) { return entity.GetComponent<IPhantomFollower>() != nullptr; });
     if (dieHit) {
-        // Only phantoms are tappable on this layer; any other hit is not a die tap.
-        if (const auto* phantom = dieHit->entity->GetComponent<IPhantomFollower>()) {
-            if (Entity* realDie = phantom->GetFollowObject()) {
-                m_DieClicked.Invoke(realDie);
-            }
+        if (Entity* realDie = dieHit->entity->GetComponent<IPhantomFollower>()->GetFollowObject()) {
+            m_DieClicked.Invoke(realDie);
         }
         return;
     }

@@ -12,6 +12,7 @@
 #include "app/game/FrameStatistics.h"
 #include "app/game/GameArguments.h"
 #include "app/game/GameWorld.h"
+#include "app/game/WindowEvents.h"
 #include "app/netplay/Netplay.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/SdlMixerAudioOutput.h"
@@ -20,7 +21,6 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
-#include "platform/input/SdlPointerEvents.h"
 #include "platform/render/GlesRenderer.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/Window.h"
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<game::AutoplayBot> bot =
         args.autoplay ? std::make_unique<game::AutoplayBot>(*world) : nullptr;
 
-    input::SdlPointerEvents pointerEvents;
+    game::WindowEvents windowEvents;
     game::FrameStatistics stats;
     Vec2 screen = renderer->ScreenSize();
     for (;;) {
@@ -129,13 +129,8 @@ int main(int argc, char** argv) {
         if (window) {
             const Vec2 windowSize = window->WindowSize();
             const Vec2 drawable = window->DrawableSize();
-            const bool open = window->PollEvents([&](const SDL_Event& event) {
-                if (const auto pointer = pointerEvents.Translate(event, windowSize, drawable)) {
-                    world->QueuePointerEvent(*pointer);
-                } else if (const char key = input::SdlPointerEvents::KeyPressed(event)) {
-                    world->OnKey(key);
-                }
-            });
+            const bool open = window->PollEvents(
+                [&](const SDL_Event& event) { windowEvents.Route(*world, event, windowSize, drawable); });
             if (!open) {
                 break;
             }
