@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "app/game/AutoplayBot.h"
+#include "app/game/DiceReport.h"
 #include "app/game/FrameStatistics.h"
 #include "app/game/GameArguments.h"
+#include "app/game/GameFlow.h"
 #include "app/game/GameWorld.h"
 #include "app/game/WindowEvents.h"
 #include "app/netplay/Netplay.h"
@@ -21,6 +23,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
+#include "platform/input/SdlPointerEvents.h"
 #include "platform/render/GlesRenderer.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/Window.h"
@@ -89,8 +92,19 @@ int main(int argc, char** argv) {
         AudioOutput::SetCurrent(nullptr);
         return 1;
     }
+    render::Window* shown = window.get();
+    // In a window the bot clicks through SDL's queue, the way a person's clicks arrive.
+    game::AutoplayBot::PointerSink clicks;
+    if (shown != nullptr) {
+        clicks = [shown](const ui2d::PointerEvent& event) {
+            input::SdlPointerEvents::PushAsMouse(event, shown->WindowSize(), shown->DrawableSize());
+        };
+    }
     std::unique_ptr<game::AutoplayBot> bot =
-        args.autoplay ? std::make_unique<game::AutoplayBot>(*world) : nullptr;
+        args.autoplay ? std::make_unique<game::AutoplayBot>(*world, clicks) : nullptr;
+    std::unique_ptr<game::DiceReport> diceReport =
+        args.reportDice ? std::make_unique<game::DiceReport>(*world) : nullptr;
+    bool started = args.start == game::StartMode::Menu;
 
     game::WindowEvents windowEvents;
     game::FrameStatistics stats;
@@ -115,6 +129,21 @@ int main(int argc, char** argv) {
         }
         const auto tickStart = std::chrono::steady_clock::now();
         world->Tick();
+        if (!started) {
+            // After the first frame, once every component has started.
+            started = true;
+            if (args.start == game::StartMode::Quick) {
+                world->Flow().StartQuickGame();
+            } else {
+                world->Flow().StartSplitScreenGame();
+            }
+        }
+        if (diceReport) {
+            if (const std::string line = diceReport->Step(); !line.empty()) {
+                std::printf("%s\n", line.c_str());
+                std::fflush(stdout);
+            }
+        }
         const double tickMs = MillisecondsSince(tickStart);
         const double renderMs = renderer->LastFrameStats().renderMs;
         stats.Add(MillisecondsSince(frameStart), std::max(0.0, tickMs - renderMs), renderMs);
@@ -138,6 +167,7 @@ int main(int argc, char** argv) {
     }
     world->Prefs().Flush();
     if (args.frameStats) {
+        stats.SetGamesFinished(world->Flow().GamesFinished());
         std::printf("%s\n", stats.ToJson().c_str());
     }
     world.reset();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 
@@ -157,6 +158,68 @@ TEST_F(GameWorldTest, TheAutoplayBotPlaysAWholeGameAndTheRewardIsKept) {
     EXPECT_TRUE(world->MainMenu().showable->IsShowing());
     EXPECT_GE(collected, 1u);
     EXPECT_EQ(world->Flow().GamesStarted(), 1);
+}
+
+TEST_F(GameWorldTest, TheAutoplayBotMendsAStraySelectionAndLostTaps) {
+    ASSERT_TRUE(world);
+    // Every other press of the bot's is lost on the way, as a tap that missed would be.
+    int presses = 0;
+    AutoplayBot bot(*world, [&](const ui2d::PointerEvent& event) {
+        const bool lost = (presses % 2) == 1;
+        if (event.type == ui2d::PointerEvent::Type::Up) {
+            ++presses;
+        }
+        if (!lost) {
+            world->QueuePointerEvent(event);
+        }
+    });
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            bot.Step();
+            return PersonToAct() && !world->Rig().IsMoving();
+        },
+        120.0));
+    // A die the computer's rules would never keep, selected behind the bot's back: Roll is refused
+    // until it is released.
+    DicePlayer& person = *Person();
+    std::array<int, 7> counts{};
+    for (Entity* die : person.playerDiceSet.dice) {
+        ++counts[static_cast<size_t>(die->GetComponent<DiePhysicsHandler>()->dieValue)];
+    }
+    Entity* stray = nullptr;
+    size_t strayIndex = 0;
+    for (size_t i = 0; i < person.playerDiceSet.dice.size(); ++i) {
+        const int value = person.playerDiceSet.dice[i]->GetComponent<DiePhysicsHandler>()->dieValue;
+        if (value != 1 && value != 5 && counts[static_cast<size_t>(value)] < 3 && stray == nullptr) {
+            stray = person.playerDiceSet.dice[i];
+            strayIndex = i;
+        }
+    }
+    if (stray == nullptr) {
+        GTEST_SKIP() << "every die of this throw scores";
+    }
+    world->OnKey(static_cast<char>('1' + strayIndex));
+    world->Tick();
+    ASSERT_TRUE(stray->GetComponent<DieStateController>()->isSelected.Get());
+    const int throws = GameHandler::singleton->counters.throws;
+    const int turns = GameHandler::singleton->counters.turns;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            bot.Step();
+            return GameHandler::singleton->counters.throws > throws ||
+                   GameHandler::singleton->counters.turns > turns;
+        },
+        60.0))
+        << "the bot stalled";
+    EXPECT_GT(presses, 2);
+    // And it plays on to the end with half its taps lost.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            bot.Step();
+            return ResultsShowing();
+        },
+        1800.0));
+    EXPECT_EQ(world->Flow().GamesFinished(), 1);
 }
 
 TEST_F(GameWorldTest, AWonDieShowsOnTheOverlayInItsLookUntilCollected) {
