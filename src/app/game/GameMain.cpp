@@ -105,6 +105,12 @@ int main(int argc, char** argv) {
     std::unique_ptr<game::DiceReport> diceReport =
         args.reportDice ? std::make_unique<game::DiceReport>(*world) : nullptr;
     bool started = args.start == game::StartMode::Menu;
+    if (window) {
+        // An idle screen is not drawn again; a second at most, in case a change slips past the
+        // fingerprint (a texture rebound under the same name).
+        constexpr double MAX_SECONDS_UNDRAWN = 1.0;
+        world->Drawing().SkipUnchangedFrames(MAX_SECONDS_UNDRAWN);
+    }
 
     game::WindowEvents windowEvents;
     game::FrameStatistics stats;
@@ -119,6 +125,9 @@ int main(int argc, char** argv) {
             if (!open) {
                 break;
             }
+            if (window->TakeExposed()) {
+                world->Drawing().Invalidate();
+            }
             if (drawable != screen && drawable.x > 0.0f && drawable.y > 0.0f) {
                 screen = drawable;
                 world->Resize(screen);
@@ -128,6 +137,7 @@ int main(int argc, char** argv) {
             bot->Step();
         }
         const auto tickStart = std::chrono::steady_clock::now();
+        const std::uint64_t framesDrawn = world->Drawing().FramesDrawn();
         world->Tick();
         if (!started) {
             // After the first frame, once every component has started.
@@ -145,12 +155,13 @@ int main(int argc, char** argv) {
             }
         }
         const double tickMs = MillisecondsSince(tickStart);
-        const double renderMs = renderer->LastFrameStats().renderMs;
+        const bool drew = world->Drawing().FramesDrawn() != framesDrawn;
+        const double renderMs = drew ? renderer->LastFrameStats().renderMs : 0.0;
         stats.Add(MillisecondsSince(frameStart), std::max(0.0, tickMs - renderMs), renderMs);
         if (args.seconds > 0.0 && clock.Now() >= args.seconds) {
             break;
         }
-        // No vsync (see Window): the loop keeps to 60 frames a second itself.
+        // Where the driver gives no vsync (see Window) the loop keeps to 60 frames a second itself.
         const double spare = FRAME_SECONDS * 1000.0 - MillisecondsSince(frameStart);
         if (spare > 0.0) {
             std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(spare));

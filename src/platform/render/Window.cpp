@@ -39,8 +39,15 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config) {
         return nullptr;  // the destructor closes the window and the video subsystem
     }
     SDL_GL_MakeCurrent(window->window_, window->context_);
-    // Vsync would tie tests and screenshots to the display's refresh; the game loop paces itself.
-    SDL_GL_SetSwapInterval(0);
+    // Swaps wait for the display's refresh where the driver can (adaptive first: a late frame is shown
+    // at once rather than a whole refresh later); the game loop also keeps to 60 frames a second itself
+    // for drivers that cannot.
+    if (config.vsync && SDL_GL_SetSwapInterval(-1) != 0 && SDL_GL_SetSwapInterval(1) != 0) {
+        Log::Info(std::string("Window: no vsync: ") + SDL_GetError());
+    }
+    if (!config.vsync) {
+        SDL_GL_SetSwapInterval(0);
+    }
     return window;
 }
 
@@ -63,6 +70,12 @@ bool Window::PollEvents(const std::function<void(const SDL_Event&)>& handler) {
     while (SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_QUIT) {
             closeRequested_ = true;
+        }
+        if (event.type == SDL_WINDOWEVENT &&
+            (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+             event.window.event == SDL_WINDOWEVENT_RESTORED)) {
+            exposed_ = true;
         }
         if (handler) {
             handler(event);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/core/Math.h"
 
@@ -17,6 +18,7 @@ struct WindowConfig {
     int height = 960;
     bool resizable = true;
     bool hidden = false;  // for screenshots and tests
+    bool vsync = true;
 };
 
 // The SDL window with its OpenGL ES 3.0 context. Event handling belongs to whoever polls.
@@ -32,6 +34,9 @@ public:
     // Hands every pending event to `handler`; returns false once the window was asked to close.
     bool PollEvents(const std::function<void(const SDL_Event&)>& handler = {});
     bool CloseRequested() const { return closeRequested_; }
+    // Whether the window was shown, exposed or resized since the last call: its picture is to be
+    // drawn again even if nothing in it changed.
+    bool TakeExposed() { return std::exchange(exposed_, false); }
     void SwapBuffers();
     // Framebuffer pixels; differs from the window size on high-density screens.
     Vec2 DrawableSize() const;
@@ -43,6 +48,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool closeRequested_ = false;
+    bool exposed_ = true;
 };
 
 }  // namespace sixdice::render
