@@ -69,7 +69,14 @@ int main(int argc, char** argv) {
         render::WindowConfig config;
         config.width = args.width;
         config.height = args.height;
-        window = render::Window::Create(config);
+        bool noDisplay = false;
+        window = render::Window::Create(config, &noDisplay);
+        if (!window && noDisplay) {
+            std::fprintf(stderr,
+                         "sixdice: no display was found. Play in a desktop session, on a virtual display "
+                         "(xvfb-run ./run), or with no window at all (--headless).\n");
+            return 1;
+        }
         if (!window) {
             std::fprintf(stderr, "sixdice: no window could be opened; --headless runs without one\n");
             return 1;

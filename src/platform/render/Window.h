@@ -25,7 +25,12 @@ struct WindowConfig {
 class Window {
 public:
     // Null, with the reason logged, when there is no display or no GLES 3.0 context can be made.
-    static std::unique_ptr<Window> Create(const WindowConfig& config = {});
+    // A display SDL could only stand in for with an invisible one counts as none, and sets `noDisplay`.
+    static std::unique_ptr<Window> Create(const WindowConfig& config = {}, bool* noDisplay = nullptr);
+    // Why there is surely no display to open a window on (a desktop with neither an X nor a Wayland
+    // display named), or empty when there may be one. A video driver named in SDL_VIDEODRIVER is
+    // taken at its word.
+    static std::string NoDisplayReason();
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
