@@ -166,6 +166,25 @@ TEST_F(Game, OpponentBustThrowsItsOwnPlankAndClearsOnlyItsTurn) {
     WaitUntil([&] { return Rolls(PlayerType::Player).reports > playerReports; });
 }
 
+TEST_F(Game, ABustedPlankLeavesTheFeltBeforeTheOtherSidesThrowLands) {
+    Start(Options(false, FirstTurn::Opponent));
+    Rolls(PlayerType::Opponent).script = {{2, 2, 3, 4, 6, 6}};
+    BustPlankPhysics& plank = *Side(PlayerType::Opponent).BustPlank();
+    Entity& plankEntity = plank.GetEntity();
+    const int playerReports = Rolls(PlayerType::Player).reports;
+    WaitForThrow(PlayerType::Opponent);
+    ASSERT_EQ(State().currentPlayerTurn, PlayerType::Player);
+    const double bustAt = game->GetScene().Time().realTime;
+    // Flung, and in view a moment...
+    Frames(30);
+    EXPECT_GT(glm::distance(plankEntity.Position(), plank.iPosition), 1.0f);
+    // ...then back at its rest before the player's dice are thrown, and resting there.
+    WaitUntil([&] { return Rolls(PlayerType::Player).reports > playerReports; });
+    EXPECT_GE(game->GetScene().Time().realTime - bustAt, DicePlayer::BUST_PLANK_SHOWN_SECONDS);
+    EXPECT_LT(glm::distance(plankEntity.Position(), plank.iPosition), 1e-3f);
+    EXPECT_TRUE(plank.rb->IsKinematic());
+}
+
 TEST_F(Game, PointsInTheTurnWinNothingUntilBanked) {
     Start(Options(false));
     bool won = false;
