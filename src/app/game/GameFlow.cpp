@@ -2,8 +2,10 @@
 
 #include <any>
 
+#include "app/game/TurnSigns.h"
 #include "match/GameCreator.h"
 #include "match/GameHandler.h"
+#include "match/PlayerAgentHandler.h"
 #include "platform/core/Entity.h"
 #include "platform/core/PrefsStore.h"
 #include "platform/core/Scene.h"
@@ -112,6 +114,11 @@ void GameFlow::GameDidStart(const GameOptions& options) {
         return;
     }
     GameOverlayManager* manager = overlays;
+    auto* agents = GetScene().FindComponent<PlayerAgentHandler>();
+    if (agents != nullptr && turnSigns != nullptr) {
+        TurnSigns* signs = turnSigns;
+        agents->m_DidBust.AddListener(game_->Guard([signs](PlayerType side) { signs->ShowBust(side); }));
+    }
     handler->m_DidWinGame.AddListener(game_->Guard([this, manager](const GameOptions& o) {
         GameDidEnd();
         manager->ShowWinScreen(std::any(o));

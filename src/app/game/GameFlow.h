@@ -20,6 +20,8 @@ struct UiChannels;
 
 namespace game {
 
+class TurnSigns;
+
 // The authored wiring between the menus and a game: Quick Game hides the menu and asks game creation
 // for a game; a started game's win and loss reach the results overlay; exit and replay close or
 // restart it; the camera's arrival back at the menu brings the menu back.
@@ -33,6 +35,7 @@ public:
     GameOverlayManager* overlays = nullptr;
     PauseMenuController* pauseMenu = nullptr;
     UiChannels* channels = nullptr;
+    TurnSigns* turnSigns = nullptr;
 
     void StartQuickGame();
     void StartSplitScreenGame();

@@ -8,6 +8,7 @@
 #include "app/game/LocalMatchMakerLink.h"
 #include "app/game/SessionTransport.h"
 #include "app/game/TableDressing.h"
+#include "app/game/TurnSigns.h"
 #include "app/scene/GameScene.h"
 #include "match/DicePlayer.h"
 #include "match/GameCreator.h"
@@ -400,7 +401,19 @@ void GameWorld::ConnectTheMatch() {
     dressing.dieProxy = meshes_.dieProxy;
     dressing.plankMesh = renderer_.CreateMesh(render::BuildRoundedBox(c.tableData.bustPlankSize, 0.2f, 3));
 
+    Entity& bustSign = widgets::AddPinned(*interface_.root.hudLayer, "Bust Sign", Vec2(0.5f, 0.5f),
+                                          Vec2(300.0f, 130.0f), Vec2(0.0f, -40.0f));
+    widgets::AddPanelLook(bustSign, theme::PANEL);
+    Entity& bustText = widgets::AddStretched(bustSign, "Text");
+    widgets::AddLabel(bustText, TurnSigns::BUST_TEXT, theme::HEADLINE_FONT, theme::DEFEAT_RED);
+    bustSign.SetActive(false);
+    turnSigns_ = &scene_->CreateEntity("Turn Signs").AddComponent<TurnSigns>();
+    turnSigns_->boards = c.boardGroup;
+    turnSigns_->view = &tableView_;
+    turnSigns_->bustSign = &bustSign;
+
     flow_ = &scene_->CreateEntity("Game Flow").AddComponent<GameFlow>();
+    flow_->turnSigns = turnSigns_;
     flow_->creator = c.gameCreator;
     flow_->rig = rig_;
     flow_->tabManager = &tabs;

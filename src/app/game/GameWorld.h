@@ -49,6 +49,7 @@ class CameraRigHook;
 class GameFlow;
 class LocalMatchMakerLink;
 class TabManagerControls;
+class TurnSigns;
 
 // The main menu's own screen: the title and the Quick Game and Multiplayer buttons over the menu dice.
 struct MainMenuScreen {
@@ -85,6 +86,7 @@ public:
     CameraRigController& Rig() const { return *rig_; }
     ClickHandler& Clicks() const { return *clickHandler_; }
     GameFlow& Flow() const { return *flow_; }
+    TurnSigns& Signs() const { return *turnSigns_; }
     GameScene& Content() const { return *content_; }
     PrefsStore& Prefs() const;
     HouseAdPage& AdPage() const { return *adPage_; }
@@ -142,6 +144,7 @@ private:
     CameraRigController* rig_ = nullptr;
     ClickHandler* clickHandler_ = nullptr;
     GameFlow* flow_ = nullptr;
+    TurnSigns* turnSigns_ = nullptr;
     HouseAdPage* adPage_ = nullptr;
     MainMenuDice* menuDice_ = nullptr;
     LocalMatchMakerLink* lanLink_ = nullptr;

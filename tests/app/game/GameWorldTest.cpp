@@ -8,6 +8,7 @@
 #include "app/game/AutoplayBot.h"
 #include "app/game/GameFlow.h"
 #include "app/game/GameWorld.h"
+#include "app/game/TurnSigns.h"
 #include "app/scene/GameScene.h"
 #include "match/DicePlayer.h"
 #include "match/GameCreator.h"
@@ -19,6 +20,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/ui2d/Image.h"
+#include "platform/ui2d/TextLabel.h"
 #include "progression/DiceCollection.h"
 #include "progression/GameRewardsManager.h"
 #include "table/CameraRigController.h"
@@ -220,6 +222,50 @@ TEST_F(GameWorldTest, TheAutoplayBotMendsAStraySelectionAndLostTaps) {
         },
         1800.0));
     EXPECT_EQ(world->Flow().GamesFinished(), 1);
+}
+
+TEST_F(GameWorldTest, TheBoardOfTheSideToPlayIsMarkedAndABustSaysSo) {
+    ASSERT_TRUE(world);
+    AutoplayBot bot(*world);
+    const auto frameColor = [&](size_t board) {
+        return world->TableSet().boards[board].root->GetComponent<render::MeshRenderer>()->material.color;
+    };
+    EXPECT_EQ(world->Signs().MarkedBoard(), -1) << "no game, no mark";
+    const Entity* sign = world->GetScene().FindEntity(world->Signs().bustSign->Id());
+    ASSERT_NE(sign, nullptr);
+    // Both sides' turns are marked on their own boards, the near one being the person's.
+    bool sawPlayer = false;
+    bool sawOpponent = false;
+    bool sawBust = false;
+    // The mark follows the state in the frame after it changes.
+    std::optional<PlayerType> lastTurn;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            bot.Step();
+            const GameHandler* handler = GameHandler::singleton;
+            const std::optional<PlayerType> turn =
+                handler != nullptr && handler->gameInProgress.Get()
+                    ? std::optional<PlayerType>(handler->gameStateStruct.currentPlayerTurn)
+                    : std::nullopt;
+            const bool settled = turn && turn == lastTurn;
+            lastTurn = turn;
+            if (!settled) {
+                return false;
+            }
+            const bool personToPlay = *turn == PlayerType::Player;
+            const size_t marked = personToPlay ? 0 : 1;
+            EXPECT_EQ(world->Signs().MarkedBoard(), static_cast<int>(marked));
+            EXPECT_NE(frameColor(marked), frameColor(1 - marked));
+            (personToPlay ? sawPlayer : sawOpponent) = true;
+            sawBust = sawBust || sign->ActiveInHierarchy();
+            return sawPlayer && sawOpponent && sawBust;
+        },
+        900.0))
+        << "player " << sawPlayer << " opponent " << sawOpponent << " bust " << sawBust;
+    const auto* text = sign->FindChild("Text")->GetComponent<ui2d::TextLabel>();
+    EXPECT_EQ(text->text, "Bust");
+    Seconds(TurnSigns::BUST_SHOWN_SECONDS + 0.1);
+    EXPECT_FALSE(sign->ActiveInHierarchy());
 }
 
 TEST_F(GameWorldTest, AWonDieShowsOnTheOverlayInItsLookUntilCollected) {
