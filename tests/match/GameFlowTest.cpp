@@ -255,12 +255,28 @@ TEST_F(Game, ConcessionNamingTheOtherSideIsIgnored) {
     EXPECT_EQ(Handler().counters.refusedCommands, 1);
 }
 
-TEST_F(Game, RestartOnlyAgainstTheComputer) {
+TEST_F(Game, RestartOnlyForAGameOnThisDevice) {
+    // A game against a person at another device: that person is not asked, so nothing happens. (This
+    // host plays both sides; only the state says the game is a network one.)
     Start(Options(false));
+    State().gameOptions.gameType = GameType::Multiplayer;
     Handler().PlayerRestartedGame();
     Frames(2);
     EXPECT_TRUE(Handler().gameInProgress.Get());
     EXPECT_EQ(FindEvent(analytics, AnalyticsEventKind::LevelQuit), nullptr);
+}
+
+TEST_F(Game, RestartOfASplitScreenGameStartsAnotherOne) {
+    Start(Options(false));
+    GameHandler* first = &Handler();
+    Frames(90);  // past the start lock-out
+    Handler().PlayerRestartedGame();
+    WaitUntil([first] {
+        const GameHandler* handler = GameHandler::singleton;
+        return handler != nullptr && handler != first && handler->gameInProgress.Get();
+    });
+    EXPECT_EQ(State().gameOptions.gameType, GameType::SplitScreen);
+    EXPECT_FALSE(State().gameOptions.againstAI);
 }
 
 TEST_F(Game, RestartAgainstTheComputerQuitsAndStartsTheSameGameAgain) {

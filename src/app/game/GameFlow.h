@@ -18,6 +18,10 @@ class PauseMenuController;
 class TabManager;
 struct UiChannels;
 
+namespace ui2d {
+class TextLabel;
+}
+
 namespace game {
 
 class TurnSigns;
@@ -36,6 +40,11 @@ public:
     PauseMenuController* pauseMenu = nullptr;
     UiChannels* channels = nullptr;
     TurnSigns* turnSigns = nullptr;
+    // The results' two signs, worded for each game's end.
+    ui2d::TextLabel* victoryHeadline = nullptr;
+    ui2d::TextLabel* victoryLine = nullptr;
+    ui2d::TextLabel* defeatHeadline = nullptr;
+    ui2d::TextLabel* defeatLine = nullptr;
 
     void StartQuickGame();
     void StartSplitScreenGame();
@@ -55,7 +64,7 @@ protected:
 private:
     FrameTask _ApplyControlsLayout();
     void GameDidStart(const GameOptions& options);
-    void GameDidEnd();
+    void GameDidEnd(const GameOptions& options, bool localWon);
     bool LeaveTheMenu();
 
     bool inGame_ = false;

@@ -34,6 +34,7 @@
 #include "platform/ui2d/Button.h"
 #include "platform/ui2d/Canvas.h"
 #include "platform/ui2d/Image.h"
+#include "platform/ui2d/TextLabel.h"
 #include "progression/GameRewardsManager.h"
 #include "table/CameraRigController.h"
 #include "table/ClickHandler.h"
@@ -414,6 +415,15 @@ void GameWorld::ConnectTheMatch() {
 
     flow_ = &scene_->CreateEntity("Game Flow").AddComponent<GameFlow>();
     flow_->turnSigns = turnSigns_;
+    const auto signLabels = [](Entity* sign, ui2d::TextLabel*& headline, ui2d::TextLabel*& line) {
+        Entity* banner = sign != nullptr ? sign->FindChild("Banner") : nullptr;
+        Entity* face = banner != nullptr ? banner->FindChild("Face") : nullptr;
+        Entity* lineEntity = sign != nullptr ? sign->FindChild("Line") : nullptr;
+        headline = face != nullptr ? face->GetComponent<ui2d::TextLabel>() : nullptr;
+        line = lineEntity != nullptr ? lineEntity->GetComponent<ui2d::TextLabel>() : nullptr;
+    };
+    signLabels(interface_.overlays.victorySign, flow_->victoryHeadline, flow_->victoryLine);
+    signLabels(interface_.overlays.defeatSign, flow_->defeatHeadline, flow_->defeatLine);
     flow_->creator = c.gameCreator;
     flow_->rig = rig_;
     flow_->tabManager = &tabs;

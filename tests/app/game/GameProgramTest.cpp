@@ -4,6 +4,7 @@
 
 #include "app/game/FrameStatistics.h"
 #include "app/game/GameArguments.h"
+#include "app/game/ResultsWording.h"
 
 namespace sixdice::game {
 namespace {
@@ -102,6 +103,32 @@ TEST(GameArguments, RefusesWhatIsNotTheGamesCommandLine) {
         ASSERT_TRUE(exit) << args.back();
         EXPECT_EQ(exit->code, EXIT_BAD_COMMAND_LINE) << args.back();
         EXPECT_FALSE(exit->message.empty());
+    }
+}
+
+TEST(ResultsWording, SaysWhoWonAndWhy) {
+    struct Case {
+        GameType type;
+        bool localWon;
+        bool conceded;
+        bool victorySign;
+        const char* headline;
+        const char* line;
+    };
+    const Case cases[] = {
+        {GameType::Quick, true, false, true, "Victory!", "You banked the winning score"},
+        {GameType::Quick, true, true, true, "Victory!", "Your opponent conceded"},
+        {GameType::Quick, false, false, false, "Defeat", "Your opponent won this time"},
+        {GameType::Custom, false, true, false, "Defeat", "You conceded"},
+        {GameType::SplitScreen, true, true, true, "Player 1 wins", "Player 2 conceded"},
+        {GameType::SplitScreen, false, true, true, "Player 2 wins", "Player 1 conceded"},
+        {GameType::SplitScreen, false, false, true, "Player 2 wins", "Player 2 banked the winning score"},
+    };
+    for (const Case& c : cases) {
+        const ResultsWording wording = ResultsWording::For(c.type, c.localWon, c.conceded);
+        EXPECT_EQ(wording.victorySign, c.victorySign) << c.headline << " / " << c.line;
+        EXPECT_EQ(wording.headline, c.headline);
+        EXPECT_EQ(wording.line, c.line);
     }
 }
 

@@ -268,6 +268,47 @@ TEST_F(GameWorldTest, TheBoardOfTheSideToPlayIsMarkedAndABustSaysSo) {
     EXPECT_FALSE(sign->ActiveInHierarchy());
 }
 
+TEST_F(GameWorldTest, ASplitScreenConcessionNamesTheWinnerAndTheReasonAndOffersAnotherGame) {
+    ASSERT_TRUE(world);
+    world->Flow().StartSplitScreenGame();
+    // The bot plays the first player's turn; the second player then gives up on theirs.
+    AutoplayBot bot(*world);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            bot.Step();
+            const GameHandler* handler = GameHandler::singleton;
+            return handler != nullptr && handler->gameInProgress.Get() &&
+                   handler->gameStateStruct.currentPlayerTurn == PlayerType::Opponent;
+        },
+        300.0));
+    EXPECT_EQ(GameHandler::singleton->gameStateStruct.gameOptions.gameType, GameType::SplitScreen);
+    world->Interface().pauseMenu.controller->Concede();
+    ASSERT_TRUE(RunUntil([&] { return ResultsShowing(); }, 5.0));
+    const PostGameOverlays& overlays = world->Interface().overlays;
+    ASSERT_TRUE(overlays.victorySign->ActiveInHierarchy());
+    EXPECT_FALSE(overlays.defeatSign->ActiveInHierarchy());
+    const auto text = [](const Entity* e, std::initializer_list<const char*> path) {
+        for (const char* child : path) {
+            e = e != nullptr ? e->FindChild(child) : nullptr;
+        }
+        return e != nullptr ? e->GetComponent<ui2d::TextLabel>()->text : std::string("(none)");
+    };
+    EXPECT_EQ(text(overlays.victorySign, {"Banner", "Face"}), "Player 1 wins");
+    EXPECT_EQ(text(overlays.victorySign, {"Line"}), "Player 2 conceded");
+    ASSERT_TRUE(overlays.replay.entity->ActiveInHierarchy());
+    EXPECT_EQ(world->Flow().GamesFinished(), 0) << "a game given up is not a finished one";
+    const GameHandler* first = GameHandler::singleton;
+    Tap(*world->ScreenPointOf(*overlays.replay.entity));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            const GameHandler* handler = GameHandler::singleton;
+            return handler != nullptr && handler != first && handler->gameInProgress.Get();
+        },
+        10.0));
+    EXPECT_EQ(GameHandler::singleton->gameStateStruct.gameOptions.gameType, GameType::SplitScreen);
+    EXPECT_EQ(world->Flow().GamesStarted(), 2);
+}
+
 TEST_F(GameWorldTest, AWonDieShowsOnTheOverlayInItsLookUntilCollected) {
     ASSERT_TRUE(world);
     const CollectibleDie& crimson = world->Content().catalogue->GetDieById("crimson");
