@@ -19,6 +19,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
+#include "platform/netfw/NetworkManagerHud.h"
 #include "platform/netfw/UdpBroadcastSocket.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -33,15 +34,18 @@
 #include "platform/ui2d/Button.h"
 #include "platform/ui2d/Canvas.h"
 #include "platform/ui2d/Image.h"
+#include "platform/ui2d/TextLabel.h"
 #include "progression/GameRewardsManager.h"
 #include "table/CameraRigController.h"
 #include "table/ClickHandler.h"
 #include "table/Constants.h"
 #include "table/DieModel.h"
+#include "table/EffectsController.h"
 #include "table/GameAudioController.h"
 #include "table/IPhantomFollower.h"
 #include "table/MakePhantom.h"
 #include "ui/controls/TabManager.h"
+#include "ui/events/AppForegroundDetector.h"
 #include "ui/menu/MainMenuDice.h"
 #include "ui/menu/MainMenuDie.h"
 #include "ui/menus/LookingForGamePage.h"
@@ -156,6 +160,7 @@ GameWorld::~GameWorld() {
         GameCameraRig::main = nullptr;
     }
     drawing_.reset();
+    EffectsController::SetShaderLevelQuery({});
     scene_->RemoveSystem(eventsSystem_);
     scene_->RemoveSystem(uiSystem_);
     inputListeners_.clear();
@@ -188,6 +193,7 @@ bool GameWorld::Build(Vec2 screenPixels) {
     options.dataFolder = DataFolder::Path();
     options.adService = adService_.get();
     options.analyticsSink = &analyticsSink_;
+    options.clips = &clips_;
     if (network_.enabled) {
         options.transportFactory = SessionTransport::Factory(network_.enet);
     }
@@ -197,7 +203,6 @@ bool GameWorld::Build(Vec2 screenPixels) {
         return false;
     }
     BuildLanPlay();
-    AssignGameClips(*content_->audio, clips_);
     // One store for the whole game: the match's is the one written back.
     PrefsStore::SetDefault(content_->prefs.get());
     // The settings page's stored volume, in steps of ten; there is no page yet to apply it.
@@ -213,6 +218,7 @@ bool GameWorld::Build(Vec2 screenPixels) {
     eventsSystem_ = scene_->AddSystem(FramePhase::PlatformEvents, [this] { HandlePlatformEvents(); });
     // The interface is laid out after the frame's updates, then drawn over the world.
     uiSystem_ = scene_->AddSystem(FramePhase::Render, [this] {
+        ShowNetworkStatus();
         drawList_.Clear();
         interface_.root.canvas->BuildDrawList(drawList_);
     });
@@ -337,6 +343,12 @@ void GameWorld::BuildInterface(Vec2 screenPixels) {
     multiplayer_ = BuildMultiplayerPage(*interface_.root.pagesLayer, lanLink_);
     lanLink_->waitingTitle = multiplayer_.lookingForGame.controller->title;
 
+    // The session's developer overlay, along the bottom edge, under the advertisement only.
+    Entity& status = widgets::AddPinned(*interface_.root.root, "Network Status", Vec2(0.5f, 1.0f),
+                                        Vec2(theme::REFERENCE_WIDTH, 36.0f), Vec2(0.0f, -8.0f));
+    networkStatus_ = &widgets::AddLabel(status, "", theme::BODY_FONT * 0.8f, theme::TEXT_MUTED);
+    status.SetActive(false);
+
     Entity& ads = widgets::AddStretched(*interface_.root.root, "Advertisements");
     adPage_ = &HouseAdService::BuildPage(ads);
     adService_ = std::make_unique<HouseAdService>(*adPage_);
@@ -391,6 +403,14 @@ void GameWorld::ConnectTheMatch() {
         overlays->ShowDieWonUI(DieWonInfo{die.name, std::any(&die)});
     });
 
+    scene_->CreateEntity("App Foreground Detector")
+        .AddComponent<AppForegroundDetector>(&channels_.willEnterForeground);
+
+    // A weak device shows selections with the tint: the controller asks the renderer what it can draw.
+    EffectsController::SetShaderLevelQuery(
+        [&renderer = renderer_] { return renderer.GraphicsShaderLevel(); });
+    scene_->CreateEntity("Effects Controller").AddComponent<EffectsController>();
+
     auto& dressing = scene_->CreateEntity("Table Dressing").AddComponent<TableDressing>();
     dressing.boards = c.boardGroup;
     dressing.phantomDiceContainer = c.table.phantomDiceContainer;
@@ -430,6 +450,12 @@ void GameWorld::ConnectTheMatch() {
     // A game started from the page (split screen, LAN) takes the page away; the menu comes back with
     // the camera at the end of the game.
     c.gameCreator->hideMultiplayerCanvasPage = [multiplayerPage] { multiplayerPage->Hide(); };
+}
+
+void GameWorld::ShowNetworkStatus() {
+    const std::string status = content_->networkHud->StatusText();
+    networkStatus_->text = status;
+    networkStatus_->GetEntity().SetActive(!status.empty());
 }
 
 std::vector<Entity*> GameWorld::PlayerPhantoms() const {
