@@ -26,6 +26,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"
+#include "platform/render/InterfaceModel.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/ShapeMeshes.h"
@@ -70,28 +71,9 @@ constexpr float CAMERA_DISTANCE = 90.0f;
 constexpr float VIEW_TARGET_Z = -1.5f;
 constexpr std::string_view AD_GAME_ID = "sixdice.house";
 
-ui2d::Color ToUiColor(const Color32& c) {
-    return ui2d::Color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
-}
-
-// The won die on the overlay's plate: its five face, flat, in the die's body and pip colours.
-void ShowDieOnPlate(Entity& plate, const CollectibleDie& die) {
-    constexpr const char* NAME = "Won Die";
-    constexpr float SIZE = 180.0f;
-    constexpr int SHOWN_FACE = 5;
-    for (Entity* child : plate.Children()) {
-        if (child->name == NAME) {
-            plate.GetScene().Destroy(*child);
-        }
-    }
-    Entity& face = widgets::AddDieFace(plate, NAME, SHOWN_FACE, Vec2(0.5f), SIZE, Vec2(0.0f));
-    face.GetComponent<ui2d::Image>()->color = ToUiColor(die.material.bodyColor);
-    for (Entity* pip : face.Children()) {
-        if (auto* image = pip->GetComponent<ui2d::Image>()) {
-            image->color = ToUiColor(die.material.pipColor);
-        }
-    }
-}
+// The won die turns slowly on the overlay's plate, tilted to show three faces.
+constexpr float WON_DIE_TILT_DEGREES = -28.0f;
+constexpr float WON_DIE_TURN_DEGREES_PER_SECOND = 40.0f;
 
 render::DieFaceLayout FacesAsRead() {
     render::DieFaceLayout faces;
@@ -219,6 +201,7 @@ bool GameWorld::Build(Vec2 screenPixels) {
     // The interface is laid out after the frame's updates, then drawn over the world.
     uiSystem_ = scene_->AddSystem(FramePhase::Render, [this] {
         ShowNetworkStatus();
+        ShowWonDie();
         drawList_.Clear();
         interface_.root.canvas->BuildDrawList(drawList_);
     });
@@ -392,10 +375,15 @@ void GameWorld::ConnectTheMatch() {
         inputListeners_.emplace_back(interface_.pauseMenu.controller->m_ConcedeClicked,
                                      [&input] { input.m_ConcedeClicked.Invoke(); });
     }
-    interface_.overlays.rewards->applyDieLooks = [](Entity& display, const DieWonInfo& won) {
+    // The won die itself, its mesh and material, drawn over the overlay's plate.
+    wonDie_ = &scene_->CreateEntity("Won Die");
+    wonDie_->AddComponent<render::MeshRenderer>();
+    wonDie_->AddComponent<render::InterfaceModel>();
+    wonDie_->SetActive(false);
+    interface_.overlays.rewards->applyDieLooks = [this](Entity&, const DieWonInfo& won) {
         const auto* die = std::any_cast<const CollectibleDie*>(&won.die);
         if (die != nullptr && *die != nullptr) {
-            ShowDieOnPlate(display, **die);
+            dieLooks_->Apply(*wonDie_, **die);
         }
     };
     GameOverlayManager* overlays = interface_.overlays.manager;
@@ -450,6 +438,22 @@ void GameWorld::ConnectTheMatch() {
     // A game started from the page (split screen, LAN) takes the page away; the menu comes back with
     // the camera at the end of the game.
     c.gameCreator->hideMultiplayerCanvasPage = [multiplayerPage] { multiplayerPage->Hide(); };
+}
+
+void GameWorld::ShowWonDie() {
+    const Entity* plate = interface_.overlays.dieDisplay;
+    const std::optional<ui2d::Rect> rect =
+        plate != nullptr && plate->ActiveInHierarchy() && !adService_->IsShowing()
+            ? interface_.root.canvas->WindowRectOf(*plate)
+            : std::nullopt;
+    wonDie_->SetActive(rect.has_value());
+    if (!rect) {
+        return;
+    }
+    wonDie_->GetComponent<render::InterfaceModel>()->windowRect =
+        Vec4(rect->x, rect->y, rect->width, rect->height);
+    wonDieTurn_ += WON_DIE_TURN_DEGREES_PER_SECOND * static_cast<float>(scene_->Time().realDeltaTime);
+    wonDie_->SetLocalRotation(EulerDegrees(Vec3(WON_DIE_TILT_DEGREES, wonDieTurn_, 0.0f)));
 }
 
 void GameWorld::ShowNetworkStatus() {

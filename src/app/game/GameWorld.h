@@ -92,6 +92,8 @@ public:
     const GameInterface& Interface() const { return interface_; }
     UiChannels& Channels() { return channels_; }
     const MainMenuScreen& MainMenu() const { return mainMenu_; }
+    // The 3D die the die-won overlay shows; active while the overlay's plate is on screen.
+    const Entity& WonDie() const { return *wonDie_; }
     const MultiplayerScreen& Multiplayer() const { return multiplayer_; }
     MainMenuDice& MenuDice() const { return *menuDice_; }
     LocalMatchMakerLink& LanMatchMaker() const { return *lanLink_; }
@@ -117,6 +119,7 @@ private:
     void ConnectTheMatch();
     void HandlePlatformEvents();
     void ShowNetworkStatus();
+    void ShowWonDie();
 
     render::Renderer& renderer_;
     GameNetwork network_;
@@ -148,6 +151,8 @@ private:
     GameFlow* flow_ = nullptr;
     HouseAdPage* adPage_ = nullptr;
     ui2d::TextLabel* networkStatus_ = nullptr;
+    Entity* wonDie_ = nullptr;
+    float wonDieTurn_ = 0.0f;
     MainMenuDice* menuDice_ = nullptr;
     LocalMatchMakerLink* lanLink_ = nullptr;
     Scene::SystemId eventsSystem_ = 0;

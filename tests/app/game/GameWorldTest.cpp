@@ -20,6 +20,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/services/AppServices.h"
+#include "platform/ui2d/Canvas.h"
 #include "platform/ui2d/Image.h"
 #include "progression/DiceCollection.h"
 #include "progression/GameRewardsManager.h"
@@ -348,15 +349,24 @@ TEST_F(GameWorldTest, AWonDieShowsOnTheOverlayInItsLookUntilCollected) {
     world->Tick();
     const PostGameOverlays& overlays = world->Interface().overlays;
     ASSERT_TRUE(overlays.collect.entity->ActiveInHierarchy());
-    const Entity* shown = overlays.dieDisplay->FindChild("Won Die");
-    ASSERT_NE(shown, nullptr);
-    const ui2d::Color body = shown->GetComponent<ui2d::Image>()->color;
-    EXPECT_FLOAT_EQ(body.r, crimson.material.bodyColor.r / 255.0f);
-    EXPECT_FLOAT_EQ(body.g, crimson.material.bodyColor.g / 255.0f);
+    world->Tick();
+    // What the renderer is given over the interface: the won die's own mesh and material, on the plate.
+    const auto& drawn = renderer.LastRenderList().interfaceDraws;
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].draw.mesh.id, world->MenuDice().dieLooks->MeshFor(crimson).id);
+    EXPECT_TRUE(renderer.IsLiveMesh(drawn[0].draw.mesh));
+    const render::Material expected = DieLooks::MaterialFor(crimson.material);
+    EXPECT_EQ(drawn[0].draw.material->color, expected.color);
+    EXPECT_EQ(drawn[0].draw.material->paintColor, expected.paintColor);
+    EXPECT_EQ(drawn[0].draw.material->pattern, expected.pattern);
+    const std::optional<ui2d::Rect> plate = world->Canvas().WindowRectOf(*overlays.dieDisplay);
+    ASSERT_TRUE(plate);
+    EXPECT_EQ(drawn[0].windowRect, Vec4(plate->x, plate->y, plate->width, plate->height));
     // The die is the player's now, and the menu dice could wear it.
     EXPECT_EQ(world->PlayerDataGateway().GetPlayerCollectedDie("crimson").quantity, 1);
     Tap(*world->ScreenPointOf(*overlays.collect.entity));
     EXPECT_FALSE(overlays.collect.entity->ActiveInHierarchy());
+    EXPECT_TRUE(renderer.LastRenderList().interfaceDraws.empty());
 }
 
 TEST_F(GameWorldTest, ConcedingShowsTheLossAndExitGoesBackToTheMenu) {
