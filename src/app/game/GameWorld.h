@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/game/GameNetwork.h"
@@ -97,6 +98,9 @@ public:
     // The phantoms of the local person's dice in index order; empty outside a game.
     std::vector<Entity*> PlayerPhantoms() const;
     const render::TableView& TableSet() const { return tableView_; }
+
+    // A notice across the top of the screen, over every page, that taps go through; one line each.
+    Entity& ShowNotice(const std::vector<std::string>& lines);
 
     // Window pixels of the middle of an interface element, or of a world point.
     std::optional<Vec2> ScreenPointOf(const Entity& element) const;
