@@ -22,6 +22,7 @@
 #include "platform/services/AppServices.h"
 #include "platform/ui2d/Canvas.h"
 #include "platform/ui2d/Image.h"
+#include "platform/ui2d/TextLabel.h"
 #include "progression/DiceCollection.h"
 #include "progression/GameRewardsManager.h"
 #include "table/CameraRigController.h"
@@ -144,6 +145,23 @@ protected:
     NullAudioOutput audio;
     std::unique_ptr<GameWorld> world;
 };
+
+TEST_F(GameWorldTest, ANoticeShowsItsLinesOverTheScreenAndLetsTapsThrough) {
+    ASSERT_NE(world, nullptr);
+    Entity& notice = world->ShowNotice({"first line", "second line"});
+    world->Tick();
+    EXPECT_TRUE(notice.ActiveInHierarchy());
+    std::vector<std::string> shown;
+    for (const Entity* line : notice.Children()) {
+        if (const auto* label = line->GetComponentInChildren<ui2d::TextLabel>()) {
+            shown.push_back(label->text);
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"first line", "second line"}));
+    const auto* panel = notice.GetComponent<ui2d::Image>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->raycastTarget);
+}
 
 TEST_F(GameWorldTest, TheMenuDiceShowThePlayDiceAndFollowEverySave) {
     ASSERT_TRUE(world);
