@@ -122,13 +122,14 @@ int main(int argc, char** argv) {
     nlohmann::ordered_json out{{"games", report.games.size()},
                                {"finished", finished},
                                {"wins", {{"Player", playerWins}, {"Opponent", opponentWins}}},
-                               {"firstPlayerWins", firstPlayersKnown ? nlohmann::ordered_json(firstPlayerWins)
-                                                                     : nlohmann::ordered_json(nullptr)},
+
                                {"turns", totals.turns},
                                {"throws", totals.throws},
                                {"busts", totals.busts},
                                {"hotDice", totals.hotDice},
                                {"refusedCommands", totals.refusedCommands},
+                               {"firstPlayerWins", firstPlayersKnown ? nlohmann::ordered_json(firstPlayerWins)
+                                                                     : nlohmann::ordered_json(nullptr)},
                                {"simSeconds", simSeconds},
                                {"cpuSeconds", report.cpuSeconds}};
     std::cout << out.dump() << '\n';
