@@ -107,6 +107,7 @@ public:
 
     // A notice across the top of the screen, over every page, that taps go through; one line each.
     Entity& ShowNotice(const std::vector<std::string>& lines);
+    render::RenderSystem& Drawing() const { return *drawing_; }
 
     // Window pixels of the middle of an interface element, or of a world point.
     std::optional<Vec2> ScreenPointOf(const Entity& element) const;
