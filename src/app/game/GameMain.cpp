@@ -1,9 +1,11 @@
 // The game: a portrait window over the table and the menus, or the same game with no window,
 // GPU or sound card under --headless.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "platform/audio/SdlMixerAudioOutput.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DataFolder.h"
+#include "platform/core/FileLock.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
@@ -39,6 +42,10 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+constexpr const char* INSTANCE_LOCK_FILE = "instance.lock";
+const std::vector<std::string> SHARED_FOLDER_NOTICE{"Another copy of Six Dice is using", "this data folder.",
+                                                    "Close one of them to keep both up to date."};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,6 +63,14 @@ int main(int argc, char** argv) {
     if (!FileSystem::Disk().CreateDirectories(DataFolder::Path())) {
         Log::Warning("sixdice: cannot create the data folder " + DataFolder::Path().string() +
                      "; progress will not be kept");
+    }
+    // Saves stay safe with two copies on one folder, but each copy's screens miss the other's changes.
+    const std::optional<FileLock> folderClaim =
+        FileLock::Acquire(DataFolder::File(INSTANCE_LOCK_FILE), FileLock::Wait::No);
+    const bool sharedFolder = !folderClaim && errno == EWOULDBLOCK;
+    if (sharedFolder) {
+        Log::Warning("sixdice: another copy of Six Dice is using the data folder " +
+                     DataFolder::Path().string());
     }
 
     std::unique_ptr<render::Window> window;
@@ -98,6 +113,9 @@ int main(int argc, char** argv) {
     if (!world) {
         AudioOutput::SetCurrent(nullptr);
         return 1;
+    }
+    if (sharedFolder) {
+        world->ShowNotice(SHARED_FOLDER_NOTICE);
     }
     render::Window* shown = window.get();
     // In a window the bot clicks through SDL's queue, the way a person's clicks arrive.

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/game/GameWorld.h"
 #include "match/DicePlayer.h"
@@ -14,6 +16,7 @@
 #include "platform/core/DataFolder.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/NullRenderer.h"
+#include "table/DiePhysicsHandler.h"
 #include "ui/menu/MainMenuDice.h"
 
 namespace sixdice::game {
@@ -88,6 +91,24 @@ protected:
                handler->gameStateStruct.currentPlayerTurn == PlayerType::Player && !person->diceRolling &&
                !person->passing && person->lastScoreSetResult &&
                person->lastScoreSetResult->potentialScore > 0;
+    }
+    bool Played(std::string_view family) const {
+        for (const auto& play : audio.Plays()) {
+            if (play.clipName.rfind(family, 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Index of a die of the person's that lies free on the felt.
+    std::optional<size_t> FreeDie() const {
+        const DicePlayer& person = *Person();
+        for (size_t i = 0; i < person.playerDiceSet.dice.size(); ++i) {
+            if (person.playerDiceSet.dice[i]->GetComponent<DiePhysicsHandler>()->State() == DieState::Active) {
+                return i;
+            }
+        }
+        return std::nullopt;
     }
     bool ResultsShowing() const {
         const Entity* exit = world->Interface().overlays.exit.entity;
