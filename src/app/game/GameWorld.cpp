@@ -5,7 +5,9 @@
 
 #include "app/game/GameFlow.h"
 #include "app/game/GameHooks.h"
+#include "app/game/HudLayout.h"
 #include "app/game/LocalMatchMakerLink.h"
+#include "app/game/ParkedPanels.h"
 #include "app/game/SessionTransport.h"
 #include "app/game/TableDressing.h"
 #include "app/game/TurnSigns.h"
@@ -432,6 +434,20 @@ void GameWorld::ConnectTheMatch() {
     Entity& bustText = widgets::AddStretched(bustSign, "Text");
     widgets::AddLabel(bustText, TurnSigns::BUST_TEXT, theme::HEADLINE_FONT, theme::DEFEAT_RED);
     bustSign.SetActive(false);
+    scene_->CreateEntity("Parked Panels").AddComponent<ParkedPanels>().root = interface_.root.root;
+    hudLayout_ = &scene_->CreateEntity("HUD Layout").AddComponent<HudLayout>();
+    hudLayout_->canvas = interface_.root.canvas;
+    hudLayout_->camera = camera_;
+    hudLayout_->view = &tableView_;
+    hudLayout_->table = layout_;
+    hudLayout_->controls = &interface_.controls;
+    for (Entity** bar : {&hudLayout_->leftBar, &hudLayout_->rightBar}) {
+        *bar = &widgets::AddStretched(*interface_.root.letterboxLayer, "Letterbox Bar");
+        auto& image = (*bar)->AddComponent<ui2d::Image>();
+        const Vec4 clear = camera_->clearColor;
+        image.color = ui2d::Color{clear.r, clear.g, clear.b, 1.0f};
+        image.raycastTarget = false;
+    }
     turnSigns_ = &scene_->CreateEntity("Turn Signs").AddComponent<TurnSigns>();
     turnSigns_->boards = c.boardGroup;
     turnSigns_->view = &tableView_;

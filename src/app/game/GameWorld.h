@@ -52,6 +52,7 @@ class GameFlow;
 class LocalMatchMakerLink;
 class TabManagerControls;
 class TurnSigns;
+class HudLayout;
 
 // The main menu's own screen: the title and the Quick Game and Multiplayer buttons over the menu dice.
 struct MainMenuScreen {
@@ -89,6 +90,7 @@ public:
     ClickHandler& Clicks() const { return *clickHandler_; }
     GameFlow& Flow() const { return *flow_; }
     TurnSigns& Signs() const { return *turnSigns_; }
+    const HudLayout& Hud() const { return *hudLayout_; }
     GameScene& Content() const { return *content_; }
     PrefsStore& Prefs() const;
     HouseAdPage& AdPage() const { return *adPage_; }
@@ -157,6 +159,7 @@ private:
     ClickHandler* clickHandler_ = nullptr;
     GameFlow* flow_ = nullptr;
     TurnSigns* turnSigns_ = nullptr;
+    HudLayout* hudLayout_ = nullptr;
     HouseAdPage* adPage_ = nullptr;
     ui2d::TextLabel* networkStatus_ = nullptr;
     Entity* wonDie_ = nullptr;
