@@ -328,6 +328,9 @@ void GameWorld::BuildInterface(Vec2 screenPixels) {
     lanLink_ = &scene_->CreateEntity("LAN Match Maker").AddComponent<LocalMatchMakerLink>();
     multiplayer_ = BuildMultiplayerPage(*interface_.root.pagesLayer, lanLink_);
     lanLink_->waitingTitle = multiplayer_.lookingForGame.controller->title;
+    lanLink_->retryButton = multiplayer_.lookingForGame.retry.entity;
+    LocalMatchMakerLink* link = lanLink_;
+    multiplayer_.lookingForGame.retry.button->m_OnClick.AddListener([link] { link->RetryJoin(); });
 
     // The session's developer overlay, along the bottom edge, under the advertisement only.
     Entity& status = widgets::AddPinned(*interface_.root.root, "Network Status", Vec2(0.5f, 1.0f),

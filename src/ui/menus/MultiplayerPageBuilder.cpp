@@ -68,6 +68,10 @@ LookingForGameScreen BuildLookingForGamePage(Entity& pagesLayer, ILocalMatchMake
     }
     built.cancel = widgets::AddButton(card, "CancelButton", "Cancel", widgets::DangerButton(),
                                       Vec2(0.5f, 1.0f), BUTTON_SIZE, Vec2(0.0f, -48.0f));
+    // Offered once a search found nothing; what it does is the match-maker's.
+    built.retry = widgets::AddButton(card, "RetryButton", "Retry", widgets::PrimaryButton(), Vec2(0.5f, 1.0f),
+                                     BUTTON_SIZE, Vec2(0.0f, -48.0f - BUTTON_SIZE.y - 16.0f));
+    built.retry.entity->SetActive(false);
 
     built.page = &AddSlidingPage(card);
     built.controller = &card.AddComponent<LookingForGamePage>();

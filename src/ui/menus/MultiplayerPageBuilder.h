@@ -18,6 +18,7 @@ struct LookingForGameScreen {
     CanvasPage* page = nullptr;
     LookingForGamePage* controller = nullptr;
     widgets::ButtonParts cancel;
+    widgets::ButtonParts retry;
 };
 
 // The multiplayer page with its LAN and split-screen tabs. There is no internet tab: the internet

@@ -446,6 +446,40 @@ TEST_F(LanPlayTest, AHostThatCannotListenStopsAnnouncingAndSaysSo) {
     EXPECT_TRUE(host->world->Multiplayer().page->IsShowing());
 }
 
+TEST_F(LanPlayTest, AJoinThatFindsNoGameSaysSoAfterFifteenSecondsAndRetryFindsTheHostLater) {
+    PressOnTheLanTab(*joiner, joiner->world->Multiplayer().join);
+    const Entity& retry = *joiner->Waiting().retry.entity;
+    RunFor(LocalMatchMakerLink::JOIN_TIMEOUT_SECONDS - 1.0);
+    EXPECT_EQ(joiner->WaitingTitle(), LanGameUIManager::JOINING_TITLE);
+    EXPECT_FALSE(retry.ActiveInHierarchy());
+    EXPECT_TRUE(joiner->Discovery().Running());
+    RunFor(2.0);
+    EXPECT_EQ(joiner->WaitingTitle(), LocalMatchMakerLink::NO_GAME_TITLE);
+    ASSERT_TRUE(retry.ActiveInHierarchy());
+    EXPECT_FALSE(joiner->Discovery().Running()) << "it stopped listening";
+
+    // A friend hosts now; Retry looks again and finds the game.
+    PressOnTheLanTab(*host, host->world->Multiplayer().host);
+    Tap(*joiner, retry);
+    EXPECT_FALSE(retry.ActiveInHierarchy());
+    EXPECT_EQ(joiner->WaitingTitle(), LanGameUIManager::JOINING_TITLE);
+    ASSERT_TRUE(RunUntil([&] { return BothPlaying(); }, 30.0));
+}
+
+TEST_F(LanPlayTest, AHostWhoseAnnouncementReachesNobodySaysSoOnScreen) {
+    // A device whose only broadcast address cannot be sent to.
+    Remove(host);
+    network.broadcastAddresses = {"no broadcast address"};
+    host = Build("lonely host", 5);
+    ASSERT_TRUE(host->world);
+    PressOnTheLanTab(*host, host->world->Multiplayer().host);
+    ASSERT_TRUE(
+        RunUntil([&] { return host->WaitingTitle() == LocalMatchMakerLink::ANNOUNCE_FAILED_TITLE; }, 2.0))
+        << host->WaitingTitle();
+    EXPECT_TRUE(host->Manager().IsNetworkActive()) << "the game itself is still hosted";
+    EXPECT_TRUE(host->Waiting().page->IsShowing());
+}
+
 TEST_F(LanPlayTest, AGameGivenUpOnTheJoiningDeviceEndsOnBothAndEachGoesBackToTheMenu) {
     HostAndJoin();
     ASSERT_TRUE(RunUntil([&] { return BothPlaying() && host->AtTheTable() && joiner->AtTheTable(); }, 20.0));
