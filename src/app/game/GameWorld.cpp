@@ -61,6 +61,7 @@
 #include "ui/pages/CanvasPage.h"
 #include "ui/pages/CanvasShowable.h"
 #include "ui/pages/PageManager.h"
+#include "ui/widgets/TextField.h"
 #include "ui/widgets/WidgetFactory.h"
 
 namespace sixdice::game {
@@ -539,13 +540,39 @@ void GameWorld::HandlePlatformEvents() {
     pointerInput_.BeginFrame();
     const std::vector<ui2d::PointerEvent> events = std::exchange(pendingPointer_, {});
     for (const ui2d::PointerEvent& event : events) {
+        // A press anywhere but on the field with the keyboard lets go of it.
+        if (TextField* field = TextField::focused;
+            field != nullptr && event.type == ui2d::PointerEvent::Type::Down) {
+            const std::optional<ui2d::Rect> rect = interface_.root.canvas->WindowRectOf(field->GetEntity());
+            if (!rect || !rect->Contains(event.position.x, event.position.y)) {
+                field->Blur();
+            }
+        }
         if (!interface_.root.canvas->HandlePointerEvent(event)) {
             pointerInput_.Feed(event);
         }
     }
 }
 
+void GameWorld::OnText(const std::string& text) {
+    TextField* field = TextField::focused;
+    if (field == nullptr) {
+        return;
+    }
+    if (text == "\b") {
+        field->Backspace();
+    } else if (text == "\r") {
+        field->Blur();
+    } else {
+        field->Type(text);
+    }
+}
+
 void GameWorld::OnKey(char key) {
+    // Keys typed into a field are not shortcuts.
+    if (TextField::focused != nullptr) {
+        return;
+    }
     TabManager& tabs = *interface_.controls.tabManager;
     if (key == 'r' || key == 'R') {
         tabs.TriggerShortcut(TabButtonType::Roll);

@@ -82,6 +82,8 @@ public:
     void QueuePointerEvent(const ui2d::PointerEvent& event) { pendingPointer_.push_back(event); }
     // Desktop shortcuts: R roll, P pass, 1-6 tap the person's dice. They act as the taps would.
     void OnKey(char key);
+    // Typed text for the text field that has the keyboard; "\b" deletes, "\r" lets go of it.
+    void OnText(const std::string& text);
     void Resize(Vec2 screenPixels);
 
     ui2d::Canvas& Canvas() const { return *interface_.root.canvas; }

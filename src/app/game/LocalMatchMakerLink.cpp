@@ -1,5 +1,6 @@
 #include "app/game/LocalMatchMakerLink.h"
 
+#include "app/netplay/Netplay.h"
 #include "match/GameCreator.h"
 #include "match/NetworkConfig.h"
 #include "net/LocalMatchMaker.h"
@@ -79,6 +80,7 @@ void LocalMatchMakerLink::JoinLocalGame() {
         retryButton->SetActive(false);
     }
     gameStarted_ = false;
+    joinedAddress_.clear();
     localMatchMaker->JoinLocalGame();
     if (myNetworkDiscovery->Running()) {
         StartTask(_GiveUpJoining(), "_GiveUpJoining");
@@ -89,16 +91,51 @@ void LocalMatchMakerLink::JoinLocalGame() {
     StartTask(_ShowProblem(JOIN_FAILED_TITLE), "_ShowProblem");
 }
 
+void LocalMatchMakerLink::JoinGameAt(const std::string& address) {
+    if (!Linked()) {
+        return;
+    }
+    StopAllTasks();
+    localMatchMaker->StopNetworking();
+    hosting_ = false;
+    gameStarted_ = false;
+    if (retryButton != nullptr) {
+        retryButton->SetActive(false);
+    }
+    const std::optional<HostAddress> host = ParseHostAddress(address, LocalMatchMaker::DEFAULT_PORT);
+    if (!host) {
+        Log::Warning("LAN: \"" + address + "\" is not a host address");
+        StartTask(_ShowProblem(BAD_ADDRESS_TITLE), "_ShowProblem");
+        return;
+    }
+    joinedAddress_ = address;
+    networkGameManager->matchSize = NetworkConfig::Wifi().matchSize;
+    networkGameManager->networkAddress = host->address;
+    networkGameManager->networkPort = host->port;
+    if (GameCreator::singleton != nullptr) {
+        GameCreator::singleton->AssignNextMultiplayerGame(GameOptions::LAN());
+    }
+    Log::Info("LAN: joining the game at " + host->address + ":" + std::to_string(host->port));
+    networkGameManager->StartClient();
+    StartTask(_GiveUpJoining(), "_GiveUpJoining");
+}
+
 void LocalMatchMakerLink::RetryJoin() {
-    JoinLocalGame();
-    if (waitingTitle != nullptr && myNetworkDiscovery != nullptr && myNetworkDiscovery->Running()) {
+    if (!joinedAddress_.empty()) {
+        JoinGameAt(std::string(joinedAddress_));
+    } else {
+        JoinLocalGame();
+    }
+    if (waitingTitle != nullptr && retryButton != nullptr && !retryButton->ActiveSelf()) {
         waitingTitle->text = LanGameUIManager::JOINING_TITLE;
     }
 }
 
 FrameTask LocalMatchMakerLink::_GiveUpJoining() {
     co_await WaitForSecondsRealtime(JOIN_TIMEOUT_SECONDS);
-    if (gameStarted_ || (networkGameManager != nullptr && networkGameManager->IsClientActive())) {
+    // A client session that reached its host has a game by now; one still knocking has not.
+    if (gameStarted_ ||
+        (joinedAddress_.empty() && networkGameManager != nullptr && networkGameManager->IsClientActive())) {
         co_return;
     }
     Log::Warning("LAN: no game was announced in " + std::to_string(static_cast<int>(JOIN_TIMEOUT_SECONDS)) +

@@ -28,6 +28,7 @@ public:
     static constexpr const char* JOIN_FAILED_TITLE = "Cannot Look For Games";
     static constexpr const char* ANNOUNCE_FAILED_TITLE = "Game Not Announced";
     static constexpr const char* NO_GAME_TITLE = "No Game Found";
+    static constexpr const char* BAD_ADDRESS_TITLE = "Not A Host Address";
     // How long a join looks for an announced game before it gives up and offers to try again.
     static constexpr double JOIN_TIMEOUT_SECONDS = 15.0;
 
@@ -42,6 +43,7 @@ public:
     void HostLocalGame() override;
     void JoinLocalGame() override;
     void StopNetworking() override;
+    void JoinGameAt(const std::string& address) override;
     // After a join that found nothing: look again, on the same waiting page.
     void RetryJoin();
 
@@ -56,6 +58,8 @@ private:
 
     bool gameStarted_ = false;
     bool hosting_ = false;
+    // The address of the last join by address; empty for a join by announcement.
+    std::string joinedAddress_;
     // The game creator's Signal outlives this component; its listener checks this first.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/core/Component.h"
 #include "ui/common/LifetimeToken.h"
 #include "ui/menus/NetworkMode.h"
@@ -9,6 +11,7 @@ namespace sixdice {
 class CanvasPage;
 class ILocalMatchMaker;
 class LookingForGamePage;
+class TextField;
 class MultiplayerPageTabManager;
 
 // The LAN tab: host or join, then wait on the waiting page. Leaving the tab or closing the page stops
@@ -25,6 +28,8 @@ public:
 
     void HandleQuickButtonClick();
     void HandleJoinButtonClick();
+    // Join the host the person typed the address of.
+    void HandleJoinAddressClick(const std::string& address);
     void HandleNetworkModeSelect(NetworkMode mode);
     void HandlePageClose();
 

@@ -11,6 +11,7 @@ class LanGameUIManager;
 class LookingForGamePage;
 class MultiplayerPageTabManager;
 class SplitScreenUI;
+class TextField;
 
 // The waiting page of LAN play: a title, a row of dice and a cancel button.
 struct LookingForGameScreen {
@@ -35,6 +36,9 @@ struct MultiplayerScreen {
     Entity* splitScreenPanel = nullptr;
     widgets::ButtonParts host;
     widgets::ButtonParts join;
+    widgets::ButtonParts addressField;
+    TextField* address = nullptr;
+    widgets::ButtonParts joinAt;
     widgets::ButtonParts startSplitScreen;
     widgets::ButtonParts close;
     LookingForGameScreen lookingForGame;

@@ -132,6 +132,35 @@ TEST(ResultsWording, SaysWhoWonAndWhy) {
     }
 }
 
+TEST(HostAddress, ANameOrAddressWithAnOptionalPort) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* address;
+        int port;
+    };
+    const Case cases[] = {
+        {"192.168.1.20", true, "192.168.1.20", 7777},
+        {"192.168.1.20:7801", true, "192.168.1.20", 7801},
+        {"game-box.local", true, "game-box.local", 7777},
+        {"", false, "", 0},
+        {":7000", false, "", 0},
+        {"host:0", false, "", 0},
+        {"host:65536", false, "", 0},
+        {"host:7x", false, "", 0},
+        {"a b", false, "", 0},
+        {"x;rm -rf /", false, "", 0},
+    };
+    for (const Case& c : cases) {
+        const std::optional<HostAddress> parsed = ParseHostAddress(c.text, 7777);
+        ASSERT_EQ(parsed.has_value(), c.ok) << c.text;
+        if (parsed) {
+            EXPECT_EQ(parsed->address, c.address);
+            EXPECT_EQ(parsed->port, c.port);
+        }
+    }
+}
+
 TEST(FrameStatistics, ReportsMediansAndNinetyNinthPercentiles) {
     FrameStatistics stats;
     for (int i = 1; i <= 100; ++i) {

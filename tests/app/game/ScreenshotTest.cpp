@@ -57,8 +57,8 @@ TEST(GameOnScreen, AutoplayShowsTheTable) {
     // counting leaks, the headless tests still count ours.
     const std::string command =
         std::string("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1024x1280x24' ") +
-        SIXDICE_GAME_BINARY + " --start quick --autoplay --seconds 8 --frame-stats --screenshot " + shot + " --data-dir " +
-        (dir / "data").string() + " > " + (dir / "out.txt").string() + " 2>&1";
+        SIXDICE_GAME_BINARY + " --start quick --autoplay --seconds 8 --frame-stats --screenshot " + shot +
+        " --data-dir " + (dir / "data").string() + " > " + (dir / "out.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "out.txt").string();
 
     // With no sound card the game says so once; ALSA's own lines are not shown.
