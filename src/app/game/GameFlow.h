@@ -47,7 +47,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    FrameTask _ApplyControlsLayout();
     void GameDidStart(const GameOptions& options);
 
     bool inGame_ = false;

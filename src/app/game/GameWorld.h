@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/game/GameNetwork.h"
@@ -20,9 +21,16 @@
 #include "platform/ui2d/PointerEvent.h"
 #include "progression/PlayerDataInterface.h"
 #include "ui/builders/GameInterfaceBuilder.h"
+#include "ui/builders/MainMenuBuilder.h"
 #include "ui/events/UiChannels.h"
+#include "ui/info/HowToPlayPageBuilder.h"
+#include "ui/info/InfoPagesBuilder.h"
+#include "ui/info/StatisticsPageBuilder.h"
 #include "ui/menu/DieLooks.h"
+#include "ui/menus/CustomGamePageBuilder.h"
 #include "ui/menus/MultiplayerPageBuilder.h"
+#include "ui/settings/SettingsPageBuilder.h"
+#include "ui/widgets/ConfirmDialog.h"
 #include "ui/widgets/UiClips.h"
 
 namespace sixdice {
@@ -50,12 +58,21 @@ class GameFlow;
 class LocalMatchMakerLink;
 class TabManagerControls;
 
-// The main menu's own screen: the title and the Quick Game and Multiplayer buttons over the menu dice.
-struct MainMenuScreen {
-    Entity* entity = nullptr;
-    CanvasShowable* showable = nullptr;
-    widgets::ButtonParts quickGame;
-    widgets::ButtonParts multiplayer;
+// Every page a player reaches from the main menu, the pause page or the in-game ribbon.
+struct MenuPages {
+    CustomGameScreen customGame;
+    SettingsScreen settings;
+    StatisticsScreen statistics;
+    HowToPlayScreen howToPlay;
+    AboutScreen about;
+    NewsScreen news;
+    ConfirmDialogScreen confirm;
+};
+
+// What the program decides about a run that the tests leave at their defaults.
+struct GameWorldOptions {
+    // The news page opens by itself at start when there is news not yet seen.
+    bool newsAtStart = false;
 };
 
 // The whole running game in one scene: the table and the menu set side by side, the camera rig
@@ -65,7 +82,8 @@ class GameWorld {
 public:
     // Null, with the reason logged, when the authored table cannot be read.
     static std::unique_ptr<GameWorld> Create(Clock& clock, render::Renderer& renderer, Vec2 screenPixels,
-                                             std::uint64_t seed, const GameNetwork& network = {});
+                                             std::uint64_t seed, const GameNetwork& network = {},
+                                             const GameWorldOptions& options = {});
 
     ~GameWorld();
     GameWorld(const GameWorld&) = delete;
@@ -91,6 +109,11 @@ public:
     const GameInterface& Interface() const { return interface_; }
     const MainMenuScreen& MainMenu() const { return mainMenu_; }
     const MultiplayerScreen& Multiplayer() const { return multiplayer_; }
+    const MenuPages& Pages() const { return pages_; }
+    // The page names of --show-page: menu, custom, collection, settings, statistics, howtoplay,
+    // about, news. False for any other name.
+    static const std::vector<std::string>& PageNames();
+    bool ShowPage(const std::string& name);
     MainMenuDice& MenuDice() const { return *menuDice_; }
     LocalMatchMakerLink& LanMatchMaker() const { return *lanLink_; }
     PlayerDataInterface& PlayerDataGateway() const;
@@ -103,18 +126,22 @@ public:
     Vec2 ScreenPointOf(const Vec3& world) const;
 
 private:
-    GameWorld(Clock& clock, render::Renderer& renderer, std::uint64_t seed, const GameNetwork& network);
+    GameWorld(Clock& clock, render::Renderer& renderer, std::uint64_t seed, const GameNetwork& network,
+              const GameWorldOptions& options);
     bool Build(Vec2 screenPixels);
     void BuildSet();
     void BuildCamera(Vec2 screenPixels);
     void BuildMenuDice();
     void BuildInterface(Vec2 screenPixels);
     void BuildLanPlay();
+    void BuildPlayerPages();
+    void ConnectThePages();
     void ConnectTheMatch();
     void HandlePlatformEvents();
 
     render::Renderer& renderer_;
     GameNetwork network_;
+    GameWorldOptions options_;
     GameClips clips_;
     FileAnalyticsSink analyticsSink_;
     std::unique_ptr<Scene> scene_;
@@ -137,6 +164,7 @@ private:
     GameInterface interface_;
     MainMenuScreen mainMenu_;
     MultiplayerScreen multiplayer_;
+    MenuPages pages_;
     render::Camera* camera_ = nullptr;
     CameraRigController* rig_ = nullptr;
     ClickHandler* clickHandler_ = nullptr;
