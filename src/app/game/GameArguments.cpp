@@ -25,6 +25,12 @@ bool ParseSize(std::string_view text, int& width, int& height) {
 
 }  // namespace
 
+const std::vector<std::string>& GameArguments::PageNames() {
+    static const std::vector<std::string> names{"menu",       "custom",    "collection", "settings",
+                                                "statistics", "howtoplay", "about",      "news"};
+    return names;
+}
+
 std::optional<CommandLineExit> GameArguments::Parse(const std::vector<std::string>& args,
                                                     GameArguments& out) {
     out = GameArguments();
@@ -49,6 +55,8 @@ std::optional<CommandLineExit> GameArguments::Parse(const std::vector<std::strin
     app.add_option("--screenshot", out.screenshot, "save the last frame as a PNG at the end")
         ->check(NON_EMPTY);
     app.add_option("--seed", out.seed, "the seed of the game's random draws");
+    app.add_option("--show-page", out.showPage, "open this page at start-up (for screenshots)")
+        ->check(CLI::IsMember(PageNames()));
     NetplayFlags netplay;
     CLI::Option_group* devices = app.add_option_group("Two devices", "with --headless --autoplay");
     AddNetplayFlags(*devices, netplay);

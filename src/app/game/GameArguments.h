@@ -21,6 +21,9 @@ struct GameArguments {
     double seconds = 0.0;  // 0: until the window closes
     std::string screenshot;
     std::uint64_t seed = 0;
+    // A page to open straight from start-up, one of PAGE_NAMES; empty: the main menu as usual.
+    std::string showPage;
+    static const std::vector<std::string>& PageNames();
     // Set when the command line asks for the headless two-device game.
     std::optional<NetplayOptions> netplay;
 

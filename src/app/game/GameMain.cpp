@@ -83,11 +83,17 @@ int main(int argc, char** argv) {
     AppServices::SetCurrent(args.headless ? static_cast<AppServices*>(&headlessServices) : &appServices);
 
     SystemClock clock;
-    std::unique_ptr<game::GameWorld> world = game::GameWorld::Create(clock, *renderer, renderer->ScreenSize(),
-                                                                     args.seed, game::GameNetwork::Lan());
+    game::GameWorldOptions worldOptions;
+    // A page asked for on the command line is what shows, not the news over it.
+    worldOptions.newsAtStart = args.showPage.empty();
+    std::unique_ptr<game::GameWorld> world = game::GameWorld::Create(
+        clock, *renderer, renderer->ScreenSize(), args.seed, game::GameNetwork::Lan(), worldOptions);
     if (!world) {
         AudioOutput::SetCurrent(nullptr);
         return 1;
+    }
+    if (!args.showPage.empty()) {
+        world->ShowPage(args.showPage);
     }
     std::unique_ptr<game::AutoplayBot> bot =
         args.autoplay ? std::make_unique<game::AutoplayBot>(*world) : nullptr;

@@ -497,12 +497,6 @@ void GameWorld::ConnectTheMatch() {
     c.gameCreator->hideMultiplayerCanvasPage = [multiplayerPage] { multiplayerPage->Hide(); };
 }
 
-const std::vector<std::string>& GameWorld::PageNames() {
-    static const std::vector<std::string> names{"menu",       "custom",    "collection", "settings",
-                                                "statistics", "howtoplay", "about",      "news"};
-    return names;
-}
-
 bool GameWorld::ShowPage(const std::string& name) {
     CanvasPage* page = nullptr;
     if (name == "menu") {

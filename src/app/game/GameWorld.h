@@ -110,9 +110,8 @@ public:
     const MainMenuScreen& MainMenu() const { return mainMenu_; }
     const MultiplayerScreen& Multiplayer() const { return multiplayer_; }
     const MenuPages& Pages() const { return pages_; }
-    // The page names of --show-page: menu, custom, collection, settings, statistics, howtoplay,
-    // about, news. False for any other name.
-    static const std::vector<std::string>& PageNames();
+    // Opens a page in place of the main menu: menu, custom, collection, settings, statistics,
+    // howtoplay, about or news. False for any other name.
     bool ShowPage(const std::string& name);
     MainMenuDice& MenuDice() const { return *menuDice_; }
     LocalMatchMakerLink& LanMatchMaker() const { return *lanLink_; }

@@ -18,7 +18,7 @@ constexpr Vec2 CLOSE_BUTTON{200.0f, theme::MIN_TAP_SIZE};
 constexpr float SHEET_TOP = 124.0f;
 constexpr float DIE_SIZE = 40.0f;
 constexpr float DIE_STEP = 46.0f;
-constexpr float SCORE_ROW = 58.0f;
+constexpr float SCORE_ROW = 55.0f;
 constexpr float SMALL_FONT = 22.0f;
 
 struct ScoringLine {
@@ -59,8 +59,7 @@ void AddScoringSheet(Entity& sheet) {
         top += SCORE_ROW;
     }
     widgets::AddTextLines(sheet, "Footnote",
-                          {"Only dice of one throw combine.", "Tap a die to set it aside; tap it again",
-                           "to take it back before you roll."},
+                          {"Only dice of one throw combine.", "Tap a die again to take it back."},
                           top + 12.0f, 460.0f, SMALL_FONT, theme::TEXT_MUTED);
 }
 
