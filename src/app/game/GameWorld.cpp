@@ -225,9 +225,9 @@ bool GameWorld::Build(Vec2 screenPixels) {
     AssignGameClips(*content_->audio, clips_);
     // One store for the whole game: the match's is the one written back.
     PrefsStore::SetDefault(content_->prefs.get());
-    BuildPlayerPages();
     layout_ = LayoutFor(content_->tableData);
     dieLooks_ = std::make_unique<DieLooks>(renderer_, FacesAsRead(), content_->tableData.dieSize);
+    BuildPlayerPages();
     BuildSet();
     BuildCamera(screenPixels);
     BuildMenuDice();
@@ -354,6 +354,7 @@ void GameWorld::BuildInterface(Vec2 screenPixels) {
 void GameWorld::BuildPlayerPages() {
     GameScene& c = *content_;
     Entity& pages = *interface_.root.pagesLayer;
+    pages_.collection = BuildCollectionPage(pages, *c.playerData, *c.rewards, *c.catalogue, *dieLooks_);
     pages_.statistics = BuildStatisticsPage(pages, *c.prefs, *c.playerData, *c.catalogue);
     // Last on the layer, so it covers whichever page asks.
     pages_.confirm = BuildConfirmDialog(pages, "ConfirmDialog");
@@ -377,6 +378,7 @@ void GameWorld::ConnectThePages() {
             }
         });
     };
+    openFromMenu(mainMenu_.collection, pages_.collection.page);
     openFromMenu(mainMenu_.statistics, pages_.statistics.page);
     openFromMenu(mainMenu_.settings, pages_.settings.page);
     openFromMenu(mainMenu_.howToPlay, pages_.howToPlay.page);
@@ -503,6 +505,8 @@ bool GameWorld::ShowPage(const std::string& name) {
         return true;
     } else if (name == "custom") {
         page = pages_.customGame.page;
+    } else if (name == "collection") {
+        page = pages_.collection.page;
     } else if (name == "settings") {
         page = pages_.settings.page;
     } else if (name == "statistics") {

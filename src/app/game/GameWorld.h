@@ -22,6 +22,7 @@
 #include "progression/PlayerDataInterface.h"
 #include "ui/builders/GameInterfaceBuilder.h"
 #include "ui/builders/MainMenuBuilder.h"
+#include "ui/collection/CollectionPageBuilder.h"
 #include "ui/events/UiChannels.h"
 #include "ui/info/HowToPlayPageBuilder.h"
 #include "ui/info/InfoPagesBuilder.h"
@@ -61,6 +62,7 @@ class TabManagerControls;
 // Every page a player reaches from the main menu, the pause page or the in-game ribbon.
 struct MenuPages {
     CustomGameScreen customGame;
+    CollectionScreen collection;
     SettingsScreen settings;
     StatisticsScreen statistics;
     HowToPlayScreen howToPlay;
