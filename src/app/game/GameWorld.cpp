@@ -366,7 +366,7 @@ void GameWorld::ConnectThePages() {
     // A page opened from the main menu takes the menu's place and gives it back when it goes, unless
     // a game started meanwhile.
     const auto openFromMenu = [flow, menu](widgets::ButtonParts& button, CanvasPage* page) {
-        page->m_OnHide.AddListener([flow, menu] {
+        page->m_WillHide.AddListener([flow, menu] {
             if (!flow->InGame()) {
                 menu->Show();
             }
