@@ -129,7 +129,8 @@ int main(int argc, char** argv) {
         const double tickMs = MillisecondsSince(tickStart);
         const double renderMs = renderer->LastFrameStats().renderMs;
         stats.Add(MillisecondsSince(frameStart), std::max(0.0, tickMs - renderMs), renderMs);
-        if (args.seconds > 0.0 && clock.Now() >= args.seconds) {
+        // A page opened for its picture is pictured where it stops, however slow the first frames were.
+        if (args.seconds > 0.0 && clock.Now() >= args.seconds && world->ShownPageInPlace()) {
             break;
         }
         // No vsync (see Window): the loop keeps to 60 frames a second itself.

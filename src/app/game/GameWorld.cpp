@@ -523,7 +523,13 @@ bool GameWorld::ShowPage(const std::string& name) {
     }
     mainMenu_.showable->Hide();
     page->Show();
+    shownPage_ = page;
     return true;
+}
+
+bool GameWorld::ShownPageInPlace() const {
+    return !mainMenu_.showable->IsMoving() &&
+           (shownPage_ == nullptr || (shownPage_->IsShowing() && !shownPage_->IsMoving()));
 }
 
 std::vector<Entity*> GameWorld::PlayerPhantoms() const {

@@ -37,6 +37,7 @@
 namespace sixdice {
 
 class CameraRigController;
+class CanvasPage;
 class CanvasShowable;
 class ClickHandler;
 class MainMenuDice;
@@ -115,6 +116,8 @@ public:
     // Opens a page in place of the main menu: menu, custom, collection, settings, statistics,
     // howtoplay, about or news. False for any other name.
     bool ShowPage(const std::string& name);
+    // The page ShowPage opened (or the menu) stands still in its place.
+    bool ShownPageInPlace() const;
     MainMenuDice& MenuDice() const { return *menuDice_; }
     LocalMatchMakerLink& LanMatchMaker() const { return *lanLink_; }
     PlayerDataInterface& PlayerDataGateway() const;
@@ -166,6 +169,7 @@ private:
     MainMenuScreen mainMenu_;
     MultiplayerScreen multiplayer_;
     MenuPages pages_;
+    CanvasPage* shownPage_ = nullptr;
     render::Camera* camera_ = nullptr;
     CameraRigController* rig_ = nullptr;
     ClickHandler* clickHandler_ = nullptr;
