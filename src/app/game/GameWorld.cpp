@@ -8,6 +8,7 @@
 #include "app/game/GameFlow.h"
 #include "app/game/GameHooks.h"
 #include "app/game/LocalMatchMakerLink.h"
+#include "app/game/SelectionHud.h"
 #include "app/game/SessionTransport.h"
 #include "app/game/TableDressing.h"
 #include "app/scene/GameScene.h"
@@ -467,6 +468,9 @@ void GameWorld::ConnectTheMatch() {
     dressing.dieProxy = meshes_.dieProxy;
     dressing.plankMesh = renderer_.CreateMesh(render::BuildRoundedBox(c.tableData.bustPlankSize, 0.2f, 3));
 
+    selectionHud_ = &BuildSelectionHud(*interface_.root.hudLayer, tabs);
+    selectionHud_->tapDie = [this](Entity* die) { TapDieIfReachable(die); };
+
     flow_ = &scene_->CreateEntity("Game Flow").AddComponent<GameFlow>();
     flow_->creator = c.gameCreator;
     flow_->rig = rig_;
@@ -563,21 +567,26 @@ void GameWorld::OnKey(char key) {
         tabs.TriggerShortcut(TabButtonType::Roll);
     } else if (key == 'p' || key == 'P') {
         tabs.TriggerShortcut(TabButtonType::Pass);
+    } else if (key == 'a' || key == 'A') {
+        selectionHud_->TakeAllScoringDice();
     } else if (key >= '1' && key <= '6') {
         const std::vector<Entity*> phantoms = PlayerPhantoms();
         const auto index = static_cast<size_t>(key - '1');
         Entity* phantom = index < phantoms.size() ? phantoms[index] : nullptr;
-        // Only a die a tap could reach: its phantom inside the play area, with the camera still and
-        // no page open.
-        if (phantom == nullptr ||
-            phantom->layer != Constants::NameToLayer(Constants::LAYERS::IN_BOUNDS_OBJECT) ||
-            rig_->IsMoving() || (PageManager::main != nullptr && PageManager::main->IsPageOpenOrMoving())) {
-            return;
-        }
-        if (const auto* follower = phantom->GetComponent<IPhantomFollower>()) {
-            clickHandler_->m_DieClicked.Invoke(follower->GetFollowObject());
+        if (const auto* follower = phantom != nullptr ? phantom->GetComponent<IPhantomFollower>() : nullptr) {
+            TapDieIfReachable(follower->GetFollowObject());
         }
     }
+}
+
+void GameWorld::TapDieIfReachable(Entity* die) {
+    const auto* made = die != nullptr ? die->GetComponent<MakePhantom>() : nullptr;
+    const Entity* phantom = made != nullptr ? made->phantomObject : nullptr;
+    if (phantom == nullptr || phantom->layer != Constants::NameToLayer(Constants::LAYERS::IN_BOUNDS_OBJECT) ||
+        rig_->IsMoving() || (PageManager::main != nullptr && PageManager::main->IsPageOpenOrMoving())) {
+        return;
+    }
+    clickHandler_->m_DieClicked.Invoke(die);
 }
 
 void GameWorld::Resize(Vec2 screenPixels) {

@@ -56,6 +56,7 @@ class Canvas;
 namespace game {
 
 class CameraRigHook;
+class SelectionHud;
 class GameFlow;
 class LocalMatchMakerLink;
 class TabManagerControls;
@@ -97,7 +98,8 @@ public:
 
     // Handled in the next frame's event phase, in order.
     void QueuePointerEvent(const ui2d::PointerEvent& event) { pendingPointer_.push_back(event); }
-    // Desktop shortcuts: R roll, P pass, 1-6 tap the person's dice. They act as the taps would.
+    // Desktop shortcuts: R roll, P pass, 1-6 tap the person's dice, A takes every scoring die. They act
+    // as the taps would.
     void OnKey(char key);
     void Resize(Vec2 screenPixels);
 
@@ -120,6 +122,7 @@ public:
     bool ShownPageInPlace() const;
     MainMenuDice& MenuDice() const { return *menuDice_; }
     LocalMatchMakerLink& LanMatchMaker() const { return *lanLink_; }
+    SelectionHud& Selection() const { return *selectionHud_; }
     PlayerDataInterface& PlayerDataGateway() const;
     // The phantoms of the local person's dice in index order; empty outside a game.
     std::vector<Entity*> PlayerPhantoms() const;
@@ -142,6 +145,8 @@ private:
     void ConnectThePages();
     void ConnectTheMatch();
     void HandlePlatformEvents();
+    // A tap on a real die, when a tap could reach it: its phantom on the felt, no page, camera still.
+    void TapDieIfReachable(Entity* die);
 
     render::Renderer& renderer_;
     GameNetwork network_;
@@ -177,6 +182,7 @@ private:
     HouseAdPage* adPage_ = nullptr;
     MainMenuDice* menuDice_ = nullptr;
     LocalMatchMakerLink* lanLink_ = nullptr;
+    SelectionHud* selectionHud_ = nullptr;
     Scene::SystemId eventsSystem_ = 0;
     Scene::SystemId uiSystem_ = 0;
 };

@@ -108,7 +108,8 @@ DieCollectionCard& AddDieCard(Entity& row, int index) {
     // Over everything of the card: all owned copies are in the play set.
     Entity& lock = widgets::AddStretched(content, "Lock");
     AddFill(lock, ui2d::Color{0.02f, 0.03f, 0.05f, 0.62f}, theme::BUTTON_RADIUS, false);
-    Entity& lockText = widgets::AddPinned(lock, "LockText", Vec2(0.5f), Vec2(DIE_CARD_SIZE.x, 30.0f));
+    Entity& lockText =
+        widgets::AddPinned(lock, "LockText", TOP, Vec2(DIE_CARD_SIZE.x, 30.0f), Vec2(0.0f, 48.0f));
     widgets::AddLabel(lockText, "All in play", 20.0f, theme::TEXT);
     card.lockImage = &lock;
     lock.SetActive(false);
@@ -141,6 +142,7 @@ CollectionScreen BuildCollectionPage(Entity& pagesLayer, PlayerDataInterface& pl
     built.inspector = &inspectorArea.AddComponent<DieInspector>();
     built.inspector->view = &big;
     built.inspector->nameText = &widgets::AddLabel(inspectedName, "", theme::BODY_FONT, theme::GOLD);
+    built.inspector->emptyText = "No die chosen";
     built.inspector->allDice = &catalogue;
     built.inspector->dieLooks = &dieLooks;
     big.GetEntity().SetActive(false);

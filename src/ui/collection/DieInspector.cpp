@@ -15,6 +15,9 @@ void DieInspector::Start() {
     if (view != nullptr) {
         startingRotation = view->rotation;
     }
+    if (nameText != nullptr && nameText->text.empty()) {
+        nameText->text = emptyText;
+    }
 }
 
 void DieInspector::Update() {
@@ -41,7 +44,7 @@ void DieInspector::ChangeDie(const CollectibleDie* newDie) {
         view->GetEntity().SetActive(newDie != nullptr);
     }
     if (nameText != nullptr) {
-        nameText->text = newDie != nullptr ? newDie->name : std::string();
+        nameText->text = newDie != nullptr ? newDie->name : emptyText;
     }
     if (newDie == nullptr) {
         ResetRotation();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
@@ -24,6 +26,8 @@ public:
     const DiceCollection* allDice = nullptr;
     ui2d::ModelView* view = nullptr;
     ui2d::TextLabel* nameText = nullptr;
+    // What the name line says while no die is shown.
+    std::string emptyText;
     DieLooks* dieLooks = nullptr;
     // Radians per second about each axis; the die's body turning.
     Vec3 angularVelocity{0.0f};

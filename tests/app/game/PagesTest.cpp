@@ -6,6 +6,7 @@
 
 #include "app/game/GameFlow.h"
 #include "app/game/GameWorld.h"
+#include "app/game/SelectionHud.h"
 #include "match/GameCreator.h"
 #include "match/GameHandler.h"
 #include "platform/audio/AudioOutput.h"
@@ -20,9 +21,12 @@
 #include "progression/PlayerData.h"
 #include "progression/StatsController.h"
 #include "table/CameraRigController.h"
+#include "table/DieStateController.h"
 #include "table/PhantomDie.h"
 #include "ui/collection/DiceCollectionManager.h"
 #include "ui/collection/DieCollectionCard.h"
+#include "ui/controls/TabButton.h"
+#include "ui/controls/TabManager.h"
 #include "ui/menu/DieLooks.h"
 #include "ui/menu/MainMenuDice.h"
 #include "ui/menus/CustomGamePageHandler.h"
@@ -305,6 +309,41 @@ TEST_P(PagesTest, TheChosenPlayDieIsOnTheMenuTrayAndInTheNextGameAfterARestart) 
     const auto* phantom = world->PlayerPhantoms()[3]->GetComponent<PhantomDie>();
     ASSERT_NE(phantom->Look(), nullptr);
     EXPECT_EQ(phantom->Look()->id, "crimson");
+}
+
+TEST_P(PagesTest, WhilePickingRollSaysWhyItIsGreyAndTakeScoringPicksEveryScoringDie) {
+    TapOn(*world->MainMenu().quickGame.entity);
+    const auto personToPick = [&] {
+        const GameHandler* handler = GameHandler::singleton;
+        const TabButton* roll = world->Interface().controls.tabManager->CurrentRollButton();
+        return handler != nullptr && handler->gameInProgress &&
+               handler->gameStateStruct.currentPlayerTurn == PlayerType::Player && roll->IsShowing() &&
+               !roll->canvasShowable->IsMoving() && !world->Selection().ScoringDiceNotTaken().empty();
+    };
+    // Busts hand the turn over; wait for a throw of the person's that scored.
+    ASSERT_TRUE(RunUntil(personToPick, 120.0));
+    const SelectionHud& hud = world->Selection();
+    const TabButton& roll = *world->Interface().controls.tabManager->CurrentRollButton();
+    EXPECT_FALSE(roll.Interactable());
+    const auto reasonOnRoll = [&] {
+        return roll.GetEntity().FindChild("Reason")->GetComponent<ui2d::TextLabel>()->text;
+    };
+    EXPECT_EQ(reasonOnRoll(), "Select scoring dice");
+    EXPECT_FALSE(hud.pill->ActiveSelf());
+    const std::vector<Entity*> scoring = hud.ScoringDiceNotTaken();
+
+    TapOn(*hud.takeAll.entity, 0.3);
+    ASSERT_TRUE(RunUntil([&] { return roll.Interactable(); }, 2.0));
+    for (Entity* die : scoring) {
+        EXPECT_TRUE(die->GetComponent<DieStateController>()->isSelected.Get()) << die->name;
+    }
+    EXPECT_TRUE(hud.ScoringDiceNotTaken().empty());
+    EXPECT_FALSE(hud.takeAll.entity->ActiveSelf());
+    const int selected = GameHandler::singleton->gameStateStruct.playerPoints.selectedPoints;
+    EXPECT_GT(selected, 0);
+    EXPECT_TRUE(hud.pill->ActiveSelf());
+    EXPECT_EQ(hud.valueText->text, "Selected " + std::to_string(selected));
+    EXPECT_EQ(reasonOnRoll(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, PagesTest, ::testing::Values(Vec2(540.0f, 960.0f), Vec2(1080.0f, 1920.0f)),
