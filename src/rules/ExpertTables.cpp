@@ -65,7 +65,10 @@ ExpertTable SolveWithProgress(const ExpertRules& rules) {
                   "%");
     });
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    Log::Info("Solved the expert opponent for " + Describe(rules) + " in " + std::to_string(seconds) + " s");
+    if (seconds >= QUIET_SECONDS) {
+        Log::Info("Solved the expert opponent for " + Describe(rules) + " in " + std::to_string(seconds) +
+                  " s");
+    }
     return table;
 }
 
