@@ -122,6 +122,10 @@ FrameTask DicePlayer::SpawnDice() {
         BoardGroupManager::singleton != nullptr ? BoardGroupManager::singleton->realDiceContainer : nullptr;
     for (size_t i = 0; i < playDice.size() && i < DIE_COUNT; ++i) {
         Entity* die = SpawnDie(*playDice[i], container);
+        // A die that cannot be made is played as the default die, so the game can still start.
+        if (die == nullptr && playDice[i] != allDiceCollection->defaultDie) {
+            die = SpawnDie(*allDiceCollection->defaultDie, container);
+        }
         if (die == nullptr) {
             co_return;
         }
@@ -147,9 +151,11 @@ FrameTask DicePlayer::SpawnDice() {
 
 Entity* DicePlayer::SpawnDie(const CollectibleDie& collectibleDie, Entity* parent) {
     NetworkManager* manager = SessionManager();
+    const std::string& dieTemplate = collectibleDie.dieTemplate;
     Entity* die = manager != nullptr ? manager->Instantiate(dieTemplate, parent) : nullptr;
     if (die == nullptr) {
-        Log::Error("DicePlayer: cannot create a die from \"" + dieTemplate + "\"");
+        Log::Error("DicePlayer: cannot create the die \"" + collectibleDie.id + "\" from \"" + dieTemplate +
+                   "\"");
         return nullptr;
     }
     die->name = collectibleDie.name;
