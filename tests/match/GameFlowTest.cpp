@@ -316,6 +316,7 @@ TEST_F(Game, RestartOnlyAgainstTheComputer) {
 
 TEST_F(Game, RestartAgainstTheComputerQuitsAndStartsTheSameGameAgain) {
     GameOptions options = Options(true, FirstTurn::Opponent, 3000, 350, 0);
+    options.difficulty = AIDifficulty::Expert;
     Start(options);
     Frames(90);  // past the start lock-out
     // The new game may live where the first one did, so it is known by its start, not its address.
@@ -330,6 +331,7 @@ TEST_F(Game, RestartAgainstTheComputerQuitsAndStartsTheSameGameAgain) {
     });
     EXPECT_EQ(State().gameOptions.winningScore, 3000);
     EXPECT_EQ(State().gameOptions.pointsToStart, 350);
+    EXPECT_EQ(State().gameOptions.difficulty, AIDifficulty::Expert);
     EXPECT_EQ(State().currentPlayerTurn, PlayerType::Opponent);
 }
 
