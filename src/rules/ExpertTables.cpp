@@ -43,7 +43,7 @@ std::optional<ExpertTable> LoadFile(const std::filesystem::path& path, const Exp
         Log::Error("Cannot read the expert table " + path.string());
         return std::nullopt;
     }
-    std::optional<ExpertTable> table = ExpertTable::Deserialize(*bytes, rules);
+    std::optional<ExpertTable> table = ExpertTable::FromBytes(*bytes, rules);
     if (!table) {
         Log::Error("Ignoring the expert table " + path.string());
     }
@@ -109,7 +109,7 @@ bool ExpertTables::Keep(const ExpertTable& table) {
     FileSystem& fs = FileSystem::Disk();
     const std::filesystem::path folder = DataFolder::Path() / FOLDER;
     if (!fs.CreateDirectories(folder) ||
-        !WriteFileAtomic(fs, folder / FileName(table.Rules()), table.Serialize())) {
+        !WriteFileAtomic(fs, folder / FileName(table.Rules()), table.ToBytes())) {
         Log::Warning("Cannot keep the expert table in " + folder.string() + "; it is solved again next time");
         return false;
     }

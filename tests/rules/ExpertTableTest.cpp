@@ -322,8 +322,8 @@ TEST(DiceAIExpertTest, ATurnsChanceIsItsThrowsAverageAndABustLeavesTheOtherSides
 TEST(ExpertTableTest, ReadsBackWhatItWroteAndRefusesDamagedOrForeignBytes) {
     const ExpertRules rules{1000, 300};
     const ExpertTable table = ExpertTable::Solve(rules);
-    const std::string bytes = table.Serialize();
-    const std::optional<ExpertTable> again = ExpertTable::Deserialize(bytes, rules);
+    const std::string bytes = table.ToBytes();
+    const std::optional<ExpertTable> again = ExpertTable::FromBytes(bytes, rules);
     ASSERT_TRUE(again.has_value());
     for (int a = 0; a < 1000; a += STEP) {
         for (int b = 0; b < 1000; b += STEP) {
@@ -345,7 +345,7 @@ TEST(ExpertTableTest, ReadsBackWhatItWroteAndRefusesDamagedOrForeignBytes) {
     };
     for (const auto& c : cases) {
         LogCapture log;
-        EXPECT_FALSE(ExpertTable::Deserialize(c.bytes, c.rules).has_value()) << c.what;
+        EXPECT_FALSE(ExpertTable::FromBytes(c.bytes, c.rules).has_value()) << c.what;
         EXPECT_TRUE(log.Contains(LogLevel::Error, c.logged)) << c.what;
     }
 }
@@ -383,7 +383,7 @@ TEST(ExpertTablesTest, ShippedTablesAreCurrentAndAreUsedAsTheyAre) {
         ASSERT_EQ(entry.path().filename().string(), ExpertTables::FileName(rules));
         const std::optional<std::string> bytes = FileSystem::Disk().ReadFile(entry.path());
         ASSERT_TRUE(bytes.has_value());
-        EXPECT_TRUE(ExpertTable::Deserialize(*bytes, rules).has_value()) << entry.path();
+        EXPECT_TRUE(ExpertTable::FromBytes(*bytes, rules).has_value()) << entry.path();
         ++shipped;
     }
     EXPECT_GT(shipped, 0);
