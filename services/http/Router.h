@@ -14,7 +14,6 @@ namespace sixdice::services {
 struct HttpRequest {
     boost::beast::http::verb method;
     std::string_view path;  // the target without its query
-    std::string_view contentType;
     std::string_view body;
 };
 

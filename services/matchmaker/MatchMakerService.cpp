@@ -36,10 +36,6 @@ bool Printable(std::string_view text) {
 
 // The request's form, or the reply that refuses it.
 std::variant<PlayerForm, HttpReply> ReadForm(const HttpRequest& request, bool needsVersion) {
-    if (!request.contentType.empty() &&
-        !request.contentType.starts_with("application/x-www-form-urlencoded")) {
-        return ErrorReply(400, "expected an application/x-www-form-urlencoded body");
-    }
     const auto fields = ParseFormBody(request.body);
     if (!fields) {
         return ErrorReply(400, "malformed form body");

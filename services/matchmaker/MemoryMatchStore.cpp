@@ -4,6 +4,8 @@
 #include "http/WallClock.h"
 #include "matchmaker/MatchIds.h"
 
+#include <malloc.h>
+
 namespace sixdice::services {
 
 MemoryMatchStore::MemoryMatchStore(std::chrono::milliseconds expiry) : expiryMs_(expiry.count()) {}
@@ -134,7 +136,7 @@ StoreReply MemoryMatchStore::CheckIn(const PlayerCredentials& player, int netcod
     if (reply.outcome == StoreOutcome::NotInMatch) {
         reply.newPlayerSecret = RandomHex(16);
         record = &players_[player.playerId];
-        *record = Player{SecretDigest(reply.newPlayerSecret), {}, now};
+        *record = Player{SecretDigest(reply.newPlayerSecret), {}, 0};
         activity_.CountSearch(now);
         reply.outcome = StoreOutcome::Ok;
     }
@@ -148,7 +150,7 @@ StoreReply MemoryMatchStore::CheckIn(const PlayerCredentials& player, int netcod
     }
     record = &players_.at(player.playerId);
     record->match = matchId;
-    record->seenMs = now;
+    Touch(player.playerId, *record, now);
     reply.match = View(matchId);
     return reply;
 }
@@ -163,7 +165,7 @@ StoreReply MemoryMatchStore::FlagReady(const PlayerCredentials& player) {
         return reply;
     }
     record->match = Mend(player.playerId, record->match, now);
-    record->seenMs = now;
+    Touch(player.playerId, *record, now);
     if (record->match.empty()) {
         reply.outcome = StoreOutcome::NotInMatch;
         return reply;
@@ -195,7 +197,7 @@ StoreOutcome MemoryMatchStore::Leave(const PlayerCredentials& player) {
     }
     record = &players_.at(player.playerId);
     record->match.clear();
-    record->seenMs = now;
+    Touch(player.playerId, *record, now);
     return StoreOutcome::Ok;
 }
 
@@ -213,20 +215,40 @@ StoreStatus MemoryMatchStore::Status() {
     return status;
 }
 
+void MemoryMatchStore::Touch(const std::string& playerId, Player& record, std::int64_t nowMs) {
+    record.seenMs = nowMs;
+    touches_.emplace_back(nowMs, playerId);
+}
+
 void MemoryMatchStore::Sweep() {
     const std::int64_t now = WallClockMs();
     std::lock_guard lock(mutex_);
-    std::erase_if(players_, [&](const auto& entry) { return !Fresh(entry.second, now); });
-    std::erase_if(matches_, [&](const auto& entry) {
-        return !Alive(entry.second.server, entry.first, now) && !Alive(entry.second.client, entry.first, now);
-    });
-    for (auto& [version, queue] : waiting_) {
-        std::erase_if(queue, [&](const std::string& id) {
-            const auto found = matches_.find(id);
-            return found == matches_.end() || !found->second.client.empty();
-        });
+    // Oldest touches first; a player touched again since has a later entry and is passed over here.
+    bool removed = false;
+    while (!touches_.empty() && now - touches_.front().first >= expiryMs_) {
+        const auto [seenMs, playerId] = std::move(touches_.front());
+        touches_.pop_front();
+        const auto player = players_.find(playerId);
+        if (player == players_.end() || player->second.seenMs != seenMs) {
+            continue;
+        }
+        const std::string matchId = player->second.match;
+        players_.erase(player);
+        removed = true;
+        const auto match = matches_.find(matchId);
+        if (match != matches_.end() && !Alive(match->second.server, matchId, now) &&
+            !Alive(match->second.client, matchId, now)) {
+            matches_.erase(match);
+        }
     }
-    std::erase_if(waiting_, [](const auto& entry) { return entry.second.empty(); });
+    if (removed && players_.empty() && matches_.empty()) {
+        // Quiet again: hand the memory of the busy spell back to the system.
+        players_ = {};
+        matches_ = {};
+        waiting_ = {};
+        touches_ = {};
+        malloc_trim(0);
+    }
 }
 
 std::optional<StoreHoldings> MemoryMatchStore::Holdings() {

@@ -49,12 +49,14 @@ private:
     std::string Pair(const std::string& playerId, int netcodeVersion, std::int64_t nowMs);
     std::string WaitAlone(const std::string& playerId, int netcodeVersion);
     MatchView View(const std::string& matchId) const;
+    void Touch(const std::string& playerId, Player& record, std::int64_t nowMs);
 
     const std::int64_t expiryMs_;
     std::mutex mutex_;
     std::unordered_map<std::string, Player> players_;
     std::unordered_map<std::string, Match> matches_;
     std::unordered_map<int, std::deque<std::string>> waiting_;  // matches with a free client seat
+    std::deque<std::pair<std::int64_t, std::string>> touches_;  // (when, who) in time order, for expiry
     ActivityLog activity_;
 };
 
