@@ -15,12 +15,16 @@ EnetTestPeer::~EnetTestPeer() {
     }
 }
 
-bool EnetTestPeer::Connect(int port) {
+void EnetTestPeer::BeginConnect(int port) {
     host_ = enet_host_create(nullptr, 1, 3, 0, 0);
     ENetAddress address{};
     enet_address_set_host_ip(&address, "127.0.0.1");
     address.port = static_cast<enet_uint16>(port);
     peer_ = enet_host_connect(host_, &address, 3, 0);
+}
+
+bool EnetTestPeer::Connect(int port) {
+    BeginConnect(port);
     const auto event = Next(std::chrono::seconds(10));
     return event && event->type == ENET_EVENT_TYPE_CONNECT;
 }
@@ -31,15 +35,6 @@ int EnetTestPeer::Listen() {
     address.port = 0;
     host_ = enet_host_create(&address, 1, 3, 0, 0);
     return host_ == nullptr ? 0 : host_->address.port;
-}
-
-bool EnetTestPeer::AcceptOne() {
-    const auto event = NextOf(ENET_EVENT_TYPE_CONNECT);
-    if (!event) {
-        return false;
-    }
-    peer_ = &host_->peers[0];
-    return true;
 }
 
 void EnetTestPeer::Send(std::uint8_t channel, const std::string& data, bool reliable) {
@@ -56,9 +51,9 @@ void EnetTestPeer::Flush() {
 
 std::optional<PeerEvent> EnetTestPeer::Next(std::chrono::milliseconds wait) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (std::chrono::steady_clock::now() < deadline) {
+    do {
         ENetEvent event;
-        if (enet_host_service(host_, &event, 5) > 0) {
+        if (enet_host_service(host_, &event, wait.count() == 0 ? 0 : 1) > 0) {
             PeerEvent out;
             out.type = event.type;
             out.channel = event.channelID;
@@ -67,12 +62,15 @@ std::optional<PeerEvent> EnetTestPeer::Next(std::chrono::milliseconds wait) {
                 out.reliable = (event.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0;
                 enet_packet_destroy(event.packet);
             }
+            if (event.type == ENET_EVENT_TYPE_CONNECT) {
+                peer_ = event.peer;
+            }
             if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
                 out.disconnectData = event.data;
             }
             return out;
         }
-    }
+    } while (std::chrono::steady_clock::now() < deadline);
     return std::nullopt;
 }
 

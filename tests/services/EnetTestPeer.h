@@ -27,9 +27,11 @@ public:
 
     // Connects to 127.0.0.1:port and waits for the connection.
     bool Connect(int port);
-    // Listens on a free loopback port for a direct link (the benchmark's baseline); returns the port.
+    // Starts connecting; the connect event comes with a later Next.
+    void BeginConnect(int port);
+    // Listens on a free loopback port for a direct link (the benchmark's baseline); returns the port. The
+    // peer that connects becomes this one's other side.
     int Listen();
-    bool AcceptOne();
     void Send(std::uint8_t channel, const std::string& data, bool reliable);
     void Flush();
     // The next event other than none within `wait`.
