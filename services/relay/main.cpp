@@ -5,6 +5,8 @@
 #include "relay/RelayApi.h"
 #include "relay/RelayRegistry.h"
 
+#include "app/common/CommandLine.h"
+
 #include <CLI/CLI.hpp>
 #include <boost/asio/signal_set.hpp>
 
@@ -15,7 +17,7 @@
 using namespace sixdice::services;
 
 int main(int argc, char** argv) {
-    CLI::App app{"Six Dice relay"};
+    CLI::App app{"Six Dice relay", "sixdice-relay"};
     std::string listen = "127.0.0.1:8090";
     std::string enetListen = "127.0.0.1:7780";
     std::string publicAddress;
@@ -35,7 +37,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 64))
         ->capture_default_str();
     app.add_option("--idle-seconds", idleSeconds, "a match nobody is connected to expires after this")
-        ->check(CLI::Range(0.05, 86400.0))
+        ->check(sixdice::FiniteRange(0.05, 86400.0))
         ->capture_default_str();
     app.add_option("--peer-bytes-per-second", bytesPerSecond, "a peer sending more than this is cut off")
         ->check(CLI::Range(std::int64_t{1024}, std::int64_t{1} << 40))
@@ -48,9 +50,11 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--request-timeout-seconds", requestTimeoutSeconds,
                    "an HTTP request must arrive whole within this time")
-        ->check(CLI::Range(0.05, 3600.0))
+        ->check(sixdice::FiniteRange(0.05, 3600.0))
         ->capture_default_str();
-    CLI11_PARSE(app, argc, argv);
+    if (const auto exitCode = sixdice::ParseMainCommandLine(app, argc, argv)) {
+        return *exitCode;
+    }
 
     const auto httpEndpoint = ParseListenAddress(listen);
     const auto enetEndpoint = ParseListenAddress(enetListen);
