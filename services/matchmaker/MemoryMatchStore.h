@@ -43,11 +43,19 @@ private:
     bool Fresh(const Player& player, std::int64_t nowMs) const;
     bool Alive(const std::string& playerId, const std::string& matchId, std::int64_t nowMs) const;
     // The player's held record when it may act: Forbidden on a wrong secret, NotInMatch when unknown.
-    StoreOutcome Authenticate(const PlayerCredentials& player, std::int64_t nowMs, Player*& found);
-    std::string Mend(const std::string& playerId, const std::string& matchId, std::int64_t nowMs);
-    void LeaveMatch(const std::string& playerId, const std::string& matchId, std::int64_t nowMs);
-    std::string Pair(const std::string& playerId, int netcodeVersion, std::int64_t nowMs);
-    std::string WaitAlone(const std::string& playerId, int netcodeVersion);
+    StoreOutcome Authenticate(const std::string& playerId, const std::string& secretDigest,
+                              std::int64_t nowMs, Player*& found);
+    // Match ids drawn before the lock is taken: an operation opens at most two matches.
+    struct FreshIds {
+        std::string ids[2];
+        int used = 0;
+    };
+    std::string Mend(const std::string& playerId, const std::string& matchId, std::int64_t nowMs,
+                     FreshIds& fresh);
+    void LeaveMatch(const std::string& playerId, const std::string& matchId, std::int64_t nowMs,
+                    FreshIds& fresh);
+    std::string Pair(const std::string& playerId, int netcodeVersion, std::int64_t nowMs, FreshIds& fresh);
+    std::string WaitAlone(const std::string& playerId, int netcodeVersion, FreshIds& fresh);
     MatchView View(const std::string& matchId) const;
     void Touch(const std::string& playerId, Player& record, std::int64_t nowMs);
 
