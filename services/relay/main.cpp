@@ -79,6 +79,12 @@ int main(int argc, char** argv) {
     if (publicAddress.empty()) {
         publicAddress = enetOptions.host;
     }
+    if (publicAddress == "0.0.0.0") {
+        std::cerr
+            << "sixdice-relay: listening on every address: give --public-address, the name devices reach "
+               "the relay by\n";
+        return 2;
+    }
 
     RelayApi api(registry, publicAddress, relay->Port());
     HttpServerOptions httpOptions;
