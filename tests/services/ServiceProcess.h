@@ -55,6 +55,7 @@ public:
     int Port() const { return port_; }
     std::string Uri() const { return "redis://127.0.0.1:" + std::to_string(port_); }
     bool Ready() const { return process_ != nullptr; }
+    void Stop() { process_->Stop(); }
 
 private:
     int port_ = 0;

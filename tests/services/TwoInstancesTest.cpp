@@ -95,5 +95,19 @@ TEST_F(TwoInstancesTest, AThousandPlayersOverBothEndInFiveHundredMatchesWithNobo
     }
 }
 
+TEST_F(TwoInstancesTest, LosingRedisIsA503AndTheServersKeepRunning) {
+    HttpClient http(first_->Port());
+    TestPlayer abc(http, "abc");
+    ASSERT_EQ(abc.CheckIn().status, 200);
+    redis_.Stop();
+    const HttpResult checkIn = abc.CheckIn();
+    EXPECT_EQ(checkIn.status, 503);
+    EXPECT_EQ(checkIn.body, "match store unavailable\n");
+    EXPECT_EQ(http.Get("/").status, 503);
+    EXPECT_EQ(abc.Leave().status, 503) << "a leave that could not be stored is not reported as done";
+    EXPECT_EQ(http.Get("/api/json/utc/now").status, 200) << "what needs no store still answers";
+    EXPECT_TRUE(first_->Process().WaitForLine("Redis"));
+}
+
 }  // namespace
 }  // namespace sixdice::testing
