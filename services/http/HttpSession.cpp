@@ -59,7 +59,15 @@ private:
         const auto& request = parser_->get();
         const std::string_view target = request.target();
         const HttpRequest incoming{request.method(), target.substr(0, target.find('?')), request.body()};
-        Reply(router_.Dispatch(incoming), request.version(), request.keep_alive());
+        const unsigned version = request.version();
+        const bool keepAlive = request.keep_alive();
+        router_.Dispatch(incoming, [self = shared_from_this(), version, keepAlive](HttpReply reply) {
+            // A store may answer on its own thread: the connection is only ever touched on its own.
+            asio::dispatch(self->stream_.get_executor(),
+                           [self, version, keepAlive, reply = std::move(reply)]() mutable {
+                               self->Reply(std::move(reply), version, keepAlive);
+                           });
+        });
     }
 
     void Reply(HttpReply reply, unsigned version, bool keepAlive) {

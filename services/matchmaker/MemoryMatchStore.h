@@ -17,14 +17,23 @@ class MemoryMatchStore final : public MatchStore {
 public:
     explicit MemoryMatchStore(std::chrono::milliseconds expiry);
 
-    StoreReply CheckIn(const PlayerCredentials& player, int netcodeVersion) override;
-    StoreReply FlagReady(const PlayerCredentials& player) override;
-    StoreOutcome Leave(const PlayerCredentials& player) override;
-    StoreStatus Status() override;
+    void CheckIn(const PlayerCredentials& player, int netcodeVersion, Done<StoreReply> done) override {
+        done(CheckIn(player, netcodeVersion));
+    }
+    void FlagReady(const PlayerCredentials& player, Done<StoreReply> done) override {
+        done(FlagReady(player));
+    }
+    void Leave(const PlayerCredentials& player, Done<StoreOutcome> done) override { done(Leave(player)); }
+    void Status(Done<StoreStatus> done) override { done(Status()); }
     void Sweep() override;
     std::optional<StoreHoldings> Holdings() override;
 
 private:
+    StoreReply CheckIn(const PlayerCredentials& player, int netcodeVersion);
+    StoreReply FlagReady(const PlayerCredentials& player);
+    StoreOutcome Leave(const PlayerCredentials& player);
+    StoreStatus Status();
+
     struct Player {
         std::string secretDigest;
         std::string match;  // empty: in no match

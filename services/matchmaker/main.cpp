@@ -114,6 +114,8 @@ int main(int argc, char** argv) {
               << " with " << threads << " threads, store " << (storeUri == "memory" ? "memory" : storeUri)
               << std::endl;
     server->Run();
+    // The store's own threads may still answer requests: they end while the connections can still take it.
+    store.reset();
     std::cout << "sixdice-server: stopped" << std::endl;
     return 0;
 }
