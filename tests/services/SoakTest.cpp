@@ -130,8 +130,11 @@ TEST(SoakTest, TenThousandPlayersPairPlayAndLeaveAndTheServerLetsThemAllGo) {
     const long endKb = ResidentKilobytes(server.Process().Pid());
     std::cout << "server resident memory: " << startKb << " kB before the soak, " << endKb << " kB after"
               << std::endl;
-    // The allocator keeps some slack; what the records of ten thousand players took does not stay.
+#if !defined(__SANITIZE_ADDRESS__)
+    // The allocator keeps some slack; what the records of ten thousand players took does not stay. (The
+    // address sanitizer's allocator keeps freed memory on purpose: there only the records are compared.)
     EXPECT_LE(endKb, startKb + 2048);
+#endif
 }
 
 }  // namespace
