@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     int threads = 2;
     double idleSeconds = 30;
     double requestTimeoutSeconds = 10;
+    double tokenWaitSeconds = 5;
     std::int64_t bytesPerSecond = 256 * 1024;
     std::size_t maxMatches = 10000;
     std::size_t maxPeers = 4000;
@@ -48,6 +49,10 @@ int main(int argc, char** argv) {
     app.add_option("--max-peers", maxPeers, "ENet connections at most")
         ->check(CLI::Range(2, 4095))
         ->capture_default_str();
+    app.add_option("--token-wait-seconds", tokenWaitSeconds,
+                   "a connected peer that sends no token this long is dropped")
+        ->check(sixdice::FiniteRange(0.05, 3600.0))
+        ->capture_default_str();
     app.add_option("--request-timeout-seconds", requestTimeoutSeconds,
                    "an HTTP request must arrive whole within this time")
         ->check(sixdice::FiniteRange(0.05, 3600.0))
@@ -69,6 +74,7 @@ int main(int argc, char** argv) {
     enetOptions.port = enetEndpoint->port();
     enetOptions.maxPeers = maxPeers;
     enetOptions.bytesPerSecond = bytesPerSecond;
+    enetOptions.tokenWaitMs = static_cast<std::int64_t>(tokenWaitSeconds * 1000);
     std::unique_ptr<EnetRelay> relay;
     try {
         relay = std::make_unique<EnetRelay>(registry, enetOptions);

@@ -137,6 +137,17 @@ TEST(RelayTest, APeerWithoutItsMatchsTokenIsRefused) {
     EXPECT_FALSE(stray);
 }
 
+TEST(RelayTest, APeerThatSendsNothingIsDropped) {
+    RelayServer relay({"--token-wait-seconds", "0.2"});
+    ASSERT_TRUE(relay.Up());
+    EnetTestPeer silent;
+    ASSERT_TRUE(silent.Connect(relay.EnetPort()));
+    const auto dropped = silent.NextOf(ENET_EVENT_TYPE_DISCONNECT);
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(dropped->disconnectData, 1u);
+    EXPECT_TRUE(relay.Process().WaitForLine("no token in time"));
+}
+
 TEST(RelayTest, IdleMatchesExpire) {
     RelayServer relay({"--idle-seconds", "0.3"});
     ASSERT_TRUE(relay.Up());
