@@ -95,8 +95,29 @@ SoakRun RunPlayers(int port, int players, const std::string& prefix) {
     return run;
 }
 
+constexpr int kPlayers = 10000;
+
+// Every player was in exactly one match, with its partner, and both saw the same match secret.
+void ExpectEveryoneOnce(const SoakRun& run) {
+    EXPECT_EQ(run.matches.size(), static_cast<std::size_t>(kPlayers / 2));
+    std::set<std::string> everyone;
+    for (const auto& [id, record] : run.matches) {
+        EXPECT_EQ(record.players.size(), 2u) << id;
+        EXPECT_EQ(record.secrets.size(), 1u) << id;
+        everyone.insert(record.players.begin(), record.players.end());
+    }
+    EXPECT_EQ(everyone.size(), static_cast<std::size_t>(kPlayers)) << "nobody lost, nobody twice";
+}
+
+// Player and match records in a Redis (its activity counters stay twelve hours by design).
+std::size_t RecordsInRedis(int port) {
+    ServiceProcess scan(
+        {"/usr/bin/redis-cli", "-p", std::to_string(port), "--scan", "--pattern", "sixdice:[pm]:*"});
+    scan.WaitForLine("\n");  // no line holds one: returns once the scan has ended
+    return scan.LineCount();
+}
+
 TEST(SoakTest, TenThousandPlayersPairPlayAndLeaveAndTheServerLetsThemAllGo) {
-    constexpr int kPlayers = 10000;
     MatchMakerServer server(StoreKind::Memory, {"--expire-seconds", "2", "--threads", "4"});
     ASSERT_TRUE(server.Up()) << server.Process().Output();
     // A first small run brings every code path in, so that the figures compare the data the server holds.
@@ -109,14 +130,7 @@ TEST(SoakTest, TenThousandPlayersPairPlayAndLeaveAndTheServerLetsThemAllGo) {
     lines = server.Process().LineCount();
     const SoakRun run = RunPlayers(server.Port(), kPlayers, "soak-");
     ASSERT_EQ(run.failures, 0);
-    EXPECT_EQ(run.matches.size(), static_cast<std::size_t>(kPlayers / 2));
-    std::set<std::string> everyone;
-    for (const auto& [id, record] : run.matches) {
-        EXPECT_EQ(record.players.size(), 2u) << id;
-        EXPECT_EQ(record.secrets.size(), 1u) << id;
-        everyone.insert(record.players.begin(), record.players.end());
-    }
-    EXPECT_EQ(everyone.size(), static_cast<std::size_t>(kPlayers)) << "nobody lost, nobody twice";
+    ExpectEveryoneOnce(run);
 
     HttpClient http(server.Port());
     const json status = TestPlayer::Json(http.Get("/"));
@@ -135,6 +149,30 @@ TEST(SoakTest, TenThousandPlayersPairPlayAndLeaveAndTheServerLetsThemAllGo) {
     // address sanitizer's allocator keeps freed memory on purpose: there only the records are compared.)
     EXPECT_LE(endKb, startKb + 2048);
 #endif
+}
+
+TEST(SoakTest, TenThousandPlayersOnTheRedisStoreLeaveNoRecordBehind) {
+    RedisProcess redis;
+    ASSERT_TRUE(redis.Ready());
+    MatchMakerServer server(StoreKind::Redis, {"--expire-seconds", "2", "--threads", "4"}, &redis);
+    ASSERT_TRUE(server.Up()) << server.Process().Output();
+    const SoakRun run = RunPlayers(server.Port(), kPlayers, "soak-");
+    ASSERT_EQ(run.failures, 0);
+    ExpectEveryoneOnce(run);
+
+    HttpClient http(server.Port());
+    const json status = TestPlayer::Json(http.Get("/"));
+    EXPECT_EQ(status["activePlayers"], 0);
+    EXPECT_EQ(status["lastTenMinutes"]["gamesPlayed"], kPlayers / 2);
+
+    std::size_t left = RecordsInRedis(redis.Port());
+    EXPECT_GT(left, 0u) << "the last players to leave are still on record for the expiry";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (left > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        left = RecordsInRedis(redis.Port());
+    }
+    EXPECT_EQ(left, 0u) << "every player and match record expires";
 }
 
 }  // namespace
