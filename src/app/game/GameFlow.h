@@ -62,7 +62,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    FrameTask _ApplyControlsLayout();
     void GameDidStart(const GameOptions& options);
     void GameDidEnd(const GameOptions& options, bool localWon);
     bool LeaveTheMenu();

@@ -100,8 +100,12 @@ MultiplayerScreen BuildMultiplayerPage(Entity& pagesLayer, ILocalMatchMaker* loc
 
     Entity& lanPanel = AddTabPanel(card, "LanPanel", "Play a friend on the same Wi-Fi");
     built.lanPanel = &lanPanel;
+    const Vec2 halfButton((BUTTON_SIZE.x - 12.0f) / 2.0f, BUTTON_SIZE.y);
+    const float halfX = (halfButton.x + 12.0f) / 2.0f;
     built.host = widgets::AddButton(lanPanel, "HostButton", "Host Game", widgets::PrimaryButton(), TOP,
-                                    BUTTON_SIZE, Vec2(0.0f, 96.0f));
+                                    halfButton, Vec2(-halfX, 96.0f));
+    built.hostCustom = widgets::AddButton(lanPanel, "HostCustomButton", "Custom", widgets::AccentButton(),
+                                          TOP, halfButton, Vec2(halfX, 96.0f));
     built.join = widgets::AddButton(lanPanel, "JoinButton", "Join Game", widgets::PrimaryButton(), TOP,
                                     BUTTON_SIZE, Vec2(0.0f, 96.0f + PANEL_BUTTON_STEP * 0.9f));
     // Or straight to a host whose address the friend reads out: "192.168.1.20" or with ":port".
@@ -164,6 +168,7 @@ MultiplayerScreen BuildMultiplayerPage(Entity& pagesLayer, ILocalMatchMaker* loc
         splitFace->color = mode == NetworkMode::SplitScreen ? theme::ACCENT : theme::SECONDARY;
     });
     built.host.button->m_OnClick.AddListener([lan] { lan->HandleQuickButtonClick(); });
+    built.hostCustom.button->m_OnClick.AddListener([lan] { lan->HandleCustomButtonClick(); });
     built.join.button->m_OnClick.AddListener([lan] { lan->HandleJoinButtonClick(); });
     TextField* address = built.address;
     built.addressField.button->m_OnClick.AddListener([address] { address->Focus(); });

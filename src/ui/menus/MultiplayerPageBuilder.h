@@ -35,6 +35,7 @@ struct MultiplayerScreen {
     Entity* lanPanel = nullptr;
     Entity* splitScreenPanel = nullptr;
     widgets::ButtonParts host;
+    widgets::ButtonParts hostCustom;
     widgets::ButtonParts join;
     widgets::ButtonParts addressField;
     TextField* address = nullptr;
