@@ -382,6 +382,10 @@ TEST_F(GameWorldTest, ASplitScreenConcessionNamesTheWinnerAndTheReasonAndOffersA
         300.0));
     EXPECT_EQ(GameHandler::singleton->gameStateStruct.gameOptions.gameType, GameType::SplitScreen);
     world->Interface().pauseMenu.controller->Concede();
+    const ConfirmDialogScreen& confirm = world->Pages().confirm;
+    ASSERT_TRUE(
+        RunUntil([&] { return confirm.dialog->IsAsking() && !confirm.dialog->page->IsMoving(); }, 5.0));
+    Tap(*world->ScreenPointOf(*confirm.confirm.entity));
     ASSERT_TRUE(RunUntil([&] { return ResultsShowing(); }, 5.0));
     const PostGameOverlays& overlays = world->Interface().overlays;
     ASSERT_TRUE(overlays.victorySign->ActiveInHierarchy());
