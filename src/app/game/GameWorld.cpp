@@ -71,8 +71,8 @@
 #include "ui/pages/CanvasPage.h"
 #include "ui/pages/CanvasShowable.h"
 #include "ui/pages/PageManager.h"
-#include "ui/widgets/TextField.h"
 #include "ui/settings/SettingsMenu.h"
+#include "ui/widgets/TextField.h"
 #include "ui/widgets/WidgetFactory.h"
 
 namespace sixdice::game {
@@ -527,6 +527,7 @@ void GameWorld::ConnectTheMatch() {
     turnSigns_->bustSign = &bustSign;
     selectionHud_ = &BuildSelectionHud(*interface_.root.hudLayer, tabs);
     selectionHud_->tapDie = [this](Entity* die) { TapDieIfReachable(die); };
+    hudLayout_->selection = selectionHud_;
 
     flow_ = &scene_->CreateEntity("Game Flow").AddComponent<GameFlow>();
     flow_->turnSigns = turnSigns_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/game/SelectionHud.h"
 #include "platform/core/Entity.h"
 #include "platform/render/Camera.h"
 #include "platform/ui2d/Canvas.h"
@@ -114,7 +115,11 @@ void HudLayout::Update() {
     const ui2d::Rect column = Column();
     PlaceBars(column);
     PlaceTopButtons(BoardRect(1), RailRect(1), column);
-    PlaceTabs(BoardRect(0), RailRect(0), column);
+    const ui2d::Rect nearRail = RailRect(0);
+    PlaceTabs(BoardRect(0), nearRail, column);
+    if (selection != nullptr) {
+        selection->keepAboveBottom = canvas->Size().y - (nearRail.y - GAP);
+    }
 }
 
 void HudLayout::PlaceBars(const ui2d::Rect& column) {

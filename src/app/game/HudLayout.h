@@ -19,6 +19,8 @@ class Canvas;
 
 namespace game {
 
+class SelectionHud;
+
 // Keeps the in-game controls off the score boards and the top rails where set-aside dice lie:
 // every frame the boards and rails are projected to the screen, and the pause and settings buttons
 // and the tab slots are put in the room left above, below or beside them.
@@ -29,6 +31,8 @@ public:
     const render::TableView* view = nullptr;
     render::TableLayout table;
     InGameControls* controls = nullptr;
+    // The selection's pill and button, kept above the near rail; may be null.
+    SelectionHud* selection = nullptr;
     // Images over the world left and right of the portrait column, in a wider window.
     Entity* leftBar = nullptr;
     Entity* rightBar = nullptr;

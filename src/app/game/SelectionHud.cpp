@@ -118,6 +118,7 @@ void SelectionHud::PlaceForLayout() {
         x = -theme::MARGIN;
         y = CORNER;
     }
+    y = std::min(y, -keepAboveBottom);
     for (Entity* entity : {takeAll.entity, pill}) {
         if (auto* place = entity != nullptr ? entity->GetComponent<ui2d::RectTransform>() : nullptr) {
             place->anchorMin = place->anchorMax = place->pivot = anchor;

@@ -6,6 +6,7 @@
 #include "GameWorldFixture.h"
 #include "app/game/GameFlow.h"
 #include "app/game/HudLayout.h"
+#include "app/game/SelectionHud.h"
 #include "app/scene/GameScene.h"
 #include "platform/render/Camera.h"
 #include "platform/ui2d/Canvas.h"
@@ -79,12 +80,19 @@ TEST_F(HudLayoutTest, NoControlCoversABoardOrASetAsideDieAtPhoneSizes) {
             tabs.SetControlsMode(mode);
             Seconds(0.6);
             const InGameControls& controls = world->Interface().controls;
+            const SelectionHud& selection = world->Selection();
             const std::vector<std::pair<std::string, const Entity*>> shown = {
                 {"pause", controls.pauseButton.entity},
                 {"settings", controls.settingsButton.entity},
                 {"roll", &tabs.CurrentRollButton()->GetEntity()},
-                {"pass", &tabs.CurrentPassButton()->GetEntity()}};
+                {"pass", &tabs.CurrentPassButton()->GetEntity()},
+                {"take scoring", selection.takeAll.entity},
+                {"selected value", selection.pill}};
             for (const auto& [name, entity] : shown) {
+                // The selection's value shows only once a die is picked.
+                if (entity == selection.pill && !entity->ActiveInHierarchy()) {
+                    continue;
+                }
                 ASSERT_TRUE(entity->ActiveInHierarchy()) << name;
                 const ui2d::Rect rect = *world->Canvas().WindowRectOf(*entity);
                 EXPECT_GE(rect.x, 0.0f) << name;
