@@ -51,7 +51,8 @@ class Renderer;
 
 namespace ui2d {
 class Canvas;
-}
+class TextLabel;
+}  // namespace ui2d
 
 namespace game {
 
@@ -112,7 +113,10 @@ public:
     PrefsStore& Prefs() const;
     HouseAdPage& AdPage() const { return *adPage_; }
     const GameInterface& Interface() const { return interface_; }
+    UiChannels& Channels() { return channels_; }
     const MainMenuScreen& MainMenu() const { return mainMenu_; }
+    // The 3D die the die-won overlay shows; active while the overlay's plate is on screen.
+    const Entity& WonDie() const { return *wonDie_; }
     const MultiplayerScreen& Multiplayer() const { return multiplayer_; }
     const MenuPages& Pages() const { return pages_; }
     // Opens a page in place of the main menu: menu, custom, collection, settings, statistics,
@@ -127,6 +131,12 @@ public:
     // The phantoms of the local person's dice in index order; empty outside a game.
     std::vector<Entity*> PlayerPhantoms() const;
     const render::TableView& TableSet() const { return tableView_; }
+    // The session's developer overlay line; inactive while it shows nothing.
+    const ui2d::TextLabel& NetworkStatus() const { return *networkStatus_; }
+
+    // A notice across the top of the screen, over every page, that taps go through; one line each.
+    Entity& ShowNotice(const std::vector<std::string>& lines);
+    render::RenderSystem& Drawing() const { return *drawing_; }
 
     // Window pixels of the middle of an interface element, or of a world point.
     std::optional<Vec2> ScreenPointOf(const Entity& element) const;
@@ -147,6 +157,8 @@ private:
     void HandlePlatformEvents();
     // A tap on a real die, when a tap could reach it: its phantom on the felt, no page, camera still.
     void TapDieIfReachable(Entity* die);
+    void ShowNetworkStatus();
+    void ShowWonDie();
 
     render::Renderer& renderer_;
     GameNetwork network_;
@@ -180,6 +192,9 @@ private:
     ClickHandler* clickHandler_ = nullptr;
     GameFlow* flow_ = nullptr;
     HouseAdPage* adPage_ = nullptr;
+    ui2d::TextLabel* networkStatus_ = nullptr;
+    Entity* wonDie_ = nullptr;
+    float wonDieTurn_ = 0.0f;
     MainMenuDice* menuDice_ = nullptr;
     LocalMatchMakerLink* lanLink_ = nullptr;
     SelectionHud* selectionHud_ = nullptr;
