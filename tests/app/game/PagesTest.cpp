@@ -175,6 +175,7 @@ TEST_P(PagesTest, ACustomGameWithNothingChosenPlaysTheDefaultRules) {
     EXPECT_EQ(started->firstTurn, FirstTurn::Player);
     EXPECT_EQ(started->pointsToStart, 0);
     EXPECT_EQ(started->komi, 0);
+    EXPECT_EQ(GameHandler::singleton->gameStateStruct.gameOptions.difficulty, AIDifficulty::Basic);
     EXPECT_TRUE(started->againstAI);
     EXPECT_TRUE(world->Flow().InGame());
 }
@@ -186,6 +187,7 @@ TEST_P(PagesTest, ACustomGamePlaysTheChosenRulesAndTheChoiceIsThereNextTime) {
     TapOn(*custom.firstTurn.buttons[2].entity);
     TapOn(*custom.pointsToStart.buttons[1].entity);
     TapOn(*custom.komi.buttons[1].entity);
+    TapOn(*custom.difficulty.buttons[1].entity);
     TapOn(*custom.close.entity);
     Restart();
     const CustomGameScreen& again = world->Pages().customGame;
@@ -200,6 +202,8 @@ TEST_P(PagesTest, ACustomGamePlaysTheChosenRulesAndTheChoiceIsThereNextTime) {
     EXPECT_EQ(started->firstTurn, FirstTurn::Random);
     EXPECT_EQ(started->pointsToStart, 300);
     EXPECT_EQ(started->komi, 1);
+    // The strength is the host's to know: its computer plays.
+    EXPECT_EQ(GameHandler::singleton->gameStateStruct.gameOptions.difficulty, AIDifficulty::Expert);
 }
 
 TEST_P(PagesTest, TheLanTabsCustomButtonHostsACustomGameAndItsCloseGoesBackToTheLanTab) {
@@ -210,6 +214,7 @@ TEST_P(PagesTest, TheLanTabsCustomButtonHostsACustomGameAndItsCloseGoesBackToThe
     EXPECT_TRUE(custom.page->IsShowing());
     EXPECT_FALSE(multiplayer.page->IsShowing());
     EXPECT_EQ(custom.handler->gameTypeToStart, GameTypeToStart::Lan);
+    EXPECT_FALSE(custom.difficulty.entity->ActiveSelf()) << "no computer plays a LAN game";
     TapOn(*custom.close.entity);
     EXPECT_TRUE(multiplayer.page->IsShowing());
     EXPECT_FALSE(MenuShowing());
