@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
 
     SystemClock clock;
     game::GameWorldOptions worldOptions;
-    // A page asked for on the command line is what shows, not the news over it.
-    worldOptions.newsAtStart = args.showPage.empty();
+    // A page or a game asked for on the command line is what shows, not the news over it.
+    worldOptions.newsAtStart = args.showPage.empty() && args.start == game::StartMode::Menu;
     std::unique_ptr<game::GameWorld> world = game::GameWorld::Create(
         clock, *renderer, renderer->ScreenSize(), args.seed, game::GameNetwork::Lan(), worldOptions);
     if (!world) {
