@@ -11,6 +11,7 @@
 #include "ui/pages/CanvasPage.h"
 #include "ui/widgets/AutomaticMultiSelect.h"
 #include "ui/widgets/ConfirmDialog.h"
+#include "ui/widgets/DeveloperOnly.h"
 #include "ui/widgets/MarchingEllipsis.h"
 #include "ui/widgets/MultiSelect.h"
 #include "ui/widgets/MyCanvasButton.h"
@@ -158,6 +159,25 @@ TEST_F(OptionSelectorsTest, AConfirmedQuestionActsOnceTheDialogHasGoneAndACancel
     confirm.dialog->Confirm();
     Seconds(0.6);
     EXPECT_EQ(confirmed, 1);
+}
+
+TEST_F(OptionSelectorsTest, DeveloperToolsShowOnlyInADevelopmentBuildAndWantTheirMark) {
+    const bool development = DeveloperOnly::IsDevelopmentBuild();
+    for (const bool build : {false, true}) {
+        SCOPED_TRACE(build ? "development" : "release");
+        DeveloperOnly::SetDevelopmentBuild(build);
+        LogCapture log;
+        Entity& marked = Pinned("[Dev] Delete", nullptr, Vec2(0.5f), Vec2(10.0f));
+        marked.AddComponent<DeveloperOnly>();
+        EXPECT_EQ(marked.ActiveSelf(), build);
+        EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+        Entity& unmarked = Pinned("Delete", nullptr, Vec2(0.5f), Vec2(10.0f));
+        unmarked.AddComponent<DeveloperOnly>();
+        EXPECT_EQ(unmarked.ActiveSelf(), build);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                                 "Developer Only script applied to apparently non-developer object: Delete"));
+    }
+    DeveloperOnly::SetDevelopmentBuild(development);
 }
 
 }  // namespace

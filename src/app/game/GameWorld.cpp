@@ -51,10 +51,11 @@
 #include "table/MakePhantom.h"
 #include "ui/controls/SettingsPauseButton.h"
 #include "ui/controls/TabManager.h"
+#include "ui/dev/DevInGameActions.h"
+#include "ui/events/AppForegroundDetector.h"
 #include "ui/info/AboutPage.h"
 #include "ui/info/NewsBlock.h"
 #include "ui/info/NewsManager.h"
-#include "ui/events/AppForegroundDetector.h"
 #include "ui/menu/MainMenuDice.h"
 #include "ui/menu/MainMenuDie.h"
 #include "ui/menus/CustomGamePageHandler.h"
@@ -69,6 +70,7 @@
 #include "ui/pages/CanvasShowable.h"
 #include "ui/pages/PageManager.h"
 #include "ui/settings/SettingsMenu.h"
+#include "ui/widgets/DeveloperOnly.h"
 #include "ui/widgets/WidgetFactory.h"
 
 namespace sixdice::game {
@@ -388,6 +390,23 @@ void GameWorld::ConnectThePages() {
     });
 
     PauseMenuController* pause = interface_.pauseMenu.controller;
+    // Developers end a game at once from the pause page; other builds never show these.
+    Entity& devRow = widgets::AddPinned(*interface_.pauseMenu.entity, "[Dev] Game End", Vec2(0.5f, 1.0f),
+                                        Vec2(380.0f, 52.0f), Vec2(0.0f, -14.0f));
+    auto& devActions = devRow.AddComponent<DevInGameActions>();
+    devRow.AddComponent<DeveloperOnly>();
+    widgets::ButtonStyle devStyle{theme::PANEL_INSET, theme::TEXT_MUTED, 20.0f};
+    devTools_.win =
+        widgets::AddButton(devRow, "[Dev] Win", "Dev: Win", devStyle, Vec2(0.0f, 0.5f), Vec2(184.0f, 52.0f));
+    devTools_.lose = widgets::AddButton(devRow, "[Dev] Lose", "Dev: Lose", devStyle, Vec2(1.0f, 0.5f),
+                                        Vec2(184.0f, 52.0f));
+    DevInGameActions* dev = &devActions;
+    devTools_.win.button->m_OnClick.AddListener(
+        [pause, dev] { pause->PauseAction([dev] { dev->TriggerWin(); }); });
+    devTools_.lose.button->m_OnClick.AddListener(
+        [pause, dev] { pause->PauseAction([dev] { dev->TriggerLoss(); }); });
+    devTools_.row = &devRow;
+
     CanvasPage* settings = pages_.settings.page;
     CanvasPage* howToPlay = pages_.howToPlay.page;
     inputListeners_.emplace_back(pause->m_SettingsClicked, [settings] { settings->Show(); });

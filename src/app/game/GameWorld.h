@@ -74,6 +74,13 @@ struct MenuPages {
     ConfirmDialogScreen confirm;
 };
 
+// Development builds only: end the game at once, from the pause page.
+struct DevTools {
+    Entity* row = nullptr;
+    widgets::ButtonParts win;
+    widgets::ButtonParts lose;
+};
+
 // What the program decides about a run that the tests leave at their defaults.
 struct GameWorldOptions {
     // The news page opens by itself at start when there is news not yet seen.
@@ -119,6 +126,7 @@ public:
     const Entity& WonDie() const { return *wonDie_; }
     const MultiplayerScreen& Multiplayer() const { return multiplayer_; }
     const MenuPages& Pages() const { return pages_; }
+    const DevTools& Dev() const { return devTools_; }
     // Opens a page in place of the main menu: menu, custom, collection, settings, statistics,
     // howtoplay, about or news. False for any other name.
     bool ShowPage(const std::string& name);
@@ -186,6 +194,7 @@ private:
     MainMenuScreen mainMenu_;
     MultiplayerScreen multiplayer_;
     MenuPages pages_;
+    DevTools devTools_;
     CanvasPage* shownPage_ = nullptr;
     render::Camera* camera_ = nullptr;
     CameraRigController* rig_ = nullptr;

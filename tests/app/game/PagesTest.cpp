@@ -35,6 +35,7 @@
 #include "ui/pages/CanvasPage.h"
 #include "ui/pages/CanvasShowable.h"
 #include "ui/widgets/AutomaticMultiSelect.h"
+#include "ui/widgets/DeveloperOnly.h"
 
 namespace sixdice::game {
 namespace {
@@ -349,6 +350,25 @@ TEST_P(PagesTest, WhilePickingRollSaysWhyItIsGreyAndTakeScoringPicksEveryScoring
     EXPECT_TRUE(hud.pill->ActiveSelf());
     EXPECT_EQ(hud.valueText->text, "Selected " + std::to_string(selected));
     EXPECT_EQ(reasonOnRoll(), "");
+}
+
+TEST_P(PagesTest, TheDevelopersWinButtonIsThereOnlyInADevelopmentBuildAndEndsTheGameAsAWin) {
+    EXPECT_EQ(world->Dev().row->ActiveSelf(), DeveloperOnly::IsDevelopmentBuild());
+    const bool development = DeveloperOnly::IsDevelopmentBuild();
+    DeveloperOnly::SetDevelopmentBuild(true);
+    Restart();
+    DeveloperOnly::SetDevelopmentBuild(development);
+    TapOn(*world->MainMenu().quickGame.entity);
+    ASSERT_TRUE(RunUntil([&] { return AtTheTable(); }, 10.0));
+    TapOn(*world->Interface().controls.pauseButton.entity);
+    TapOn(*world->Dev().win.entity, 1.3);
+    ASSERT_TRUE(RunUntil([&] { return !GameHandler::singleton->gameInProgress; }, 5.0));
+    // A win rolls for a die first; its overlay comes before the results.
+    const PostGameOverlays& overlays = world->Interface().overlays;
+    if (overlays.collect.entity->ActiveInHierarchy()) {
+        TapOn(*overlays.collect.entity);
+    }
+    EXPECT_TRUE(overlays.victorySign->ActiveInHierarchy());
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, PagesTest, ::testing::Values(Vec2(540.0f, 960.0f), Vec2(1080.0f, 1920.0f)),
