@@ -13,6 +13,7 @@
 #include "platform/core/DataFolder.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/PrefsStore.h"
+#include "platform/render/DirectionalLight.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/ui2d/Button.h"
@@ -36,6 +37,7 @@
 #include "ui/pages/CanvasShowable.h"
 #include "ui/widgets/AutomaticMultiSelect.h"
 #include "ui/widgets/DeveloperOnly.h"
+#include "ui/widgets/MultiSelect.h"
 
 namespace sixdice::game {
 namespace {
@@ -162,6 +164,14 @@ TEST_P(PagesTest, EachPageDoesWhatItsButtonsSay) {
     TapOn(*pages.settings.shadows.buttons[1].entity);
     EXPECT_EQ(OnDisk().GetInt("appSettings.shadows", -1), 0);
     TapOn(*pages.settings.close.entity);
+
+    // The next start finds the choices and applies them before the person sees a thing.
+    Restart();
+    world->Tick();
+    EXPECT_EQ(world->Interface().controls.tabManager->controlsMode, ControlsModeType::LeftHand);
+    EXPECT_EQ(world->Pages().settings.shadows.multiSelect->activeButtonIndex, 1);
+    EXPECT_EQ(world->TableSet().root->GetScene().FindComponent<render::DirectionalLight>()->shadows,
+              render::LightShadows::None);
 }
 
 TEST_P(PagesTest, ACustomGameWithNothingChosenPlaysTheDefaultRules) {
@@ -369,6 +379,10 @@ TEST_P(PagesTest, TheDevelopersWinButtonIsThereOnlyInADevelopmentBuildAndEndsThe
         TapOn(*overlays.collect.entity);
     }
     EXPECT_TRUE(overlays.victorySign->ActiveInHierarchy());
+    // The win against the computer is counted, kept on disk and on the statistics page.
+    ASSERT_TRUE(RunUntil([&] { return OnDisk().GetInt("singlePlayer.gamesWon", 0) == 1; }, 2.0));
+    EXPECT_EQ(world->Pages().statistics.controller->quickGamesWonText->text, "1");
+    EXPECT_EQ(world->Pages().statistics.controller->quickWinPercentangeText->text, "100%");
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, PagesTest, ::testing::Values(Vec2(540.0f, 960.0f), Vec2(1080.0f, 1920.0f)),
