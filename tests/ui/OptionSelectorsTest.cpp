@@ -8,6 +8,7 @@
 #include "platform/ui2d/Image.h"
 #include "platform/ui2d/TextLabel.h"
 #include "support/FileFixtures.h"
+#include "ui/common/EntityHelpers.h"
 #include "ui/pages/CanvasPage.h"
 #include "ui/widgets/AutomaticMultiSelect.h"
 #include "ui/widgets/ConfirmDialog.h"
@@ -159,6 +160,29 @@ TEST_F(OptionSelectorsTest, AConfirmedQuestionActsOnceTheDialogHasGoneAndACancel
     confirm.dialog->Confirm();
     Seconds(0.6);
     EXPECT_EQ(confirmed, 1);
+}
+
+TEST_F(OptionSelectorsTest, DestroyChildrenTakesThoseBelowTheLimitOrAll) {
+    struct Case {
+        int limit;
+        std::vector<std::string> left;
+    };
+    for (const Case& c : {Case{2, {"c"}}, Case{-1, {}}, Case{5, {}}, Case{0, {"a", "b", "c"}}}) {
+        SCOPED_TRACE(c.limit);
+        Entity& parent = Pinned("Parent", nullptr, Vec2(0.5f), Vec2(10.0f));
+        for (const char* name : {"a", "b", "c"}) {
+            Pinned(name, &parent, Vec2(0.5f), Vec2(1.0f));
+        }
+        EntityHelpers::DestroyChildren(parent, c.limit);
+        Frames(1);
+        std::vector<std::string> left;
+        for (const Entity* child : parent.Children()) {
+            left.push_back(child->name);
+        }
+        EXPECT_EQ(left, c.left);
+        scene.Destroy(parent);
+        Frames(1);
+    }
 }
 
 TEST_F(OptionSelectorsTest, DeveloperToolsShowOnlyInADevelopmentBuildAndWantTheirMark) {
