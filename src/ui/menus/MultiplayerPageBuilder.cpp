@@ -11,6 +11,7 @@
 #include "ui/menus/MultiplayerPageTabManager.h"
 #include "ui/menus/SplitScreenUI.h"
 #include "ui/pages/CanvasPage.h"
+#include "ui/widgets/MarchingEllipsis.h"
 #include "ui/widgets/Theme.h"
 
 namespace sixdice {
@@ -66,6 +67,10 @@ LookingForGameScreen BuildLookingForGamePage(Entity& pagesLayer, ILocalMatchMake
         widgets::AddDieFace(card, "Die" + std::to_string(value), value * 2 - 1, TOP, 72.0f,
                             Vec2(static_cast<float>(value - 2) * 104.0f, 170.0f));
     }
+    Entity& waiting = widgets::AddPinned(card, "Waiting", TOP, Vec2(240.0f, 40.0f), Vec2(0.0f, 268.0f));
+    auto& waitingLabel = widgets::AddLabel(waiting, "Please wait", theme::BODY_FONT, theme::TEXT_MUTED);
+    waitingLabel.align = ui2d::TextAlign::Left;
+    waiting.AddComponent<MarchingEllipsis>();
     built.cancel = widgets::AddButton(card, "CancelButton", "Cancel", widgets::DangerButton(),
                                       Vec2(0.5f, 1.0f), BUTTON_SIZE, Vec2(0.0f, -48.0f));
 
