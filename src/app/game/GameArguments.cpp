@@ -56,14 +56,14 @@ std::optional<CommandLineExit> GameArguments::Parse(const std::vector<std::strin
     app.add_option("--screenshot", out.screenshot, "save the last frame as a PNG at the end")
         ->check(NON_EMPTY);
     app.add_option("--seed", out.seed, "the seed of the game's random draws");
-    app.add_option("--show-page", out.showPage, "open this page at start-up (for screenshots)")
-        ->check(CLI::IsMember(PageNames()));
     std::string start;
     app.add_option("--start", start, "start that game at once, skipping the menus")
         ->type_name("quick|splitscreen")
         ->check(CLI::IsMember({"quick", "splitscreen"}));
     app.add_flag("--report-dice", out.reportDice,
                  "print the person's dice on screen and their selection as JSON lines (for tests)");
+    app.add_option("--show-page", out.showPage, "open this page at start-up (for screenshots)")
+        ->check(CLI::IsMember(PageNames()));
     NetplayFlags netplay;
     CLI::Option_group* devices = app.add_option_group("Two devices", "with --headless --autoplay");
     AddNetplayFlags(*devices, netplay);

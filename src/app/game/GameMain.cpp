@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
 
     SystemClock clock;
     game::GameWorldOptions worldOptions;
-    // A page or a game asked for on the command line is what shows, not the news over it.
+    // A page or a game asked for on the command line is what shows, not the news.
     worldOptions.newsAtStart = args.showPage.empty() && args.start == game::StartMode::Menu;
     std::unique_ptr<game::GameWorld> world = game::GameWorld::Create(
         clock, *renderer, renderer->ScreenSize(), args.seed, game::GameNetwork::Lan(), worldOptions);

@@ -349,6 +349,23 @@ void GameWorld::BuildInterface(Vec2 screenPixels) {
     adService_ = std::make_unique<HouseAdService>(*adPage_);
 }
 
+Entity& GameWorld::ShowNotice(const std::vector<std::string>& lines) {
+    constexpr float LINE_HEIGHT = 34.0f;
+    const float height = theme::MARGIN * 2.0f + LINE_HEIGHT * static_cast<float>(lines.size());
+    Entity& notice = widgets::AddPinned(*interface_.root.root, "Notice", Vec2(0.5f, 0.0f),
+                                        Vec2(theme::REFERENCE_WIDTH - 2.0f * theme::MARGIN, height),
+                                        Vec2(0.0f, theme::MARGIN));
+    widgets::AddPanelLook(notice, theme::PANEL);
+    notice.GetComponent<ui2d::Image>()->raycastTarget = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Entity& line = widgets::AddPinned(notice, "Notice Line", Vec2(0.5f, 0.0f),
+                                          Vec2(theme::REFERENCE_WIDTH - 4.0f * theme::MARGIN, LINE_HEIGHT),
+                                          Vec2(0.0f, theme::MARGIN + LINE_HEIGHT * static_cast<float>(i)));
+        widgets::AddLabel(line, lines[i], theme::BODY_FONT * 0.85f, theme::GOLD);
+    }
+    return notice;
+}
+
 void GameWorld::BuildPlayerPages() {
     GameScene& c = *content_;
     Entity& pages = *interface_.root.pagesLayer;
@@ -428,23 +445,6 @@ void GameWorld::ConnectThePages() {
     });
 }
 
-Entity& GameWorld::ShowNotice(const std::vector<std::string>& lines) {
-    constexpr float LINE_HEIGHT = 34.0f;
-    const float height = theme::MARGIN * 2.0f + LINE_HEIGHT * static_cast<float>(lines.size());
-    Entity& notice = widgets::AddPinned(*interface_.root.root, "Notice", Vec2(0.5f, 0.0f),
-                                        Vec2(theme::REFERENCE_WIDTH - 2.0f * theme::MARGIN, height),
-                                        Vec2(0.0f, theme::MARGIN));
-    widgets::AddPanelLook(notice, theme::PANEL);
-    notice.GetComponent<ui2d::Image>()->raycastTarget = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        Entity& line = widgets::AddPinned(notice, "Notice Line", Vec2(0.5f, 0.0f),
-                                          Vec2(theme::REFERENCE_WIDTH - 4.0f * theme::MARGIN, LINE_HEIGHT),
-                                          Vec2(0.0f, theme::MARGIN + LINE_HEIGHT * static_cast<float>(i)));
-        widgets::AddLabel(line, lines[i], theme::BODY_FONT * 0.85f, theme::GOLD);
-    }
-    return notice;
-}
-
 void GameWorld::BuildLanPlay() {
     NetworkGameManager& manager = *content_->networkManager;
     Entity& networking = manager.GetEntity();
@@ -479,6 +479,7 @@ void GameWorld::ConnectTheMatch() {
                                  [&input](Entity* die) { input.m_DieClicked.Invoke(die); });
     inputListeners_.emplace_back(tabs.m_RollTapped, [&input] { input.m_RollTapped.Invoke(); });
     inputListeners_.emplace_back(tabs.m_PassTapped, [&input] { input.m_PassTapped.Invoke(); });
+    // Concede goes through the confirmation of ConnectThePages.
     // The won die itself, its mesh and material, drawn over the overlay's plate.
     wonDie_ = &scene_->CreateEntity("Won Die");
     wonDie_->AddComponent<render::MeshRenderer>();
@@ -547,6 +548,28 @@ void GameWorld::ConnectTheMatch() {
     c.gameCreator->hideMultiplayerCanvasPage = [multiplayerPage] { multiplayerPage->Hide(); };
 }
 
+void GameWorld::ShowWonDie() {
+    const Entity* plate = interface_.overlays.dieDisplay;
+    const std::optional<ui2d::Rect> rect =
+        plate != nullptr && plate->ActiveInHierarchy() && !adService_->IsShowing()
+            ? interface_.root.canvas->WindowRectOf(*plate)
+            : std::nullopt;
+    wonDie_->SetActive(rect.has_value());
+    if (!rect) {
+        return;
+    }
+    wonDie_->GetComponent<render::InterfaceModel>()->windowRect =
+        Vec4(rect->x, rect->y, rect->width, rect->height);
+    wonDieTurn_ += WON_DIE_TURN_DEGREES_PER_SECOND * static_cast<float>(scene_->Time().realDeltaTime);
+    wonDie_->SetLocalRotation(EulerDegrees(Vec3(WON_DIE_TILT_DEGREES, wonDieTurn_, 0.0f)));
+}
+
+void GameWorld::ShowNetworkStatus() {
+    const std::string status = content_->networkHud->StatusText();
+    networkStatus_->text = status;
+    networkStatus_->GetEntity().SetActive(!status.empty());
+}
+
 bool GameWorld::ShowPage(const std::string& name) {
     CanvasPage* page = nullptr;
     if (name == "menu") {
@@ -578,28 +601,6 @@ bool GameWorld::ShowPage(const std::string& name) {
 bool GameWorld::ShownPageInPlace() const {
     return !mainMenu_.showable->IsMoving() &&
            (shownPage_ == nullptr || (shownPage_->IsShowing() && !shownPage_->IsMoving()));
-}
-
-void GameWorld::ShowWonDie() {
-    const Entity* plate = interface_.overlays.dieDisplay;
-    const std::optional<ui2d::Rect> rect =
-        plate != nullptr && plate->ActiveInHierarchy() && !adService_->IsShowing()
-            ? interface_.root.canvas->WindowRectOf(*plate)
-            : std::nullopt;
-    wonDie_->SetActive(rect.has_value());
-    if (!rect) {
-        return;
-    }
-    wonDie_->GetComponent<render::InterfaceModel>()->windowRect =
-        Vec4(rect->x, rect->y, rect->width, rect->height);
-    wonDieTurn_ += WON_DIE_TURN_DEGREES_PER_SECOND * static_cast<float>(scene_->Time().realDeltaTime);
-    wonDie_->SetLocalRotation(EulerDegrees(Vec3(WON_DIE_TILT_DEGREES, wonDieTurn_, 0.0f)));
-}
-
-void GameWorld::ShowNetworkStatus() {
-    const std::string status = content_->networkHud->StatusText();
-    networkStatus_->text = status;
-    networkStatus_->GetEntity().SetActive(!status.empty());
 }
 
 std::vector<Entity*> GameWorld::PlayerPhantoms() const {

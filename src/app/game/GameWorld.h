@@ -163,10 +163,10 @@ private:
     void ConnectThePages();
     void ConnectTheMatch();
     void HandlePlatformEvents();
-    // A tap on a real die, when a tap could reach it: its phantom on the felt, no page, camera still.
-    void TapDieIfReachable(Entity* die);
     void ShowNetworkStatus();
     void ShowWonDie();
+    // A tap on a real die, when a tap could reach it: its phantom on the felt, no page, camera still.
+    void TapDieIfReachable(Entity* die);
 
     render::Renderer& renderer_;
     GameNetwork network_;

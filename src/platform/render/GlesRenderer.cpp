@@ -428,9 +428,14 @@ void GlesRenderer::SurfacePass(const Camera& camera, const Mat4& viewProj, const
 }
 
 void GlesRenderer::DrawSurface(const DrawCommand& draw, const GlMesh& mesh, int shadowMode) {
-    const Material& material = *draw.material;
     litProgram_.Set("u_model", draw.model);
     litProgram_.Set("u_normalMatrix", NormalMatrix(draw.model));
+    litProgram_.Set("u_shadowMode", shadowMode);
+    SetMaterial(*draw.material, mesh);
+    DrawMesh(mesh);
+}
+
+void GlesRenderer::SetMaterial(const Material& material, const GlMesh& mesh) {
     litProgram_.Set("u_color", ToLinear(material.color));
     litProgram_.Set("u_alpha", material.color.a);
     litProgram_.Set("u_paintColor", ToLinear(material.paintColor));
@@ -441,12 +446,10 @@ void GlesRenderer::DrawSurface(const DrawCommand& draw, const GlMesh& mesh, int 
     litProgram_.Set("u_gloss", std::clamp(material.gloss, 0.0f, 1.0f));
     litProgram_.Set("u_metallic", std::clamp(material.metallic, 0.0f, 1.0f));
     litProgram_.Set("u_emission", material.emissionEnabled ? ToLinear(material.emissionColor) : Vec3(0.0f));
-    litProgram_.Set("u_shadowMode", shadowMode);
     const auto texture = textures_.find(material.texture.id);
     const bool textured = texture != textures_.end();
     litProgram_.Set("u_hasTexture", textured ? 1 : 0);
     glBindTexture(GL_TEXTURE_2D, textured ? texture->second.id : whiteTexture_);
-    DrawMesh(mesh);
 }
 
 void GlesRenderer::InterfaceModelPass(float pixelScale) {
@@ -537,6 +540,7 @@ void GlesRenderer::DrawUiModel(const ui2d::DrawItem& item, float pixelScale) {
     const float across = aspect >= 1.0f ? radius * aspect : radius;
     const float up = aspect >= 1.0f ? radius : radius / aspect;
     const Mat4 viewProj = glm::ortho(-across, across, -up, up, -4.0f * radius, 4.0f * radius);
+    const Mat4 transform = glm::mat4_cast(item.modelRotation);
     litProgram_.Use();
     litProgram_.Set("u_viewProj", viewProj);
     litProgram_.Set("u_lightViewProj", Mat4(1.0f));
@@ -547,10 +551,11 @@ void GlesRenderer::DrawUiModel(const ui2d::DrawItem& item, float pixelScale) {
     litProgram_.Set("u_shadowMap", 1);
     litProgram_.Set("u_toLight", glm::normalize(Vec3(-0.45f, 0.7f, 0.55f)));
     litProgram_.Set("u_lightColor", Vec3(1.0f, 0.97f, 0.92f) * 1.9f);
-    DrawCommand draw;
-    draw.material = &model->second.material;
-    draw.model = glm::mat4_cast(item.modelRotation);
-    DrawSurface(draw, mesh->second, 0);
+    litProgram_.Set("u_shadowMode", 0);
+    litProgram_.Set("u_model", transform);
+    litProgram_.Set("u_normalMatrix", NormalMatrix(transform));
+    SetMaterial(model->second.material, mesh->second);
+    DrawMesh(mesh->second);
 
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);

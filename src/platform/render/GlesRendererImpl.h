@@ -80,6 +80,7 @@ private:
     void VignettePass();
     // A model item of the interface, drawn into its rectangle; leaves the interface's state as it was.
     void DrawUiModel(const ui2d::DrawItem& item, float pixelScale);
+    void SetMaterial(const Material& material, const GlMesh& mesh);
     const CachedText* Text(const std::string& text, int pixelSize, bool bold);
     void EvictUnusedText();
     GlTexture Upload(const Image& image, bool repeat);

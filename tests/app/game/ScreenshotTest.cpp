@@ -97,6 +97,23 @@ TEST(GameOnScreen, AutoplayShowsTheTable) {
         << "the table's felt is not in view";
 }
 
+// Where there is no display the game says so, says how to play, and stops.
+TEST(GameOnScreen, WithNoDisplayTheGameSaysHowToPlayAndFails) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "sixdice-no-display-test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
+                                SIXDICE_GAME_BINARY + " --seconds 5 --data-dir " + (dir / "data").string() +
+                                " > " + (dir / "out.txt").string() + " 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    const std::string output = ReadText(dir / "out.txt");
+    for (const char* said : {"no display was found", "desktop session", "xvfb-run", "--headless"}) {
+        EXPECT_NE(output.find(said), std::string::npos) << said << " in: " << output;
+    }
+}
+
 // Each page as --show-page opens it: drawn, not blank, and the page's card filling a good part of the
 // picture (the menu shows the dice tray instead).
 class PageOnScreen : public ::testing::TestWithParam<const char*> {};
@@ -156,22 +173,5 @@ INSTANTIATE_TEST_SUITE_P(Pages, PageOnScreen,
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
-
-// Where there is no display the game says so, says how to play, and stops.
-TEST(GameOnScreen, WithNoDisplayTheGameSaysHowToPlayAndFails) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "sixdice-no-display-test";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
-                                SIXDICE_GAME_BINARY + " --seconds 5 --data-dir " + (dir / "data").string() +
-                                " > " + (dir / "out.txt").string() + " 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_NE(WEXITSTATUS(status), 0);
-    const std::string output = ReadText(dir / "out.txt");
-    for (const char* said : {"no display was found", "desktop session", "xvfb-run", "--headless"}) {
-        EXPECT_NE(output.find(said), std::string::npos) << said << " in: " << output;
-    }
-}
 
 }  // namespace
