@@ -434,13 +434,13 @@ void GameWorld::ConnectThePages() {
     StatsController* stats = pages_.statistics.controller;
     PrefsStore* prefs = content_->prefs.get();
     pages_.statistics.reset.button->m_OnClick.AddListener([confirm, stats, prefs] {
-        confirm->Ask("Set every game counter back to zero? Your dice stay yours.", "Reset", [stats, prefs] {
+        confirm->Ask("Set every game counter to zero?", "Reset", [stats, prefs] {
             stats->ResetStats();
             prefs->Flush();
         });
     });
     inputListeners_.emplace_back(pause->m_ConcedeClicked, [confirm, &input] {
-        confirm->Ask("Give up this game? It counts as a loss and wins no die.", "Concede",
+        confirm->Ask("Give up this game? It counts as a loss.", "Concede",
                      [&input] { input.m_ConcedeClicked.Invoke(); });
     });
 }
