@@ -29,7 +29,6 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"
-#include "platform/render/InterfaceModel.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/ShapeMeshes.h"
@@ -38,6 +37,7 @@
 #include "platform/ui2d/Button.h"
 #include "platform/ui2d/Canvas.h"
 #include "platform/ui2d/Image.h"
+#include "platform/ui2d/ModelView.h"
 #include "platform/ui2d/TextLabel.h"
 #include "progression/GameRewardsManager.h"
 #include "progression/StatsController.h"
@@ -480,15 +480,15 @@ void GameWorld::ConnectTheMatch() {
     inputListeners_.emplace_back(tabs.m_RollTapped, [&input] { input.m_RollTapped.Invoke(); });
     inputListeners_.emplace_back(tabs.m_PassTapped, [&input] { input.m_PassTapped.Invoke(); });
     // Concede goes through the confirmation of ConnectThePages.
-    // The won die itself, its mesh and material, drawn over the overlay's plate.
-    wonDie_ = &scene_->CreateEntity("Won Die");
-    wonDie_->AddComponent<render::MeshRenderer>();
-    wonDie_->AddComponent<render::InterfaceModel>();
-    wonDie_->SetActive(false);
+    // The won die itself, its mesh and material, drawn in 3D on the overlay's plate.
+    Entity& wonDie = widgets::AddStretched(*interface_.overlays.dieDisplay, "Won Die");
+    wonDie_ = &wonDie.AddComponent<ui2d::ModelView>();
+    wonDie_->modelId = "overlay.wonDie";
     interface_.overlays.rewards->applyDieLooks = [this](Entity&, const DieWonInfo& won) {
         const auto* die = std::any_cast<const CollectibleDie*>(&won.die);
         if (die != nullptr && *die != nullptr) {
             dieLooks_->Apply(*wonDie_, **die);
+            wonDieTurn_ = 0.0f;
         }
     };
     GameOverlayManager* overlays = interface_.overlays.manager;
@@ -549,19 +549,11 @@ void GameWorld::ConnectTheMatch() {
 }
 
 void GameWorld::ShowWonDie() {
-    const Entity* plate = interface_.overlays.dieDisplay;
-    const std::optional<ui2d::Rect> rect =
-        plate != nullptr && plate->ActiveInHierarchy() && !adService_->IsShowing()
-            ? interface_.root.canvas->WindowRectOf(*plate)
-            : std::nullopt;
-    wonDie_->SetActive(rect.has_value());
-    if (!rect) {
+    if (!wonDie_->GetEntity().ActiveInHierarchy()) {
         return;
     }
-    wonDie_->GetComponent<render::InterfaceModel>()->windowRect =
-        Vec4(rect->x, rect->y, rect->width, rect->height);
     wonDieTurn_ += WON_DIE_TURN_DEGREES_PER_SECOND * static_cast<float>(scene_->Time().realDeltaTime);
-    wonDie_->SetLocalRotation(EulerDegrees(Vec3(WON_DIE_TILT_DEGREES, wonDieTurn_, 0.0f)));
+    wonDie_->rotation = EulerDegrees(Vec3(WON_DIE_TILT_DEGREES, wonDieTurn_, 0.0f));
 }
 
 void GameWorld::ShowNetworkStatus() {

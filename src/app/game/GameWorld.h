@@ -51,6 +51,7 @@ class Renderer;
 
 namespace ui2d {
 class Canvas;
+class ModelView;
 class TextLabel;
 }  // namespace ui2d
 
@@ -122,8 +123,8 @@ public:
     const GameInterface& Interface() const { return interface_; }
     UiChannels& Channels() { return channels_; }
     const MainMenuScreen& MainMenu() const { return mainMenu_; }
-    // The 3D die the die-won overlay shows; active while the overlay's plate is on screen.
-    const Entity& WonDie() const { return *wonDie_; }
+    // The 3D die the die-won overlay shows; on screen with the overlay's plate.
+    const ui2d::ModelView& WonDie() const { return *wonDie_; }
     const MultiplayerScreen& Multiplayer() const { return multiplayer_; }
     const MenuPages& Pages() const { return pages_; }
     const DevTools& Dev() const { return devTools_; }
@@ -202,7 +203,7 @@ private:
     GameFlow* flow_ = nullptr;
     HouseAdPage* adPage_ = nullptr;
     ui2d::TextLabel* networkStatus_ = nullptr;
-    Entity* wonDie_ = nullptr;
+    ui2d::ModelView* wonDie_ = nullptr;
     float wonDieTurn_ = 0.0f;
     MainMenuDice* menuDice_ = nullptr;
     LocalMatchMakerLink* lanLink_ = nullptr;

@@ -452,58 +452,6 @@ void GlesRenderer::SetMaterial(const Material& material, const GlMesh& mesh) {
     glBindTexture(GL_TEXTURE_2D, textured ? texture->second.id : whiteTexture_);
 }
 
-void GlesRenderer::InterfaceModelPass(float pixelScale) {
-    if (list_.interfaceDraws.empty()) {
-        return;
-    }
-    litProgram_.Use();
-    // Seen as a camera with no turn sees it: looking along +z at the mesh, from in front of it.
-    litProgram_.Set("u_toViewer", -VEC_FORWARD);
-    litProgram_.Set("u_lightViewProj", Mat4(1.0f));
-    litProgram_.Set("u_toLight", list_.light != nullptr ? -list_.lightDirection : -VEC_FORWARD);
-    litProgram_.Set("u_lightColor", list_.light != nullptr
-                                        ? ToLinear(list_.light->color) * list_.light->intensity * 1.9f
-                                        : Vec3(1.0f));
-    litProgram_.Set("u_ambientSky", ToLinear(ambient_.sky) * ambient_.intensity);
-    litProgram_.Set("u_ambientGround", ToLinear(ambient_.ground) * ambient_.intensity);
-    litProgram_.Set("u_texture", 0);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_SCISSOR_TEST);
-    for (const InterfaceDrawCommand& command : list_.interfaceDraws) {
-        const auto found = meshes_.find(command.draw.mesh.id);
-        const Vec4 rect = command.windowRect * pixelScale;
-        if (found == meshes_.end() || rect.z < 1.0f || rect.w < 1.0f) {
-            continue;
-        }
-        const auto x = static_cast<GLint>(std::round(rect.x));
-        const auto y =
-            static_cast<GLint>(std::round(static_cast<float>(framebufferHeight_) - rect.y - rect.w));
-        const auto width = static_cast<GLsizei>(std::round(rect.z));
-        const auto height = static_cast<GLsizei>(std::round(rect.w));
-        glViewport(x, y, width, height);
-        glScissor(x, y, width, height);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        // Every turn of the mesh fits the smaller side of the rectangle.
-        const float reach = glm::length(found->second.boundsHalf);
-        const float aspect = rect.z / rect.w;
-        const Vec2 half = aspect >= 1.0f ? Vec2(reach * aspect, reach) : Vec2(reach, reach / aspect);
-        // The camera's own convention (see Camera::ViewMatrix), so faces wind as they do in the scene.
-        const Mat4 view = glm::scale(Mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) *
-                          glm::translate(Mat4(1.0f), Vec3(0.0f, 0.0f, reach * 2.0f));
-        litProgram_.Set("u_viewProj",
-                        glm::ortho(-half.x, half.x, -half.y, half.y, 0.0f, reach * 4.0f) * view);
-        DrawSurface(command.draw, found->second, 0);
-        ++building_.drawCalls;
-    }
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glViewport(0, 0, framebufferWidth_, framebufferHeight_);
-}
-
 void GlesRenderer::SetUiModel(std::string_view modelId, MeshHandle mesh, const Material& material) {
     uiModels_[std::string(modelId)] = UiModel{mesh, material};
 }
@@ -795,7 +743,6 @@ void GlesRenderer::DrawUi(const ui2d::DrawList& drawList) {
     }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
-    InterfaceModelPass(pixelScale);
     building_.uiMs += MillisecondsSince(start);
 }
 
