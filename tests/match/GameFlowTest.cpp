@@ -236,6 +236,25 @@ TEST_F(Game, OpponentBustThrowsItsOwnPlankAndClearsOnlyItsTurn) {
     WaitUntil([&] { return Rolls(PlayerType::Player).reports > playerReports; });
 }
 
+TEST_F(Game, ABustedPlankLeavesTheFeltBeforeTheOtherSidesThrowLands) {
+    Start(Options(false, FirstTurn::Opponent));
+    Rolls(PlayerType::Opponent).script = {{2, 2, 3, 4, 6, 6}};
+    BustPlankPhysics& plank = *Side(PlayerType::Opponent).BustPlank();
+    Entity& plankEntity = plank.GetEntity();
+    const int playerReports = Rolls(PlayerType::Player).reports;
+    WaitForThrow(PlayerType::Opponent);
+    ASSERT_EQ(State().currentPlayerTurn, PlayerType::Player);
+    const double bustAt = game->GetScene().Time().realTime;
+    // Flung, and in view a moment...
+    Frames(30);
+    EXPECT_GT(glm::distance(plankEntity.Position(), plank.iPosition), 1.0f);
+    // ...then back at its rest before the player's dice are thrown, and resting there.
+    WaitUntil([&] { return Rolls(PlayerType::Player).reports > playerReports; });
+    EXPECT_GE(game->GetScene().Time().realTime - bustAt, DicePlayer::BUST_PLANK_SHOWN_SECONDS);
+    EXPECT_LT(glm::distance(plankEntity.Position(), plank.iPosition), 1e-3f);
+    EXPECT_TRUE(plank.rb->IsKinematic());
+}
+
 TEST_F(Game, PointsInTheTurnWinNothingUntilBanked) {
     Start(Options(false));
     bool won = false;
@@ -306,12 +325,28 @@ TEST_F(Game, ConcessionNamingTheOtherSideIsIgnored) {
     EXPECT_EQ(Handler().counters.refusedCommands, 1);
 }
 
-TEST_F(Game, RestartOnlyAgainstTheComputer) {
+TEST_F(Game, RestartOnlyForAGameOnThisDevice) {
+    // A game against a person at another device: that person is not asked, so nothing happens. (This
+    // host plays both sides; only the state says the game is a network one.)
     Start(Options(false));
+    State().gameOptions.gameType = GameType::Multiplayer;
     Handler().PlayerRestartedGame();
     Frames(2);
     EXPECT_TRUE(Handler().gameInProgress.Get());
     EXPECT_EQ(FindEvent(analytics, AnalyticsEventKind::LevelQuit), nullptr);
+}
+
+TEST_F(Game, RestartOfASplitScreenGameStartsAnotherOne) {
+    Start(Options(false));
+    GameHandler* first = &Handler();
+    Frames(90);  // past the start lock-out
+    Handler().PlayerRestartedGame();
+    WaitUntil([first] {
+        const GameHandler* handler = GameHandler::singleton;
+        return handler != nullptr && handler != first && handler->gameInProgress.Get();
+    });
+    EXPECT_EQ(State().gameOptions.gameType, GameType::SplitScreen);
+    EXPECT_FALSE(State().gameOptions.againstAI);
 }
 
 TEST_F(Game, RestartAgainstTheComputerQuitsAndStartsTheSameGameAgain) {

@@ -7,10 +7,13 @@
 
 #include "app/game/GameFlow.h"
 #include "app/game/GameHooks.h"
+#include "app/game/HudLayout.h"
 #include "app/game/LocalMatchMakerLink.h"
+#include "app/game/ParkedPanels.h"
 #include "app/game/SelectionHud.h"
 #include "app/game/SessionTransport.h"
 #include "app/game/TableDressing.h"
+#include "app/game/TurnSigns.h"
 #include "app/scene/GameScene.h"
 #include "match/DicePlayer.h"
 #include "match/GameCreator.h"
@@ -69,6 +72,7 @@
 #include "ui/pages/CanvasPage.h"
 #include "ui/pages/CanvasShowable.h"
 #include "ui/pages/PageManager.h"
+#include "ui/widgets/TextField.h"
 #include "ui/settings/SettingsMenu.h"
 #include "ui/widgets/DeveloperOnly.h"
 #include "ui/widgets/WidgetFactory.h"
@@ -327,6 +331,9 @@ void GameWorld::BuildInterface(Vec2 screenPixels) {
     lanLink_ = &scene_->CreateEntity("LAN Match Maker").AddComponent<LocalMatchMakerLink>();
     multiplayer_ = BuildMultiplayerPage(*interface_.root.pagesLayer, lanLink_);
     lanLink_->waitingTitle = multiplayer_.lookingForGame.controller->title;
+    lanLink_->retryButton = multiplayer_.lookingForGame.retry.entity;
+    LocalMatchMakerLink* link = lanLink_;
+    multiplayer_.lookingForGame.retry.button->m_OnClick.AddListener([link] { link->RetryJoin(); });
     pages_.customGame =
         BuildCustomGamePage(*interface_.root.pagesLayer, lanLink_, multiplayer_.lookingForGame.controller);
     multiplayer_.lan->customGamePage = pages_.customGame.handler;
@@ -513,10 +520,44 @@ void GameWorld::ConnectTheMatch() {
     dressing.dieProxy = meshes_.dieProxy;
     dressing.plankMesh = renderer_.CreateMesh(render::BuildRoundedBox(c.tableData.bustPlankSize, 0.2f, 3));
 
+    Entity& bustSign = widgets::AddPinned(*interface_.root.hudLayer, "Bust Sign", Vec2(0.5f, 0.5f),
+                                          Vec2(300.0f, 130.0f), Vec2(0.0f, -40.0f));
+    widgets::AddPanelLook(bustSign, theme::PANEL);
+    Entity& bustText = widgets::AddStretched(bustSign, "Text");
+    widgets::AddLabel(bustText, TurnSigns::BUST_TEXT, theme::HEADLINE_FONT, theme::DEFEAT_RED);
+    bustSign.SetActive(false);
+    scene_->CreateEntity("Parked Panels").AddComponent<ParkedPanels>().root = interface_.root.root;
+    hudLayout_ = &scene_->CreateEntity("HUD Layout").AddComponent<HudLayout>();
+    hudLayout_->canvas = interface_.root.canvas;
+    hudLayout_->camera = camera_;
+    hudLayout_->view = &tableView_;
+    hudLayout_->table = layout_;
+    hudLayout_->controls = &interface_.controls;
+    for (Entity** bar : {&hudLayout_->leftBar, &hudLayout_->rightBar}) {
+        *bar = &widgets::AddStretched(*interface_.root.letterboxLayer, "Letterbox Bar");
+        auto& image = (*bar)->AddComponent<ui2d::Image>();
+        const Vec4 clear = camera_->clearColor;
+        image.color = ui2d::Color{clear.r, clear.g, clear.b, 1.0f};
+        image.raycastTarget = false;
+    }
+    turnSigns_ = &scene_->CreateEntity("Turn Signs").AddComponent<TurnSigns>();
+    turnSigns_->boards = c.boardGroup;
+    turnSigns_->view = &tableView_;
+    turnSigns_->bustSign = &bustSign;
     selectionHud_ = &BuildSelectionHud(*interface_.root.hudLayer, tabs);
     selectionHud_->tapDie = [this](Entity* die) { TapDieIfReachable(die); };
 
     flow_ = &scene_->CreateEntity("Game Flow").AddComponent<GameFlow>();
+    flow_->turnSigns = turnSigns_;
+    const auto signLabels = [](Entity* sign, ui2d::TextLabel*& headline, ui2d::TextLabel*& line) {
+        Entity* banner = sign != nullptr ? sign->FindChild("Banner") : nullptr;
+        Entity* face = banner != nullptr ? banner->FindChild("Face") : nullptr;
+        Entity* lineEntity = sign != nullptr ? sign->FindChild("Line") : nullptr;
+        headline = face != nullptr ? face->GetComponent<ui2d::TextLabel>() : nullptr;
+        line = lineEntity != nullptr ? lineEntity->GetComponent<ui2d::TextLabel>() : nullptr;
+    };
+    signLabels(interface_.overlays.victorySign, flow_->victoryHeadline, flow_->victoryLine);
+    signLabels(interface_.overlays.defeatSign, flow_->defeatHeadline, flow_->defeatLine);
     flow_->creator = c.gameCreator;
     flow_->rig = rig_;
     flow_->tabManager = &tabs;
@@ -614,13 +655,39 @@ void GameWorld::HandlePlatformEvents() {
     pointerInput_.BeginFrame();
     const std::vector<ui2d::PointerEvent> events = std::exchange(pendingPointer_, {});
     for (const ui2d::PointerEvent& event : events) {
+        // A press anywhere but on the field with the keyboard lets go of it.
+        if (TextField* field = TextField::focused;
+            field != nullptr && event.type == ui2d::PointerEvent::Type::Down) {
+            const std::optional<ui2d::Rect> rect = interface_.root.canvas->WindowRectOf(field->GetEntity());
+            if (!rect || !rect->Contains(event.position.x, event.position.y)) {
+                field->Blur();
+            }
+        }
         if (!interface_.root.canvas->HandlePointerEvent(event)) {
             pointerInput_.Feed(event);
         }
     }
 }
 
+void GameWorld::OnText(const std::string& text) {
+    TextField* field = TextField::focused;
+    if (field == nullptr) {
+        return;
+    }
+    if (text == "\b") {
+        field->Backspace();
+    } else if (text == "\r") {
+        field->Blur();
+    } else {
+        field->Type(text);
+    }
+}
+
 void GameWorld::OnKey(char key) {
+    // Keys typed into a field are not shortcuts.
+    if (TextField::focused != nullptr) {
+        return;
+    }
     TabManager& tabs = *interface_.controls.tabManager;
     if (key == 'r' || key == 'R') {
         tabs.TriggerShortcut(TabButtonType::Roll);

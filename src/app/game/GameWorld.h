@@ -62,6 +62,8 @@ class SelectionHud;
 class GameFlow;
 class LocalMatchMakerLink;
 class TabManagerControls;
+class TurnSigns;
+class HudLayout;
 
 // Every page a player reaches from the main menu, the pause page or the in-game ribbon.
 struct MenuPages {
@@ -110,6 +112,8 @@ public:
     // Desktop shortcuts: R roll, P pass, 1-6 tap the person's dice, A takes every scoring die. They act
     // as the taps would.
     void OnKey(char key);
+    // Typed text for the text field that has the keyboard; "\b" deletes, "\r" lets go of it.
+    void OnText(const std::string& text);
     void Resize(Vec2 screenPixels);
 
     ui2d::Canvas& Canvas() const { return *interface_.root.canvas; }
@@ -117,6 +121,8 @@ public:
     CameraRigController& Rig() const { return *rig_; }
     ClickHandler& Clicks() const { return *clickHandler_; }
     GameFlow& Flow() const { return *flow_; }
+    TurnSigns& Signs() const { return *turnSigns_; }
+    const HudLayout& Hud() const { return *hudLayout_; }
     GameScene& Content() const { return *content_; }
     PrefsStore& Prefs() const;
     HouseAdPage& AdPage() const { return *adPage_; }
@@ -201,6 +207,8 @@ private:
     CameraRigController* rig_ = nullptr;
     ClickHandler* clickHandler_ = nullptr;
     GameFlow* flow_ = nullptr;
+    TurnSigns* turnSigns_ = nullptr;
+    HudLayout* hudLayout_ = nullptr;
     HouseAdPage* adPage_ = nullptr;
     ui2d::TextLabel* networkStatus_ = nullptr;
     ui2d::ModelView* wonDie_ = nullptr;

@@ -59,6 +59,18 @@ void LanGameUIManager::HandleCustomButtonClick() {
     });
 }
 
+void LanGameUIManager::HandleJoinAddressClick(const std::string& address) {
+    if (localMatchMaker == nullptr) {
+        Log::Error("LanGameUIManager: no local match-maker to join a game");
+        return;
+    }
+    if (canvasPage != nullptr) {
+        canvasPage->Hide();
+    }
+    localMatchMaker->JoinGameAt(address);
+    ShowWaitingPage(JOINING_TITLE);
+}
+
 void LanGameUIManager::HandleNetworkModeSelect(NetworkMode mode) {
     if (mode != NetworkMode::LAN) {
         StopNetworking();

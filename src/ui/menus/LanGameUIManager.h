@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/core/Component.h"
 #include "ui/common/LifetimeToken.h"
 #include "ui/menus/NetworkMode.h"
@@ -10,6 +12,7 @@ class CanvasPage;
 class CustomGamePageHandler;
 class ILocalMatchMaker;
 class LookingForGamePage;
+class TextField;
 class MultiplayerPageTabManager;
 
 // The LAN tab: host quick, host custom or join, then wait on the waiting page. Leaving the tab or closing the
@@ -27,6 +30,8 @@ public:
 
     void HandleQuickButtonClick();
     void HandleJoinButtonClick();
+    // Join the host the person typed the address of.
+    void HandleJoinAddressClick(const std::string& address);
     // Host a custom game: the custom-game page, whose close comes back here.
     void HandleCustomButtonClick();
     void HandleNetworkModeSelect(NetworkMode mode);

@@ -10,6 +10,7 @@
 #include "app/game/AutoplayBot.h"
 #include "app/game/GameFlow.h"
 #include "app/game/GameWorld.h"
+#include "app/game/TurnSigns.h"
 #include "app/scene/GameScene.h"
 #include "match/DicePlayer.h"
 #include "match/GameCreator.h"
@@ -321,6 +322,95 @@ TEST_F(GameWorldTest, TheAutoplayBotMendsAStraySelectionAndLostTaps) {
         },
         1800.0));
     EXPECT_EQ(world->Flow().GamesFinished(), 1);
+}
+
+TEST_F(GameWorldTest, TheBoardOfTheSideToPlayIsMarkedAndABustSaysSo) {
+    ASSERT_TRUE(world);
+    AutoplayBot bot(*world);
+    const auto frameColor = [&](size_t board) {
+        return world->TableSet().boards[board].root->GetComponent<render::MeshRenderer>()->material.color;
+    };
+    EXPECT_EQ(world->Signs().MarkedBoard(), -1) << "no game, no mark";
+    const Entity* sign = world->GetScene().FindEntity(world->Signs().bustSign->Id());
+    ASSERT_NE(sign, nullptr);
+    // Both sides' turns are marked on their own boards, the near one being the person's.
+    bool sawPlayer = false;
+    bool sawOpponent = false;
+    bool sawBust = false;
+    // The mark follows the state in the frame after it changes.
+    std::optional<PlayerType> lastTurn;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            bot.Step();
+            const GameHandler* handler = GameHandler::singleton;
+            const std::optional<PlayerType> turn =
+                handler != nullptr && handler->gameInProgress.Get()
+                    ? std::optional<PlayerType>(handler->gameStateStruct.currentPlayerTurn)
+                    : std::nullopt;
+            const bool settled = turn && turn == lastTurn;
+            lastTurn = turn;
+            if (!settled) {
+                return false;
+            }
+            const bool personToPlay = *turn == PlayerType::Player;
+            const size_t marked = personToPlay ? 0 : 1;
+            EXPECT_EQ(world->Signs().MarkedBoard(), static_cast<int>(marked));
+            EXPECT_NE(frameColor(marked), frameColor(1 - marked));
+            (personToPlay ? sawPlayer : sawOpponent) = true;
+            sawBust = sawBust || sign->ActiveInHierarchy();
+            return sawPlayer && sawOpponent && sawBust;
+        },
+        900.0))
+        << "player " << sawPlayer << " opponent " << sawOpponent << " bust " << sawBust;
+    const auto* text = sign->FindChild("Text")->GetComponent<ui2d::TextLabel>();
+    EXPECT_EQ(text->text, "Bust");
+    Seconds(TurnSigns::BUST_SHOWN_SECONDS + 0.1);
+    EXPECT_FALSE(sign->ActiveInHierarchy());
+}
+
+TEST_F(GameWorldTest, ASplitScreenConcessionNamesTheWinnerAndTheReasonAndOffersAnotherGame) {
+    ASSERT_TRUE(world);
+    world->Flow().StartSplitScreenGame();
+    // The bot plays the first player's turn; the second player then gives up on theirs.
+    AutoplayBot bot(*world);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            bot.Step();
+            const GameHandler* handler = GameHandler::singleton;
+            return handler != nullptr && handler->gameInProgress.Get() &&
+                   handler->gameStateStruct.currentPlayerTurn == PlayerType::Opponent;
+        },
+        300.0));
+    EXPECT_EQ(GameHandler::singleton->gameStateStruct.gameOptions.gameType, GameType::SplitScreen);
+    world->Interface().pauseMenu.controller->Concede();
+    const ConfirmDialogScreen& confirm = world->Pages().confirm;
+    ASSERT_TRUE(
+        RunUntil([&] { return confirm.dialog->IsAsking() && !confirm.dialog->page->IsMoving(); }, 5.0));
+    Tap(*world->ScreenPointOf(*confirm.confirm.entity));
+    ASSERT_TRUE(RunUntil([&] { return ResultsShowing(); }, 5.0));
+    const PostGameOverlays& overlays = world->Interface().overlays;
+    ASSERT_TRUE(overlays.victorySign->ActiveInHierarchy());
+    EXPECT_FALSE(overlays.defeatSign->ActiveInHierarchy());
+    const auto text = [](const Entity* e, std::initializer_list<const char*> path) {
+        for (const char* child : path) {
+            e = e != nullptr ? e->FindChild(child) : nullptr;
+        }
+        return e != nullptr ? e->GetComponent<ui2d::TextLabel>()->text : std::string("(none)");
+    };
+    EXPECT_EQ(text(overlays.victorySign, {"Banner", "Face"}), "Player 1 wins");
+    EXPECT_EQ(text(overlays.victorySign, {"Line"}), "Player 2 conceded");
+    ASSERT_TRUE(overlays.replay.entity->ActiveInHierarchy());
+    EXPECT_EQ(world->Flow().GamesFinished(), 0) << "a game given up is not a finished one";
+    const GameHandler* first = GameHandler::singleton;
+    Tap(*world->ScreenPointOf(*overlays.replay.entity));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            const GameHandler* handler = GameHandler::singleton;
+            return handler != nullptr && handler != first && handler->gameInProgress.Get();
+        },
+        10.0));
+    EXPECT_EQ(GameHandler::singleton->gameStateStruct.gameOptions.gameType, GameType::SplitScreen);
+    EXPECT_EQ(world->Flow().GamesStarted(), 2);
 }
 
 TEST_F(GameWorldTest, AWonDieShowsOnTheOverlayInItsLookUntilCollected) {

@@ -54,6 +54,7 @@
 #include "ui/pages/CanvasPage.h"
 #include "ui/pages/CanvasShowable.h"
 #include "ui/pages/PageManager.h"
+#include "ui/widgets/TextField.h"
 
 namespace sixdice::game {
 namespace {
@@ -452,6 +453,75 @@ TEST_F(LanPlayTest, AHostThatCannotListenStopsAnnouncingAndSaysSo) {
     // Cancel goes back to the page as always.
     Tap(*host, *host->Waiting().cancel.entity);
     EXPECT_TRUE(host->world->Multiplayer().page->IsShowing());
+}
+
+TEST_F(LanPlayTest, AJoinThatFindsNoGameSaysSoAfterFifteenSecondsAndRetryFindsTheHostLater) {
+    PressOnTheLanTab(*joiner, joiner->world->Multiplayer().join);
+    const Entity& retry = *joiner->Waiting().retry.entity;
+    RunFor(LocalMatchMakerLink::JOIN_TIMEOUT_SECONDS - 1.0);
+    EXPECT_EQ(joiner->WaitingTitle(), LanGameUIManager::JOINING_TITLE);
+    EXPECT_FALSE(retry.ActiveInHierarchy());
+    EXPECT_TRUE(joiner->Discovery().Running());
+    RunFor(2.0);
+    EXPECT_EQ(joiner->WaitingTitle(), LocalMatchMakerLink::NO_GAME_TITLE);
+    ASSERT_TRUE(retry.ActiveInHierarchy());
+    EXPECT_FALSE(joiner->Discovery().Running()) << "it stopped listening";
+
+    // A friend hosts now; Retry looks again and finds the game.
+    PressOnTheLanTab(*host, host->world->Multiplayer().host);
+    Tap(*joiner, retry);
+    EXPECT_FALSE(retry.ActiveInHierarchy());
+    EXPECT_EQ(joiner->WaitingTitle(), LanGameUIManager::JOINING_TITLE);
+    ASSERT_TRUE(RunUntil([&] { return BothPlaying(); }, 30.0));
+}
+
+TEST_F(LanPlayTest, AHostWhoseAnnouncementReachesNobodySaysSoOnScreen) {
+    // A device whose only broadcast address cannot be sent to.
+    Remove(host);
+    network.broadcastAddresses = {"no broadcast address"};
+    host = Build("lonely host", 5);
+    ASSERT_TRUE(host->world);
+    PressOnTheLanTab(*host, host->world->Multiplayer().host);
+    ASSERT_TRUE(
+        RunUntil([&] { return host->WaitingTitle() == LocalMatchMakerLink::ANNOUNCE_FAILED_TITLE; }, 2.0))
+        << host->WaitingTitle();
+    EXPECT_TRUE(host->Manager().IsNetworkActive()) << "the game itself is still hosted";
+    EXPECT_TRUE(host->Waiting().page->IsShowing());
+}
+
+TEST_F(LanPlayTest, APersonJoinsAHostByTypingItsAddress) {
+    // The host's announcements go nowhere the joiner listens; only the address finds it.
+    Remove(host);
+    network.broadcastAddresses = {"127.0.0.2"};
+    host = Build("host by address", 5);
+    ASSERT_TRUE(host->world);
+    PressOnTheLanTab(*host, host->world->Multiplayer().host);
+    const MultiplayerScreen& page = joiner->world->Multiplayer();
+    Tap(*joiner, *joiner->world->MainMenu().multiplayer.entity);
+    RunFor(1.0);
+    Tap(*joiner, *page.addressField.entity);
+    ASSERT_TRUE(page.address->Focused());
+    joiner->world->OnText("127.0.0.1:x");
+    joiner->world->OnText("\b");
+    joiner->world->OnText(std::to_string(lanPort));
+    joiner->world->OnKey('r');  // while typing, keys are no shortcuts
+    EXPECT_EQ(page.address->Text(), "127.0.0.1:" + std::to_string(lanPort));
+    Tap(*joiner, *page.joinAt.entity);
+    EXPECT_FALSE(page.address->Focused());
+    EXPECT_TRUE(joiner->Waiting().page->IsShowing());
+    ASSERT_TRUE(RunUntil([&] { return BothPlaying(); }, 30.0));
+}
+
+TEST_F(LanPlayTest, AnAddressThatIsNoneSaysSoAndJoinsNothing) {
+    const MultiplayerScreen& page = joiner->world->Multiplayer();
+    Tap(*joiner, *joiner->world->MainMenu().multiplayer.entity);
+    RunFor(1.0);
+    Tap(*joiner, *page.addressField.entity);
+    joiner->world->OnText("192.168.1.20:99999");
+    Tap(*joiner, *page.joinAt.entity);
+    RunFor(0.2);
+    EXPECT_EQ(joiner->WaitingTitle(), LocalMatchMakerLink::BAD_ADDRESS_TITLE);
+    EXPECT_FALSE(joiner->Manager().IsNetworkActive());
 }
 
 TEST_F(LanPlayTest, AGameGivenUpOnTheJoiningDeviceEndsOnBothAndEachGoesBackToTheMenu) {
