@@ -13,6 +13,8 @@
 #include "app/game/GameArguments.h"
 #include "app/game/GameWorld.h"
 #include "app/netplay/Netplay.h"
+#include "match/DicePlayer.h"
+#include "match/GameHandler.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/SdlMixerAudioOutput.h"
 #include "platform/core/Clock.h"
@@ -35,6 +37,13 @@ constexpr double FRAME_SECONDS = 1.0 / 60.0;
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The game in progress has made this many throws and the last of them has come to rest.
+bool ThrowsAtRest(int wanted) {
+    const GameHandler* game = GameHandler::singleton;
+    const DicePlayer* thrower = game != nullptr ? game->CurrentDicePlayer() : nullptr;
+    return thrower != nullptr && game->counters.throws >= wanted && !thrower->diceRolling;
 }
 
 }  // namespace
@@ -125,7 +134,8 @@ int main(int argc, char** argv) {
         const double tickMs = MillisecondsSince(tickStart);
         const double renderMs = renderer->LastFrameStats().renderMs;
         stats.Add(MillisecondsSince(frameStart), std::max(0.0, tickMs - renderMs), renderMs);
-        if (args.seconds > 0.0 && clock.Now() >= args.seconds) {
+        if ((args.seconds > 0.0 && clock.Now() >= args.seconds) ||
+            (args.untilThrows > 0 && ThrowsAtRest(args.untilThrows))) {
             break;
         }
         // No vsync (see Window): the loop keeps to 60 frames a second itself.

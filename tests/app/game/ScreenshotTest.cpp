@@ -34,7 +34,8 @@ bool Available(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// The game on a virtual display: eight seconds of the autoplay bot, then the last frame as a PNG.
+// The game on a virtual display: the autoplay bot plays until the first throw has come to rest (as long
+// as a loaded machine takes; five minutes at most), then the last frame as a PNG.
 TEST(GameOnScreen, AutoplayShowsTheTable) {
     if (!Available("xvfb-run")) {
         GTEST_SKIP()
@@ -48,8 +49,8 @@ TEST(GameOnScreen, AutoplayShowsTheTable) {
     // counting leaks, the headless tests still count ours.
     const std::string command =
         std::string("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1024x1280x24' ") +
-        SIXDICE_GAME_BINARY + " --autoplay --seconds 8 --frame-stats --screenshot " + shot + " --data-dir " +
-        (dir / "data").string() + " > " + (dir / "out.txt").string() + " 2>&1";
+        SIXDICE_GAME_BINARY + " --autoplay --until-throws 1 --seconds 300 --frame-stats --screenshot " +
+        shot + " --data-dir " + (dir / "data").string() + " > " + (dir / "out.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "out.txt").string();
 
     Picture picture;
