@@ -11,6 +11,7 @@
 #include "progression/CollectibleDie.h"
 #include "progression/DiceCollection.h"
 #include "progression/PlayerDataInterface.h"
+#include "rules/ComputerOpponent.h"
 #include "table/BustPlankPhysics.h"
 #include "table/DiceGroup.h"
 #include "table/DiceRoller.h"
@@ -71,8 +72,10 @@ void DicePlayer::DicePlayerServerSetup() {
         Log::Error("DicePlayer: no game handler with a player agent handler to set up with");
         return;
     }
-    if (playerType.Get() == PlayerType::Opponent && handler->gameStateStruct.gameOptions.againstAI) {
+    const GameOptions& options = handler->gameStateStruct.gameOptions;
+    if (playerType.Get() == PlayerType::Opponent && options.againstAI) {
         agents->AttachAIEvents(*this);
+        ComputerOpponent::Prepare(options.difficulty, options.pointsToStart, options.winningScore);
     }
     agents->AttachEvents(*this);
     handler->m_ThrowBustPlank.AddListener(
@@ -253,9 +256,10 @@ void DicePlayer::ReportDiceRoll(const std::vector<Entity*>& dice) {
         return;
     }
     const GameStateStruct& state = handler->gameStateStruct;
-    const AIAction action = DiceAIBasic::Act(state.gameOptions.pointsToStart, state.gameOptions.winningScore,
-                                             *lastScoreSetResult, state.opponentPoints.bankedPoints,
-                                             state.opponentPoints.roundPoints, GetScene().GetRandom());
+    const AIAction action = ComputerOpponent::Act(
+        state.gameOptions.difficulty, state.gameOptions.pointsToStart, state.gameOptions.winningScore,
+        *lastScoreSetResult, state.opponentPoints.bankedPoints, state.opponentPoints.roundPoints,
+        state.playerPoints.bankedPoints, GetScene().GetRandom());
     for (Entity* die : action.diceToSelect) {
         ToggleDieSelection(*die);
     }

@@ -212,13 +212,32 @@ TEST(NetplayProcesses, TheHostSurvivesAKilledClientAndReportsTheLostConnection) 
     std::filesystem::remove(hostLog);
 }
 
-TEST(NetplayProcesses, AClientWithNoHostGivesUpAsDisconnected) {
+TEST(NetplayProcesses, AClientWithNoHostReportsAFailedConnect) {
     NetplayProcess client({"--connect", "127.0.0.1:" + std::to_string(FreeUdpPort())});
     ASSERT_TRUE(client.Started());
     const std::optional<std::string> line = client.ReadLine(Seconds(60));
     ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(nlohmann::json::parse(*line), nlohmann::json({{"connectFailed", true}}));
+    EXPECT_EQ(client.Wait(Seconds(10)), 4);
+}
+
+TEST(NetplayProcesses, TheClientSurvivesAKilledHostAndReportsTheLostConnection) {
+    const std::string port = std::to_string(FreeUdpPort());
+    const std::filesystem::path hostLog =
+        std::filesystem::temp_directory_path() / ("sixdice-killed-host-host-" + port + ".log");
+    NetplayProcess host({"--headless", "--autoplay", "--host", "--port", port}, hostLog);
+    ASSERT_TRUE(host.Started());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    NetplayProcess client({"--headless", "--autoplay", "--connect", "127.0.0.1:" + port});
+    ASSERT_TRUE(client.Started());
+    ASSERT_TRUE(WaitForLogLine(hostLog, "DoRoll for", Seconds(60)));
+    host.Kill();
+
+    const std::optional<std::string> line = client.ReadLine(Seconds(60));
+    ASSERT_TRUE(line.has_value());
     EXPECT_EQ(nlohmann::json::parse(*line), nlohmann::json({{"disconnected", true}}));
     EXPECT_EQ(client.Wait(Seconds(10)), 3);
+    std::filesystem::remove(hostLog);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ constexpr double FRAME_SECONDS = 1.0 / 60.0;
 constexpr int EXIT_FINISHED = 0;
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_DISCONNECTED = 3;
+constexpr int EXIT_CONNECT_FAILED = 4;
 
 std::optional<int> ParsePort(const std::string& text) {
     try {
@@ -65,6 +66,8 @@ struct RunFolder {
 struct Outcome {
     bool ended = false;
     bool disconnected = false;
+    // The link to the host was up at some point; a loss before that is a failed connect.
+    bool everConnected = false;
     std::optional<PlayerType> winner;
     int playerBanked = 0;
     int opponentBanked = 0;
@@ -201,6 +204,9 @@ int RunHeadlessNetplay(const NetplayOptions& options) {
     auto nextFrame = std::chrono::steady_clock::now();
     while (!outcome.ended && !outcome.disconnected && clock.Now() < options.maxSeconds) {
         scene->Tick();
+        if (const NetworkClient* client = manager.Client(); client != nullptr && client->IsConnected()) {
+            outcome.everConnected = true;
+        }
         GameHandler* handler = GameHandler::singleton;
         if (handler != watched && handler != nullptr && handler->gameInProgress.Get()) {
             watched = handler;
@@ -245,6 +251,11 @@ int RunHeadlessNetplay(const NetplayOptions& options) {
                 {"bytesSent", sent},
                 {"bytesReceived", received}};
         code = EXIT_FINISHED;
+    } else if (outcome.disconnected && !outcome.everConnected && options.role == NetplayRole::Connect) {
+        std::cerr << "sixdice-netplay: nothing answered at " << options.address << ':' << options.port
+                  << '\n';
+        line = {{"connectFailed", true}};
+        code = EXIT_CONNECT_FAILED;
     } else if (outcome.disconnected) {
         line = {{"disconnected", true}};
         code = EXIT_DISCONNECTED;
