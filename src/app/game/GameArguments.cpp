@@ -53,6 +53,10 @@ std::optional<CommandLineExit> GameArguments::Parse(const std::vector<std::strin
     app.add_flag("--autoplay", out.autoplay, "a bot plays the person's side");
     app.add_option("--seconds", out.seconds, "stop after this many seconds")
         ->check(FiniteRange(1e-3, MAX_SECONDS));
+    app.add_option(
+           "--until-throws", out.untilThrows,
+           "stop once the game's throw of this number has come to rest (--seconds still limits the run)")
+        ->check(CLI::Range(1, 1000000));
     app.add_option("--screenshot", out.screenshot, "save the last frame as a PNG at the end")
         ->check(NON_EMPTY);
     app.add_option("--seed", out.seed, "the seed of the game's random draws");

@@ -22,6 +22,7 @@ struct GameArguments {
     bool frameStats = false;
     bool autoplay = false;
     double seconds = 0.0;  // 0: until the window closes
+    int untilThrows = 0;   // 0: not; else stop once the game's throw of that number has come to rest
     std::string screenshot;
     std::uint64_t seed = 0;
     StartMode start = StartMode::Menu;
