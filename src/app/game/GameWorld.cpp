@@ -64,7 +64,6 @@ constexpr float CAMERA_PITCH_DEGREES = 62.0f;
 constexpr float CAMERA_DISTANCE = 90.0f;
 // Where the camera looks on the table's centre line; the menu set sits at the same depth.
 constexpr float VIEW_TARGET_Z = -1.5f;
-constexpr std::string_view AD_GAME_ID = "sixdice.house";
 
 ui2d::Color ToUiColor(const Color32& c) {
     return ui2d::Color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};

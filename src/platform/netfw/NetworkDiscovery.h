@@ -58,7 +58,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    bool Start(bool asServer);
+    bool Begin(bool asServer);
     void Poll();
     void Announce();
     void Listen();
