@@ -281,4 +281,10 @@ std::unique_ptr<DiceCollection> DiceCollection::LoadAuthored() {
     return collection;
 }
 
+void DiceCollection::AssignDieTemplate(const std::string& templateId) {
+    for (const std::unique_ptr<CollectibleDie>& die : dice_) {
+        die->dieTemplate = templateId;
+    }
+}
+
 }  // namespace sixdice
