@@ -98,7 +98,6 @@ constexpr float CAMERA_DISTANCE = 90.0f;
 constexpr float VIEW_TARGET_Z = -1.5f;
 // The menu tray sits further back than the view's centre, so it shows above the menu's buttons.
 constexpr float MENU_TRAY_Z = VIEW_TARGET_Z + 5.5f;
-constexpr std::string_view AD_GAME_ID = "sixdice.house";
 
 // The won die turns slowly on the overlay's plate, tilted to show three faces.
 constexpr float WON_DIE_TILT_DEGREES = -28.0f;

@@ -257,6 +257,7 @@ void NetworkServer::Receive() {
                 }
                 remote_.push_back(std::make_unique<TransportConnection>(
                     ++lastConnectionId_, "peer " + std::to_string(event.peer), *transport_, event.peer));
+                awaitingHello_[remote_.back().get()] = scene_.Time().realTime;
                 if (callbacks_.connected) {
                     callbacks_.connected(*remote_.back());
                 }
@@ -274,9 +275,35 @@ void NetworkServer::Receive() {
                 break;
         }
     }
+    if (active_ && transport_ != nullptr) {
+        DropSilentConnections();
+    }
+}
+
+void NetworkServer::DropSilentConnections() {
+    const double now = scene_.Time().realTime;
+    std::vector<TransportConnection*> silent;
+    for (const auto& connection : remote_) {
+        const auto waiting = awaitingHello_.find(connection.get());
+        if (connection->IsReady()) {
+            if (waiting != awaitingHello_.end()) {
+                awaitingHello_.erase(waiting);
+            }
+        } else if (waiting != awaitingHello_.end() && now - waiting->second >= HELLO_TIMEOUT_SECONDS) {
+            silent.push_back(connection.get());
+        }
+    }
+    for (TransportConnection* connection : silent) {
+        Log::Warning("Dropped " + Describe(*connection) + ": it did not say hello within " +
+                     std::to_string(static_cast<int>(HELLO_TIMEOUT_SECONDS)) + " s");
+        const PeerId peer = connection->Peer();
+        RemoveConnection(*connection);
+        transport_->Disconnect(peer);
+    }
 }
 
 void NetworkServer::RemoveConnection(NetworkConnection& connection) {
+    awaitingHello_.erase(&connection);
     if (callbacks_.disconnected) {
         callbacks_.disconnected(connection);
     }

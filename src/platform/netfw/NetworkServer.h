@@ -26,6 +26,9 @@ class NetworkServer final : public NetIdResolver {
 public:
     // Protects the host from a peer that asks for players without end.
     static constexpr int MAX_PLAYER_CONTROLLERS = 8;
+    // A remote connection that has not said it is ready (our hello) this long after it arrived is
+    // dropped, so silent peers cannot hold the session's places.
+    static constexpr double HELLO_TIMEOUT_SECONDS = 2.0;
 
     struct Callbacks {
         std::function<void(NetworkConnection&)> connected;
@@ -86,6 +89,7 @@ private:
     void HandleClientCallAtServer(NetReader& reader);
     void SendSpawn(NetworkIdentity& identity, NetworkConnection& connection);
     void RemoveConnection(NetworkConnection& connection);
+    void DropSilentConnections();
     TransportConnection* FindByPeer(PeerId peer) const;
 
     Scene& scene_;
@@ -96,6 +100,8 @@ private:
     bool active_ = false;
     std::unique_ptr<LoopbackConnection> local_;
     std::vector<std::unique_ptr<TransportConnection>> remote_;
+    // When each remote connection that has not said hello yet arrived, in the scene's real seconds.
+    std::map<const NetworkConnection*, double> awaitingHello_;
     int lastConnectionId_ = 0;
     std::vector<NetworkIdentity*> spawned_;
     std::map<std::uint32_t, NetworkIdentity*> byNetId_;
