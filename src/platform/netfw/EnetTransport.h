@@ -30,9 +30,12 @@ struct EnetSettings {
     std::uint32_t pingIntervalMs = 500;
     // Larger packets from a peer are refused by ENet before they cost memory.
     std::size_t maximumPacketBytes = 1 << 20;
+    // 2: the session's reliable and unreliable channels; 3 adds the relay's control channel.
+    std::size_t channelCount = 2;
 };
 
-// A Transport over ENet: channel 0 reliable and ordered, channel 1 unreliable. A host listens on a
+// A Transport over ENet: channel 0 reliable and ordered, channel 1 unreliable (2, when configured,
+// reliable control). A host listens on a
 // UDP port; a client has one peer. Everything happens in Poll, on the calling thread.
 class EnetTransport final : public Transport {
 public:
