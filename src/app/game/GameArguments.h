@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/common/CommandLine.h"
+#include "app/netplay/Netplay.h"
+
 namespace sixdice::game {
 
 // The game's command line.
@@ -18,10 +21,11 @@ struct GameArguments {
     double seconds = 0.0;  // 0: until the window closes
     std::string screenshot;
     std::uint64_t seed = 0;
+    // Set when the command line asks for the headless two-device game.
+    std::optional<NetplayOptions> netplay;
 
-    // Nothing, with the reason in `error`, for a command line that is not the game's.
-    static std::optional<GameArguments> Parse(const std::vector<std::string>& args, std::string& error);
-    static const char* Usage();
+    // Reads `args` into `out`; nothing when the game should go on, else how the program stops.
+    static std::optional<CommandLineExit> Parse(const std::vector<std::string>& args, GameArguments& out);
 };
 
 }  // namespace sixdice::game

@@ -36,46 +36,17 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The two-device modes: --host, --connect, --host-lan, --join-lan.
-bool IsNetplayCommandLine(const std::vector<std::string>& words) {
-    for (const std::string& word : words) {
-        if (word == "--host" || word == "--connect" || word == "--host-lan" || word == "--join-lan") {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool Has(const std::vector<std::string>& words, const char* flag) {
-    return std::find(words.begin(), words.end(), flag) != words.end();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string error;
-    const std::vector<std::string> words(argv + 1, argv + argc);
-    if (IsNetplayCommandLine(words)) {
-        // Only the headless bot plays across devices so far; the window's menus host and join over LAN.
-        if (!Has(words, "--headless") || !Has(words, "--autoplay")) {
-            std::fprintf(
-                stderr,
-                "sixdice: --host, --connect, --host-lan and --join-lan run with --headless --autoplay\n");
-            return 2;
-        }
-        const std::optional<NetplayOptions> netplay = ParseNetplayArguments(words, error);
-        if (!netplay) {
-            std::fprintf(stderr, "sixdice: %s\n", error.c_str());
-            return 2;
-        }
-        return RunHeadlessNetplay(*netplay);
+    game::GameArguments args;
+    if (const std::optional<CommandLineExit> exit =
+            game::GameArguments::Parse(std::vector<std::string>(argv + 1, argv + argc), args)) {
+        return ReportCommandLineExit("sixdice", *exit);
     }
-    const std::optional<game::GameArguments> parsed = game::GameArguments::Parse(words, error);
-    if (!parsed) {
-        std::fprintf(stderr, "sixdice: %s\n%s", error.c_str(), game::GameArguments::Usage());
-        return 2;
+    if (args.netplay) {
+        return RunHeadlessNetplay(*args.netplay);
     }
-    const game::GameArguments& args = *parsed;
     if (!args.dataDir.empty()) {
         DataFolder::SetOverride(args.dataDir);
     }

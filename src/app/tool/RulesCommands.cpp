@@ -4,12 +4,12 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/tool/Arguments.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Scene.h"
 #include "rules/DiceAIBasic.h"
@@ -20,16 +20,6 @@
 namespace sixdice::tool {
 
 namespace {
-
-constexpr const char* SCORE_USAGE = "usage: sixdice-tool score [V1 ... V6]   (face values 1 to 6)";
-constexpr const char* AI_USAGE =
-    "usage: sixdice-tool ai --points-to-start N --winning-score N --banked N --turn N [--seed N] V1 [... V6]";
-constexpr const char* KOMI_USAGE = "usage: sixdice-tool komi WINNING_SCORE";
-
-int Usage(const char* usage) {
-    std::fprintf(stderr, "%s\n", usage);
-    return EXIT_USAGE;
-}
 
 // Dice on a scratch scene, one per value, in input order.
 class LooseDice {
@@ -58,19 +48,12 @@ private:
     std::map<const Entity*, int> positions_;
 };
 
-std::optional<std::vector<int>> ParseFaces(CommandArgs args) {
-    if (args.size() > 6) {
-        return std::nullopt;
-    }
-    std::vector<int> values;
-    for (std::string_view arg : args) {
-        const std::optional<int> v = ParseInt(arg);
-        if (!v || *v < 1 || *v > 6) {
-            return std::nullopt;
-        }
-        values.push_back(*v);
-    }
-    return values;
+// At most six faces, each 1 to 6.
+CLI::Option* AddFaces(CLI::App& command, std::vector<int>& faces, int fewest) {
+    return command.add_option("faces", faces, "face values 1 to 6, at most six")
+        ->check(CLI::Range(1, 6))
+        ->expected(fewest, 6)
+        ->type_name("V");
 }
 
 void PrintJson(const nlohmann::ordered_json& json) {
@@ -79,74 +62,63 @@ void PrintJson(const nlohmann::ordered_json& json) {
 
 }  // namespace
 
-int RunScore(CommandArgs args) {
-    const std::optional<std::vector<int>> faces = ParseFaces(args);
-    if (!faces) {
-        return Usage(SCORE_USAGE);
-    }
-    LooseDice dice(*faces);
-    const ScoreSetResult result(dice.Dice());
-    nlohmann::ordered_json sets = nlohmann::ordered_json::array();
-    for (const ScoreSet& set : result.scoreSets) {
-        sets.push_back({{"score", set.score}, {"dice", dice.Positions(set.dice)}});
-    }
-    PrintJson({{"scoreSets", sets},
-               {"potentialScore", result.potentialScore},
-               {"allSelectedScore", result.allSelectedScore}});
-    return EXIT_OK;
+CommandRunner AddScoreCommand(CLI::App& command) {
+    auto faces = std::make_shared<std::vector<int>>();
+    AddFaces(command, *faces, 0);
+    return [faces] {
+        LooseDice dice(*faces);
+        const ScoreSetResult result(dice.Dice());
+        nlohmann::ordered_json sets = nlohmann::ordered_json::array();
+        for (const ScoreSet& set : result.scoreSets) {
+            sets.push_back({{"score", set.score}, {"dice", dice.Positions(set.dice)}});
+        }
+        PrintJson({{"scoreSets", sets},
+                   {"potentialScore", result.potentialScore},
+                   {"allSelectedScore", result.allSelectedScore}});
+        return EXIT_OK;
+    };
 }
 
-int RunAi(CommandArgs args) {
-    std::map<std::string_view, std::optional<long long>> options{{"--points-to-start", std::nullopt},
-                                                                 {"--winning-score", std::nullopt},
-                                                                 {"--banked", std::nullopt},
-                                                                 {"--turn", std::nullopt},
-                                                                 {"--seed", 0LL}};
-    std::vector<std::string_view> faceArgs;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const auto option = options.find(args[i]);
-        if (option == options.end()) {
-            faceArgs.push_back(args[i]);
-            continue;
+CommandRunner AddAiCommand(CLI::App& command) {
+    struct AiArgs {
+        int pointsToStart = 0;
+        int winningScore = 0;
+        int banked = 0;
+        int turn = 0;
+        std::uint64_t seed = 0;
+        std::vector<int> faces;
+    };
+    auto args = std::make_shared<AiArgs>();
+    command.add_option("--points-to-start", args->pointsToStart, "points a turn needs before the first bank")
+        ->required();
+    command.add_option("--winning-score", args->winningScore, "points that win")->required();
+    command.add_option("--banked", args->banked, "the computer's banked points")->required();
+    command.add_option("--turn", args->turn, "points of the turn so far")->required();
+    command.add_option("--seed", args->seed, "the seed of the computer's random draws");
+    AddFaces(command, args->faces, 1)->required();
+    return [args] {
+        LooseDice dice(args->faces);
+        const ScoreSetResult result(dice.Dice());
+        if (result.potentialScore == 0) {
+            std::fprintf(stderr, "a throw worth nothing is a bust: the computer never decides on it\n");
+            return EXIT_USAGE;
         }
-        if (i + 1 >= args.size() || !(option->second = ParseInteger(args[i + 1]))) {
-            return Usage(AI_USAGE);
-        }
-        ++i;
-    }
-    for (const auto& [name, value] : options) {
-        const bool fitsInt =
-            value && *value >= std::numeric_limits<int>::min() && *value <= std::numeric_limits<int>::max();
-        if (!value || (name != "--seed" && !fitsInt)) {
-            return Usage(AI_USAGE);
-        }
-    }
-    const std::optional<std::vector<int>> faces = ParseFaces(faceArgs);
-    if (!faces || faces->empty()) {
-        return Usage(AI_USAGE);
-    }
-    LooseDice dice(*faces);
-    const ScoreSetResult result(dice.Dice());
-    if (result.potentialScore == 0) {
-        std::fprintf(stderr, "a throw worth nothing is a bust: the computer never decides on it\n");
-        return EXIT_USAGE;
-    }
-    Random random(static_cast<std::uint64_t>(*options["--seed"]));
-    const AIAction action = DiceAIBasic::Act(
-        static_cast<int>(*options["--points-to-start"]), static_cast<int>(*options["--winning-score"]),
-        result, static_cast<int>(*options["--banked"]), static_cast<int>(*options["--turn"]), random);
-    PrintJson({{"action", action.actionType == AIActionType::Pass ? "Pass" : "Roll"},
-               {"select", dice.Positions(action.diceToSelect)}});
-    return EXIT_OK;
+        Random random(args->seed);
+        const AIAction action = DiceAIBasic::Act(args->pointsToStart, args->winningScore, result,
+                                                 args->banked, args->turn, random);
+        PrintJson({{"action", action.actionType == AIActionType::Pass ? "Pass" : "Roll"},
+                   {"select", dice.Positions(action.diceToSelect)}});
+        return EXIT_OK;
+    };
 }
 
-int RunKomi(CommandArgs args) {
-    const std::optional<int> score = args.size() == 1 ? ParseInt(args[0]) : std::nullopt;
-    if (!score) {
-        return Usage(KOMI_USAGE);
-    }
-    PrintJson({{"komi", GameOptions::GetKomi(*score)}});
-    return EXIT_OK;
+CommandRunner AddKomiCommand(CLI::App& command) {
+    auto score = std::make_shared<int>(0);
+    command.add_option("WINNING_SCORE", *score, "the custom game's winning score")->required();
+    return [score] {
+        PrintJson({{"komi", GameOptions::GetKomi(*score)}});
+        return EXIT_OK;
+    };
 }
 
 }  // namespace sixdice::tool

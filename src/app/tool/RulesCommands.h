@@ -4,8 +4,12 @@
 
 namespace sixdice::tool {
 
-int RunScore(CommandArgs args);
-int RunAi(CommandArgs args);
-int RunKomi(CommandArgs args);
+// score [V1 ... V6]: the scoring engine's sets for the faces.
+CommandRunner AddScoreCommand(CLI::App& command);
+// ai --points-to-start N --winning-score N --banked N --turn N [--seed N] V1 [... V6]: the basic
+// opponent's choice.
+CommandRunner AddAiCommand(CLI::App& command);
+// komi WINNING_SCORE: the head start of a custom game.
+CommandRunner AddKomiCommand(CLI::App& command);
 
 }  // namespace sixdice::tool
