@@ -140,7 +140,10 @@ FrameTask MyMatchMaker::CheckInPoller() {
         ++pollCount;
         Log::Info("CheckInPoller run " + std::to_string(pollCount));
         PlayerCheckIn(uniqueIdentifier);
-        co_await WaitForSecondsRealtime(CurrentBackOffSeconds());
+        // An error that arrives during the wait already lengthens it.
+        const double sentAt = GetScene().Time().realTime;
+        co_await WaitUntil(
+            [this, sentAt] { return GetScene().Time().realTime - sentAt >= CurrentBackOffSeconds(); });
         if (!enablePolling) {
             co_return;
         }

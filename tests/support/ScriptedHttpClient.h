@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,7 +50,8 @@ public:
     }
 
     std::vector<HttpRequestPtr> requests;
-    std::vector<Sent> sent;
+    // A deque: references to earlier requests stay valid as more are sent.
+    std::deque<Sent> sent;
 
 private:
     HttpRequestPtr Record(std::string url, const char* method, FormFields form, std::string json) {
