@@ -336,7 +336,7 @@ EntityTemplate PhantomDieTemplate(const TableData& data) {
     return phantom;
 }
 
-EntityTemplate BustPlankTemplate(const TableData& data) {
+EntityTemplate BustPlankTemplate(const TableData& data, AudioClipPtr throwClip) {
     EntityTemplate plank;
     plank.name = data.bustPlankName;
     plank.tag = std::string(Constants::TAGS::BUST_PLANK);
@@ -353,10 +353,11 @@ EntityTemplate BustPlankTemplate(const TableData& data) {
         body.SetDrag(drag);
         body.SetAngularDrag(angularDrag);
     });
-    plank.components.push_back([force = data.throwForce, spin = data.throwSpin](Entity& e) {
+    plank.components.push_back([force = data.throwForce, spin = data.throwSpin, throwClip](Entity& e) {
         auto& physics = e.AddComponent<BustPlankPhysics>();
         physics.throwForce = force;
         physics.throwSpin = spin;
+        physics.throwClip = throwClip;
     });
     plank.components.push_back([](Entity& e) { e.AddComponent<NetworkTransform>(); });
     return plank;

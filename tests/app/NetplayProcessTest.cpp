@@ -24,6 +24,7 @@ extern char** environ;
 namespace {
 
 using sixdice::testing::FreeUdpPort;
+using sixdice::testing::WaitForUdpListener;
 using Seconds = std::chrono::duration<double>;
 
 // One sixdice-netplay process with its stdout on a pipe and its log in `logPath`; killed when the
@@ -123,10 +124,11 @@ private:
 constexpr Seconds WHOLE_GAME_LIMIT{600.0};
 
 TEST(NetplayProcesses, TwoProcessesOnLoopbackPlayAWholeGameAndAgreeOnTheResult) {
-    const std::string port = std::to_string(FreeUdpPort());
+    const std::uint16_t hostPort = FreeUdpPort();
+    const std::string port = std::to_string(hostPort);
     NetplayProcess host({"--headless", "--autoplay", "--host", "--port", port});
     ASSERT_TRUE(host.Started());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitForUdpListener(hostPort, std::chrono::seconds(60)));
     NetplayProcess client({"--headless", "--autoplay", "--connect", "127.0.0.1:" + port});
     ASSERT_TRUE(client.Started());
 
@@ -167,12 +169,13 @@ bool WaitForLogLine(const std::filesystem::path& path, const std::string& text, 
 }
 
 TEST(NetplayProcesses, TheHostSurvivesAKilledClientAndReportsTheLostConnection) {
-    const std::string port = std::to_string(FreeUdpPort());
+    const std::uint16_t hostPort = FreeUdpPort();
+    const std::string port = std::to_string(hostPort);
     const std::filesystem::path hostLog =
         std::filesystem::temp_directory_path() / ("sixdice-killed-client-host-" + port + ".log");
     NetplayProcess host({"--headless", "--autoplay", "--host", "--port", port}, hostLog);
     ASSERT_TRUE(host.Started());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitForUdpListener(hostPort, std::chrono::seconds(60)));
     NetplayProcess client({"--headless", "--autoplay", "--connect", "127.0.0.1:" + port});
     ASSERT_TRUE(client.Started());
     // Killed once the game is under way, however long a loaded machine takes to get there.

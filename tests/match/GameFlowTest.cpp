@@ -247,13 +247,16 @@ TEST_F(Game, RestartOnlyAgainstTheComputer) {
 TEST_F(Game, RestartAgainstTheComputerQuitsAndStartsTheSameGameAgain) {
     GameOptions options = Options(true, FirstTurn::Opponent, 3000, 350, 0);
     Start(options);
-    GameHandler* first = &Handler();
     Frames(90);  // past the start lock-out
+    // The new game may live where the first one did, so it is known by its start, not its address.
+    int starts = 0;
+    const ScopedListener started(game->Content().gameCreator->m_GameDidStart,
+                                 [&starts](const GameOptions&) { ++starts; });
     Handler().PlayerRestartedGame();
     EXPECT_NE(FindEvent(analytics, AnalyticsEventKind::LevelQuit), nullptr);
-    WaitUntil([first] {
+    WaitUntil([&starts] {
         const GameHandler* handler = GameHandler::singleton;
-        return handler != nullptr && handler != first && handler->gameInProgress.Get();
+        return starts == 1 && handler != nullptr && handler->gameInProgress.Get();
     });
     EXPECT_EQ(State().gameOptions.winningScore, 3000);
     EXPECT_EQ(State().gameOptions.pointsToStart, 350);

@@ -21,6 +21,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
 #include "platform/input/SdlPointerEvents.h"
+#include "platform/input/SdlWindowFocus.h"
 #include "platform/render/GlesRenderer.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/Window.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
             const Vec2 windowSize = window->WindowSize();
             const Vec2 drawable = window->DrawableSize();
             const bool open = window->PollEvents([&](const SDL_Event& event) {
+                input::FeedFocusEvent(event, AppServices::Current());
                 if (const auto pointer = pointerEvents.Translate(event, windowSize, drawable)) {
                     world->QueuePointerEvent(*pointer);
                 } else if (const char key = input::SdlPointerEvents::KeyPressed(event)) {

@@ -19,12 +19,14 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
+#include "platform/netfw/NetworkManagerHud.h"
 #include "platform/netfw/UdpBroadcastSocket.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"
+#include "platform/render/InterfaceModel.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/ShapeMeshes.h"
@@ -33,15 +35,18 @@
 #include "platform/ui2d/Button.h"
 #include "platform/ui2d/Canvas.h"
 #include "platform/ui2d/Image.h"
+#include "platform/ui2d/TextLabel.h"
 #include "progression/GameRewardsManager.h"
 #include "table/CameraRigController.h"
 #include "table/ClickHandler.h"
 #include "table/Constants.h"
 #include "table/DieModel.h"
+#include "table/EffectsController.h"
 #include "table/GameAudioController.h"
 #include "table/IPhantomFollower.h"
 #include "table/MakePhantom.h"
 #include "ui/controls/TabManager.h"
+#include "ui/events/AppForegroundDetector.h"
 #include "ui/menu/MainMenuDice.h"
 #include "ui/menu/MainMenuDie.h"
 #include "ui/menus/LookingForGamePage.h"
@@ -66,28 +71,9 @@ constexpr float CAMERA_DISTANCE = 90.0f;
 constexpr float VIEW_TARGET_Z = -1.5f;
 constexpr std::string_view AD_GAME_ID = "sixdice.house";
 
-ui2d::Color ToUiColor(const Color32& c) {
-    return ui2d::Color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
-}
-
-// The won die on the overlay's plate: its five face, flat, in the die's body and pip colours.
-void ShowDieOnPlate(Entity& plate, const CollectibleDie& die) {
-    constexpr const char* NAME = "Won Die";
-    constexpr float SIZE = 180.0f;
-    constexpr int SHOWN_FACE = 5;
-    for (Entity* child : plate.Children()) {
-        if (child->name == NAME) {
-            plate.GetScene().Destroy(*child);
-        }
-    }
-    Entity& face = widgets::AddDieFace(plate, NAME, SHOWN_FACE, Vec2(0.5f), SIZE, Vec2(0.0f));
-    face.GetComponent<ui2d::Image>()->color = ToUiColor(die.material.bodyColor);
-    for (Entity* pip : face.Children()) {
-        if (auto* image = pip->GetComponent<ui2d::Image>()) {
-            image->color = ToUiColor(die.material.pipColor);
-        }
-    }
-}
+// The won die turns slowly on the overlay's plate, tilted to show three faces.
+constexpr float WON_DIE_TILT_DEGREES = -28.0f;
+constexpr float WON_DIE_TURN_DEGREES_PER_SECOND = 40.0f;
 
 render::DieFaceLayout FacesAsRead() {
     render::DieFaceLayout faces;
@@ -156,6 +142,7 @@ GameWorld::~GameWorld() {
         GameCameraRig::main = nullptr;
     }
     drawing_.reset();
+    EffectsController::SetShaderLevelQuery({});
     scene_->RemoveSystem(eventsSystem_);
     scene_->RemoveSystem(uiSystem_);
     inputListeners_.clear();
@@ -188,6 +175,7 @@ bool GameWorld::Build(Vec2 screenPixels) {
     options.dataFolder = DataFolder::Path();
     options.adService = adService_.get();
     options.analyticsSink = &analyticsSink_;
+    options.clips = &clips_;
     if (network_.enabled) {
         options.transportFactory = SessionTransport::Factory(network_.enet);
     }
@@ -197,7 +185,6 @@ bool GameWorld::Build(Vec2 screenPixels) {
         return false;
     }
     BuildLanPlay();
-    AssignGameClips(*content_->audio, clips_);
     // One store for the whole game: the match's is the one written back.
     PrefsStore::SetDefault(content_->prefs.get());
     // The settings page's stored volume, in steps of ten; there is no page yet to apply it.
@@ -213,6 +200,8 @@ bool GameWorld::Build(Vec2 screenPixels) {
     eventsSystem_ = scene_->AddSystem(FramePhase::PlatformEvents, [this] { HandlePlatformEvents(); });
     // The interface is laid out after the frame's updates, then drawn over the world.
     uiSystem_ = scene_->AddSystem(FramePhase::Render, [this] {
+        ShowNetworkStatus();
+        ShowWonDie();
         drawList_.Clear();
         interface_.root.canvas->BuildDrawList(drawList_);
     });
@@ -337,6 +326,12 @@ void GameWorld::BuildInterface(Vec2 screenPixels) {
     multiplayer_ = BuildMultiplayerPage(*interface_.root.pagesLayer, lanLink_);
     lanLink_->waitingTitle = multiplayer_.lookingForGame.controller->title;
 
+    // The session's developer overlay, along the bottom edge, under the advertisement only.
+    Entity& status = widgets::AddPinned(*interface_.root.root, "Network Status", Vec2(0.5f, 1.0f),
+                                        Vec2(theme::REFERENCE_WIDTH, 36.0f), Vec2(0.0f, -8.0f));
+    networkStatus_ = &widgets::AddLabel(status, "", theme::BODY_FONT * 0.8f, theme::TEXT_MUTED);
+    status.SetActive(false);
+
     Entity& ads = widgets::AddStretched(*interface_.root.root, "Advertisements");
     adPage_ = &HouseAdService::BuildPage(ads);
     adService_ = std::make_unique<HouseAdService>(*adPage_);
@@ -380,16 +375,29 @@ void GameWorld::ConnectTheMatch() {
         inputListeners_.emplace_back(interface_.pauseMenu.controller->m_ConcedeClicked,
                                      [&input] { input.m_ConcedeClicked.Invoke(); });
     }
-    interface_.overlays.rewards->applyDieLooks = [](Entity& display, const DieWonInfo& won) {
+    // The won die itself, its mesh and material, drawn over the overlay's plate.
+    wonDie_ = &scene_->CreateEntity("Won Die");
+    wonDie_->AddComponent<render::MeshRenderer>();
+    wonDie_->AddComponent<render::InterfaceModel>();
+    wonDie_->SetActive(false);
+    interface_.overlays.rewards->applyDieLooks = [this](Entity&, const DieWonInfo& won) {
         const auto* die = std::any_cast<const CollectibleDie*>(&won.die);
         if (die != nullptr && *die != nullptr) {
-            ShowDieOnPlate(display, **die);
+            dieLooks_->Apply(*wonDie_, **die);
         }
     };
     GameOverlayManager* overlays = interface_.overlays.manager;
     inputListeners_.emplace_back(c.rewards->m_DieWon, [overlays](const CollectibleDie& die) {
         overlays->ShowDieWonUI(DieWonInfo{die.name, std::any(&die)});
     });
+
+    scene_->CreateEntity("App Foreground Detector")
+        .AddComponent<AppForegroundDetector>(&channels_.willEnterForeground);
+
+    // A weak device shows selections with the tint: the controller asks the renderer what it can draw.
+    EffectsController::SetShaderLevelQuery(
+        [&renderer = renderer_] { return renderer.GraphicsShaderLevel(); });
+    scene_->CreateEntity("Effects Controller").AddComponent<EffectsController>();
 
     auto& dressing = scene_->CreateEntity("Table Dressing").AddComponent<TableDressing>();
     dressing.boards = c.boardGroup;
@@ -430,6 +438,28 @@ void GameWorld::ConnectTheMatch() {
     // A game started from the page (split screen, LAN) takes the page away; the menu comes back with
     // the camera at the end of the game.
     c.gameCreator->hideMultiplayerCanvasPage = [multiplayerPage] { multiplayerPage->Hide(); };
+}
+
+void GameWorld::ShowWonDie() {
+    const Entity* plate = interface_.overlays.dieDisplay;
+    const std::optional<ui2d::Rect> rect =
+        plate != nullptr && plate->ActiveInHierarchy() && !adService_->IsShowing()
+            ? interface_.root.canvas->WindowRectOf(*plate)
+            : std::nullopt;
+    wonDie_->SetActive(rect.has_value());
+    if (!rect) {
+        return;
+    }
+    wonDie_->GetComponent<render::InterfaceModel>()->windowRect =
+        Vec4(rect->x, rect->y, rect->width, rect->height);
+    wonDieTurn_ += WON_DIE_TURN_DEGREES_PER_SECOND * static_cast<float>(scene_->Time().realDeltaTime);
+    wonDie_->SetLocalRotation(EulerDegrees(Vec3(WON_DIE_TILT_DEGREES, wonDieTurn_, 0.0f)));
+}
+
+void GameWorld::ShowNetworkStatus() {
+    const std::string status = content_->networkHud->StatusText();
+    networkStatus_->text = status;
+    networkStatus_->GetEntity().SetActive(!status.empty());
 }
 
 std::vector<Entity*> GameWorld::PlayerPhantoms() const {

@@ -41,7 +41,8 @@ class Renderer;
 
 namespace ui2d {
 class Canvas;
-}
+class TextLabel;
+}  // namespace ui2d
 
 namespace game {
 
@@ -89,7 +90,10 @@ public:
     PrefsStore& Prefs() const;
     HouseAdPage& AdPage() const { return *adPage_; }
     const GameInterface& Interface() const { return interface_; }
+    UiChannels& Channels() { return channels_; }
     const MainMenuScreen& MainMenu() const { return mainMenu_; }
+    // The 3D die the die-won overlay shows; active while the overlay's plate is on screen.
+    const Entity& WonDie() const { return *wonDie_; }
     const MultiplayerScreen& Multiplayer() const { return multiplayer_; }
     MainMenuDice& MenuDice() const { return *menuDice_; }
     LocalMatchMakerLink& LanMatchMaker() const { return *lanLink_; }
@@ -97,6 +101,8 @@ public:
     // The phantoms of the local person's dice in index order; empty outside a game.
     std::vector<Entity*> PlayerPhantoms() const;
     const render::TableView& TableSet() const { return tableView_; }
+    // The session's developer overlay line; inactive while it shows nothing.
+    const ui2d::TextLabel& NetworkStatus() const { return *networkStatus_; }
 
     // Window pixels of the middle of an interface element, or of a world point.
     std::optional<Vec2> ScreenPointOf(const Entity& element) const;
@@ -112,6 +118,8 @@ private:
     void BuildLanPlay();
     void ConnectTheMatch();
     void HandlePlatformEvents();
+    void ShowNetworkStatus();
+    void ShowWonDie();
 
     render::Renderer& renderer_;
     GameNetwork network_;
@@ -142,6 +150,9 @@ private:
     ClickHandler* clickHandler_ = nullptr;
     GameFlow* flow_ = nullptr;
     HouseAdPage* adPage_ = nullptr;
+    ui2d::TextLabel* networkStatus_ = nullptr;
+    Entity* wonDie_ = nullptr;
+    float wonDieTurn_ = 0.0f;
     MainMenuDice* menuDice_ = nullptr;
     LocalMatchMakerLink* lanLink_ = nullptr;
     Scene::SystemId eventsSystem_ = 0;

@@ -67,6 +67,9 @@ private:
     Mat4 LightViewProjection(const Camera& camera, const Vec3& lightDirection) const;
     void ShadowPass(const Mat4& lightViewProj);
     void SurfacePass(const Camera& camera, const Mat4& viewProj, const Mat4& lightViewProj, bool transparent);
+    void DrawSurface(const DrawCommand& draw, const GlMesh& mesh, int shadowMode);
+    // The interface's 3D objects, each in its window rectangle, after the interface itself.
+    void InterfaceModelPass(float pixelScale);
     void OutlinePass(const Mat4& viewProj);
     void WorldTextPass(const Mat4& viewProj);
     void VignettePass();

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <memory>
 
+#include <SDL.h>
+
 #include "app/game/AutoplayBot.h"
 #include "app/game/GameFlow.h"
 #include "app/game/GameWorld.h"
@@ -12,20 +14,26 @@
 #include "match/GameHandler.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/DataFolder.h"
+#include "platform/input/SdlWindowFocus.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/NullRenderer.h"
+#include "platform/services/AppServices.h"
+#include "platform/ui2d/Canvas.h"
 #include "platform/ui2d/Image.h"
 #include "progression/DiceCollection.h"
 #include "progression/GameRewardsManager.h"
 #include "table/CameraRigController.h"
 #include "table/DiePhysicsHandler.h"
 #include "table/DieStateController.h"
+#include "table/EffectsController.h"
 #include "table/MakePhantom.h"
+#include "table/PhantomDie.h"
 #include "ui/builders/PostGameOverlaysBuilder.h"
 #include "ui/controls/TabButton.h"
 #include "ui/controls/TabManager.h"
+#include "ui/events/GameEventListener.h"
 #include "ui/menu/DieLooks.h"
 #include "ui/menu/MainMenuDice.h"
 #include "ui/overlays/PauseMenuController.h"
@@ -105,6 +113,25 @@ protected:
                handler->gameStateStruct.currentPlayerTurn == PlayerType::Player && !person->diceRolling &&
                !person->passing && person->lastScoreSetResult &&
                person->lastScoreSetResult->potentialScore > 0;
+    }
+    bool Played(std::string_view family) const {
+        for (const auto& play : audio.Plays()) {
+            if (play.clipName.rfind(family, 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Index of a die of the person's that lies free on the felt.
+    std::optional<size_t> FreeDie() const {
+        const DicePlayer& person = *Person();
+        for (size_t i = 0; i < person.playerDiceSet.dice.size(); ++i) {
+            if (person.playerDiceSet.dice[i]->GetComponent<DiePhysicsHandler>()->State() ==
+                DieState::Active) {
+                return i;
+            }
+        }
+        return std::nullopt;
     }
     bool ResultsShowing() const {
         const Entity* exit = world->Interface().overlays.exit.entity;
@@ -217,6 +244,80 @@ TEST_F(GameWorldTest, AQuickGameIsPlayedWithTapsAndTheRollTab) {
     ASSERT_TRUE(RunUntil([&] { return GameHandler::singleton->counters.throws == throws + 1; }, 3.0));
 }
 
+TEST_F(GameWorldTest, ABustFlingsThePlankWithItsOwnSound) {
+    ASSERT_TRUE(world);
+    world->Flow().StartQuickGame();
+    ASSERT_TRUE(RunUntil([&] { return PersonToAct(); }, 120.0));
+    audio.ClearPlays();
+    GameHandler::singleton->PlayerDidBust();
+    ASSERT_TRUE(RunUntil([&] { return Played("plankThrow"); }, 2.0));
+}
+
+// The selection effect the game picks for the device it runs on, as the selected die is drawn.
+TEST_F(GameWorldTest, ASelectedDieIsOutlinedButTintedOnAWeakDevice) {
+    struct Case {
+        int shaderLevel;
+        bool tinted;
+    };
+    for (const Case c : {Case{render::Renderer::SHADER_LEVEL_GLES3, false},
+                         Case{EffectsController::LOW_SHADER_LEVEL, true}}) {
+        SCOPED_TRACE(c.shaderLevel);
+        world.reset();
+        render::NullRenderer device(renderer.ScreenSize(), c.shaderLevel);
+        world = GameWorld::Create(clock, device, device.ScreenSize(), 3);
+        ASSERT_TRUE(world);
+        world->Flow().StartQuickGame();
+        ASSERT_TRUE(RunUntil([&] { return PersonToAct() && !world->Rig().IsMoving(); }, 120.0));
+        const std::optional<size_t> index = FreeDie();
+        ASSERT_TRUE(index);
+        world->OnKey(static_cast<char>('1' + *index));
+        Seconds(0.1);
+        const Entity& phantom = *world->PlayerPhantoms().at(*index);
+        const Entity* mesh = phantom.FindChild("Die Mesh");
+        ASSERT_NE(mesh, nullptr);
+        const auto& drawn = *mesh->GetComponent<render::MeshRenderer>();
+        const auto& die = *phantom.GetComponent<PhantomDie>();
+        const Vec4 plain = DieLooks::MaterialFor(die.Look()->material).color;
+        EXPECT_EQ(drawn.material.color == die.TintedColor(plain), c.tinted);
+        EXPECT_EQ(mesh->GetComponent<render::Outline>()->Enabled(), !c.tinted);
+        world.reset();
+    }
+}
+
+SDL_Event WindowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+// The window's focus events, as SDL delivers them, reach the game's foreground channel.
+TEST_F(GameWorldTest, ComingBackToTheWindowAfterThreeSecondsAwayRaisesTheForegroundChannel) {
+    ASSERT_TRUE(world);
+    HeadlessAppServices app;
+    AppServices::SetCurrent(&app);
+    int raised = 0;
+    world->GetScene()
+        .CreateEntity("Foreground Listener")
+        .AddComponent<GameEventListener>(&world->Channels().willEnterForeground)
+        .Response.AddListener([&raised](const std::any&) { ++raised; });
+    world->Tick();
+    const auto away = [&](double seconds, Uint8 lost, Uint8 gained) {
+        EXPECT_TRUE(input::FeedFocusEvent(WindowEvent(lost), AppServices::Current()));
+        Seconds(seconds);
+        EXPECT_TRUE(input::FeedFocusEvent(WindowEvent(gained), AppServices::Current()));
+        world->Tick();
+    };
+    away(2.0, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_EQ(raised, 0);
+    away(1.5, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_EQ(raised, 1);
+    // Other window events leave the focus alone.
+    EXPECT_FALSE(input::FeedFocusEvent(WindowEvent(SDL_WINDOWEVENT_MOVED), AppServices::Current()));
+    EXPECT_TRUE(app.HasFocus());
+    AppServices::SetCurrent(nullptr);
+}
+
 TEST_F(GameWorldTest, TheAutoplayBotPlaysAWholeGameAndTheRewardIsKept) {
     ASSERT_TRUE(world);
     AutoplayBot bot(*world);
@@ -248,15 +349,24 @@ TEST_F(GameWorldTest, AWonDieShowsOnTheOverlayInItsLookUntilCollected) {
     world->Tick();
     const PostGameOverlays& overlays = world->Interface().overlays;
     ASSERT_TRUE(overlays.collect.entity->ActiveInHierarchy());
-    const Entity* shown = overlays.dieDisplay->FindChild("Won Die");
-    ASSERT_NE(shown, nullptr);
-    const ui2d::Color body = shown->GetComponent<ui2d::Image>()->color;
-    EXPECT_FLOAT_EQ(body.r, crimson.material.bodyColor.r / 255.0f);
-    EXPECT_FLOAT_EQ(body.g, crimson.material.bodyColor.g / 255.0f);
+    world->Tick();
+    // What the renderer is given over the interface: the won die's own mesh and material, on the plate.
+    const auto& drawn = renderer.LastRenderList().interfaceDraws;
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].draw.mesh.id, world->MenuDice().dieLooks->MeshFor(crimson).id);
+    EXPECT_TRUE(renderer.IsLiveMesh(drawn[0].draw.mesh));
+    const render::Material expected = DieLooks::MaterialFor(crimson.material);
+    EXPECT_EQ(drawn[0].draw.material->color, expected.color);
+    EXPECT_EQ(drawn[0].draw.material->paintColor, expected.paintColor);
+    EXPECT_EQ(drawn[0].draw.material->pattern, expected.pattern);
+    const std::optional<ui2d::Rect> plate = world->Canvas().WindowRectOf(*overlays.dieDisplay);
+    ASSERT_TRUE(plate);
+    EXPECT_EQ(drawn[0].windowRect, Vec4(plate->x, plate->y, plate->width, plate->height));
     // The die is the player's now, and the menu dice could wear it.
     EXPECT_EQ(world->PlayerDataGateway().GetPlayerCollectedDie("crimson").quantity, 1);
     Tap(*world->ScreenPointOf(*overlays.collect.entity));
     EXPECT_FALSE(overlays.collect.entity->ActiveInHierarchy());
+    EXPECT_TRUE(renderer.LastRenderList().interfaceDraws.empty());
 }
 
 TEST_F(GameWorldTest, ConcedingShowsTheLossAndExitGoesBackToTheMenu) {

@@ -26,9 +26,11 @@
 #include "platform/core/DataFolder.h"
 #include "platform/core/PrefsStore.h"
 #include "platform/input/PointerInput.h"
+#include "platform/netfw/NetworkManagerHud.h"
 #include "platform/netfw/UdpBroadcastSocket.h"
 #include "platform/render/Camera.h"
 #include "platform/render/NullRenderer.h"
+#include "platform/render/WorldText.h"
 #include "platform/ui2d/TextLabel.h"
 #include "progression/AdsManager.h"
 #include "progression/StatsController.h"
@@ -272,9 +274,11 @@ TEST_F(LanPlayTest, HostingAndJoiningFromTheLanTabStartsTheGameOnBothScreens) {
     EXPECT_EQ(host->WaitingTitle(), LanGameUIManager::HOSTING_TITLE);
     EXPECT_TRUE(host->Discovery().IsServer());
     EXPECT_TRUE(host->Manager().IsNetworkActive());
-    // Nobody there yet: the host waits.
+    // Nobody there yet: the host waits, and the session's overlay says so.
     RunFor(0.5);
     EXPECT_FALSE(host->Playing());
+    EXPECT_TRUE(host->world->NetworkStatus().GetEntity().ActiveInHierarchy());
+    EXPECT_EQ(host->world->NetworkStatus().text.rfind("Host ", 0), 0u) << host->world->NetworkStatus().text;
 
     PressOnTheLanTab(*joiner, joiner->world->Multiplayer().join);
     EXPECT_EQ(joiner->WaitingTitle(), LanGameUIManager::JOINING_TITLE);
@@ -291,6 +295,9 @@ TEST_F(LanPlayTest, HostingAndJoiningFromTheLanTabStartsTheGameOnBothScreens) {
         EXPECT_FALSE(device->Discovery().Running());
         EXPECT_TRUE(device->Manager().IsNetworkActive());
         EXPECT_FALSE(device->DisconnectShowing());
+        // The game hides the session's overlay once it has started.
+        EXPECT_FALSE(device->world->NetworkStatus().GetEntity().ActiveInHierarchy());
+        EXPECT_FALSE(device->world->Content().networkHud->showGUI);
     }
     const GameOptions& options = host->Game()->gameStateStruct.gameOptions;
     EXPECT_EQ(options.gameType, GameType::Multiplayer);
@@ -301,6 +308,25 @@ TEST_F(LanPlayTest, HostingAndJoiningFromTheLanTabStartsTheGameOnBothScreens) {
     // One remote connection on the host besides its own.
     ASSERT_NE(host->Manager().Server(), nullptr);
     EXPECT_EQ(host->Manager().Server()->Connections().size(), 2u);
+}
+
+TEST_F(LanPlayTest, EachDevicesNearBoardShowsItsOwnPersonsPoints) {
+    HostAndJoin();
+    ASSERT_TRUE(RunUntil([&] { return BothPlaying() && host->AtTheTable() && joiner->AtTheTable(); }, 20.0));
+    host->slots.Restore();
+    GameHandler& game = *host->Game();
+    game.gameStateStruct.playerPoints.bankedPoints = 350;
+    game.gameStateStruct.opponentPoints.bankedPoints = 1200;
+    game.PlayerDidThink();
+    host->slots.Save();
+    const auto printed = [](const Device& device, size_t board) {
+        return device.world->TableSet().boards[board].banked->text;
+    };
+    // What the table prints: index 0 is the board nearest the person holding the device.
+    ASSERT_TRUE(RunUntil([&] { return printed(*joiner, 0) == "1200"; }, 5.0)) << printed(*joiner, 0);
+    EXPECT_EQ(printed(*joiner, 1), "350");
+    EXPECT_EQ(printed(*host, 0), "350");
+    EXPECT_EQ(printed(*host, 1), "1200");
 }
 
 TEST_F(LanPlayTest, CancellingTheWaitingPageStopsHostingAndAQuickGameAndALanGameFollow) {
