@@ -312,7 +312,6 @@ int RunHeadlessNetplay(const NetplayOptions& options) {
     InternetFigures figures;
     DiceMotion motion;
     GameHandler* watched = nullptr;
-    std::vector<ScopedListener> listeners;
     const auto frameLength = std::chrono::duration<double>(FRAME_SECONDS);
     auto nextFrame = std::chrono::steady_clock::now();
     double lastFrameAt = clock.Now();
@@ -323,7 +322,6 @@ int RunHeadlessNetplay(const NetplayOptions& options) {
         GameHandler* handler = GameHandler::singleton;
         if (handler != watched && handler != nullptr && handler->gameInProgress.Get()) {
             watched = handler;
-            listeners.clear();
             if (!ownSide) {
                 addBot(manager.Server() != nullptr);
             }
@@ -336,10 +334,11 @@ int RunHeadlessNetplay(const NetplayOptions& options) {
             const PlayerType side = *ownSide;
             const PlayerType otherSide =
                 side == PlayerType::Player ? PlayerType::Opponent : PlayerType::Player;
-            listeners.emplace_back(handler->m_DidWinGame, [ended, side](const GameOptions&) { ended(side); });
-            listeners.emplace_back(handler->m_DidLoseGame,
-                                   [ended, otherSide](const GameOptions&) { ended(otherSide); });
-            listeners.emplace_back(handler->m_DidDisconnect, lost);
+            // Plain listeners: they go with the handler, which a lost session destroys before this loop
+            // ends, and reach only `outcome`, which outlives the scene.
+            handler->m_DidWinGame.AddListener([ended, side](const GameOptions&) { ended(side); });
+            handler->m_DidLoseGame.AddListener([ended, otherSide](const GameOptions&) { ended(otherSide); });
+            handler->m_DidDisconnect.AddListener(lost);
         }
         const double now = clock.Now();
         const std::uint64_t bytes = counters->bytesSent + counters->bytesReceived;
@@ -370,7 +369,6 @@ int RunHeadlessNetplay(const NetplayOptions& options) {
             std::this_thread::sleep_for(frameLength);
         }
     }
-    listeners.clear();
     const std::uint64_t sent = counters->bytesSent;
     const std::uint64_t received = counters->bytesReceived;
     const int tokens = content->tokens->currentTokenCount;
