@@ -26,6 +26,7 @@
 #include "platform/render/NullRenderer.h"
 #include "platform/render/Window.h"
 #include "platform/services/AppServices.h"
+#include "platform/services/HttpClient.h"
 
 using namespace sixdice;
 
@@ -84,10 +85,17 @@ int main(int argc, char** argv) {
     AppServices::SetCurrent(args.headless ? static_cast<AppServices*>(&headlessServices) : &appServices);
 
     SystemClock clock;
-    std::unique_ptr<game::GameWorld> world = game::GameWorld::Create(clock, *renderer, renderer->ScreenSize(),
-                                                                     args.seed, game::GameNetwork::Lan());
+    // The shipped game talks to the internet services for real; every request is polled once a frame.
+    CurlHttpClient http;
+    HttpClient::SetCurrent(&http);
+    game::GameNetwork network = game::GameNetwork::Lan();
+    network.server = args.server;
+    network.relay = args.relay;
+    std::unique_ptr<game::GameWorld> world =
+        game::GameWorld::Create(clock, *renderer, renderer->ScreenSize(), args.seed, network);
     if (!world) {
         AudioOutput::SetCurrent(nullptr);
+        HttpClient::SetCurrent(nullptr);
         return 1;
     }
     std::unique_ptr<game::AutoplayBot> bot =
@@ -150,5 +158,6 @@ int main(int argc, char** argv) {
     world.reset();
     AudioOutput::SetCurrent(nullptr);
     AppServices::SetCurrent(nullptr);
+    HttpClient::SetCurrent(nullptr);
     return status;
 }

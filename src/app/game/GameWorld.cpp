@@ -9,11 +9,15 @@
 #include "app/game/SessionTransport.h"
 #include "app/game/TableDressing.h"
 #include "app/scene/GameScene.h"
+#include "app/scene/InternetPlay.h"
 #include "match/DicePlayer.h"
 #include "match/GameCreator.h"
 #include "net/LocalMatchMaker.h"
+#include "net/MatchMakerStatus.h"
+#include "net/MyMatchMaker.h"
 #include "net/MyNetworkDiscovery.h"
 #include "net/NetworkGameManager.h"
+#include "net/ServerStatus.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/DataFolder.h"
 #include "platform/core/FileSystem.h"
@@ -179,12 +183,23 @@ bool GameWorld::Build(Vec2 screenPixels) {
     if (network_.enabled) {
         options.transportFactory = SessionTransport::Factory(network_.enet);
     }
+    environment_.Load();
+    if (!network_.server.empty() && !environment_.SetServer(network_.server)) {
+        Log::Error("The match-maker address \"" + network_.server + "\" is not an http or https address");
+    }
+    if (!network_.relay.empty() && !environment_.SetRelay(network_.relay)) {
+        Log::Error("The relay address \"" + network_.relay + "\" is not an http or https address");
+    }
+    if (network_.enabled) {
+        options.timeServiceAddress = environment_.TimeServiceAddress();
+    }
     content_ = BuildGameScene(*scene_, options);
     if (content_ == nullptr) {
         Log::Error("The game cannot start without its authored data");
         return false;
     }
     BuildLanPlay();
+    BuildInternetPlay();
     // One store for the whole game: the match's is the one written back.
     PrefsStore::SetDefault(content_->prefs.get());
     // The settings page's stored volume, in steps of ten; there is no page yet to apply it.
@@ -357,6 +372,28 @@ void GameWorld::BuildLanPlay() {
     lanLink_->myNetworkDiscovery = &discovery;
     // Only this device's game creator closes this device's waiting page.
     multiplayer_.lookingForGame.controller->gameCreator = content_->gameCreator;
+}
+
+void GameWorld::BuildInternetPlay() {
+    Entity& networking = content_->networkManager->GetEntity();
+    const InternetPlay online = AddInternetPlay(networking, environment_);
+    auto& status = networking.AddComponent<ServerStatus>();
+    internet_ = BuildInternetPanel(multiplayer_, *interface_.root.pagesLayer, *online.matchMaker,
+                                   online.environmentStore, content_->tokens);
+    // The menu's count of players searching, under the title.
+    Entity& count = widgets::AddPinned(*mainMenu_.entity, "Active Players", Vec2(0.5f, 0.0f),
+                                       Vec2(500.0f, 40.0f), Vec2(0.0f, 250.0f));
+    auto& indicator = mainMenu_.entity->AddComponent<MatchMakerStatus>();
+    indicator.myMatchMaker = online.matchMaker;
+    indicator.serverStatus = &status;
+    indicator.activePlayersText = &widgets::AddLabel(count, "", theme::BODY_FONT, theme::GOLD);
+    // An internet game that ends, however it ends, ends the search with it.
+    MyMatchMaker* matchMaker = online.matchMaker;
+    inputListeners_.emplace_back(content_->gameCreator->m_GameDidEnd, [matchMaker] {
+        if (matchMaker->SetupStarted()) {
+            matchMaker->DisableMatchMaker();
+        }
+    });
 }
 
 void GameWorld::ConnectTheMatch() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/game/GameNetwork.h"
+#include "net/EnvironmentSO.h"
 #include "platform/audio/GameClips.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Math.h"
@@ -22,6 +23,7 @@
 #include "ui/builders/GameInterfaceBuilder.h"
 #include "ui/events/UiChannels.h"
 #include "ui/menu/DieLooks.h"
+#include "ui/menus/InternetPanelBuilder.h"
 #include "ui/menus/MultiplayerPageBuilder.h"
 #include "ui/widgets/UiClips.h"
 
@@ -95,6 +97,7 @@ public:
     // The 3D die the die-won overlay shows; active while the overlay's plate is on screen.
     const Entity& WonDie() const { return *wonDie_; }
     const MultiplayerScreen& Multiplayer() const { return multiplayer_; }
+    const InternetScreen& Internet() const { return internet_; }
     MainMenuDice& MenuDice() const { return *menuDice_; }
     LocalMatchMakerLink& LanMatchMaker() const { return *lanLink_; }
     PlayerDataInterface& PlayerDataGateway() const;
@@ -116,6 +119,7 @@ private:
     void BuildMenuDice();
     void BuildInterface(Vec2 screenPixels);
     void BuildLanPlay();
+    void BuildInternetPlay();
     void ConnectTheMatch();
     void HandlePlatformEvents();
     void ShowNetworkStatus();
@@ -145,6 +149,9 @@ private:
     GameInterface interface_;
     MainMenuScreen mainMenu_;
     MultiplayerScreen multiplayer_;
+    InternetScreen internet_;
+    // Outlives the networking entity that reads it.
+    EnvironmentSO environment_;
     render::Camera* camera_ = nullptr;
     CameraRigController* rig_ = nullptr;
     ClickHandler* clickHandler_ = nullptr;
