@@ -18,8 +18,13 @@ void InternetMatchMaker::Start() {
         networkGameManager = GetEntity().GetComponent<NetworkGameManager>();
     }
     if (networkGameManager != nullptr) {
-        listeners_.emplace_back(networkGameManager->m_DidClientStop, [this] { matchMakerEnabled = false; });
-        listeners_.emplace_back(networkGameManager->m_DidHostStop, [this] { matchMakerEnabled = false; });
+        const auto over = [this, alive = alive_] {
+            if (*alive) {
+                matchMakerEnabled = false;
+            }
+        };
+        networkGameManager->m_DidClientStop.AddListener(over);
+        networkGameManager->m_DidHostStop.AddListener(over);
     }
     matchNameFilter = GetMatchFilterName(false);
 }

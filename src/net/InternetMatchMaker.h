@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ public:
     void OnMatchList(bool success, const std::string& extendedInfo,
                      const std::vector<MatchInfoSnapshot>& matchList);
 
+    ~InternetMatchMaker() override { *alive_ = false; }
+
 protected:
     void Start() override;
 
@@ -54,7 +57,8 @@ private:
     FrameTask _FetchActiveGameCount();
     RelayMatchService* Relay() const;
 
-    std::vector<ScopedListener> listeners_;
+    // Its listeners stay on the session manager's Signals and do nothing once it has gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace sixdice

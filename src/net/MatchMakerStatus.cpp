@@ -16,20 +16,27 @@ void MatchMakerStatus::ShowStatusImage(bool show) {
 
 void MatchMakerStatus::Start() {
     ShowStatusImage(false);
+    const auto guarded = [alive = alive_](std::function<void()> action) {
+        return [alive, action = std::move(action)] {
+            if (*alive) {
+                action();
+            }
+        };
+    };
     if (myMatchMaker != nullptr) {
-        const auto show = [this] { ShowStatusImage(true); };
-        const auto hide = [this] { ShowStatusImage(false); };
-        listeners_.emplace_back(myMatchMaker->m_MatchMakerEnabled, show);
-        listeners_.emplace_back(myMatchMaker->m_MatchChanged, show);
-        listeners_.emplace_back(myMatchMaker->m_MatchMakerDisabled, hide);
-        listeners_.emplace_back(myMatchMaker->m_MatchFull, hide);
-        listeners_.emplace_back(myMatchMaker->m_ServerError, hide);
+        const auto show = guarded([this] { ShowStatusImage(true); });
+        const auto hide = guarded([this] { ShowStatusImage(false); });
+        myMatchMaker->m_MatchMakerEnabled.AddListener(show);
+        myMatchMaker->m_MatchChanged.AddListener(show);
+        myMatchMaker->m_MatchMakerDisabled.AddListener(hide);
+        myMatchMaker->m_MatchFull.AddListener(hide);
+        myMatchMaker->m_ServerError.AddListener(hide);
     }
     if (cameraWillMove != nullptr) {
-        listeners_.emplace_back(*cameraWillMove, [this] { showActivePlayers = false; });
+        cameraWillMove->AddListener(guarded([this] { showActivePlayers = false; }));
     }
     if (cameraDidMoveToMainMenu != nullptr) {
-        listeners_.emplace_back(*cameraDidMoveToMainMenu, [this] { showActivePlayers = true; });
+        cameraDidMoveToMainMenu->AddListener(guarded([this] { showActivePlayers = true; }));
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/core/Component.h"
 #include "platform/core/Signal.h"
 
@@ -29,13 +31,16 @@ public:
     Signal<>* cameraWillMove = nullptr;
     Signal<>* cameraDidMoveToMainMenu = nullptr;
 
+    ~MatchMakerStatus() override { *alive_ = false; }
+
 protected:
     void Start() override;
     void Update() override;
 
 private:
     void ShowStatusImage(bool show);
-    std::vector<ScopedListener> listeners_;
+    // Its listeners stay on the others' Signals, which may go first, and do nothing once it has gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace sixdice
