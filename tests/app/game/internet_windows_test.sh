@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Two windowed games, each on an Xvfb display of its own, find each other from the menus with real X
 # clicks: Multiplayer, the Internet tab, Play, then Ready on the found-match page; the game starts
-# over the relay. Every process is started here and stopped on exit.
+# over the relay. Then the relay stops: both windows show the lost connection, and its button takes
+# each back to the main menu, whose Multiplayer button works again. Every process is started here and
+# stopped on exit.
 set -euo pipefail
 game="$1"; server_bin="$2"; relay_bin="$3"
 work="$(mktemp -d)"
@@ -34,6 +36,7 @@ click_until() {  # DISPLAY X Y FILE PATTERN SECONDS
 
 "$server_bin" --listen 127.0.0.1:0 --threads 1 >"$work/server.out" 2>&1 & pids+=($!)
 "$relay_bin" --listen 127.0.0.1:0 --enet-listen 127.0.0.1:0 --threads 1 >"$work/relay.out" 2>&1 & pids+=($!)
+relay_pid=$!
 wait_for "$work/server.out" "listening on" 30
 wait_for "$work/relay.out" "HTTP on" 30
 server_url="http://$(grep -o '127.0.0.1:[0-9]*' "$work/server.out" | head -1)/"
@@ -74,4 +77,22 @@ joiner=$([ "$host" = "$work/a.log" ] && echo "$work/b.log" || echo "$work/a.log"
 wait_for "$host" "All Connections Ready: True" 60
 wait_for "$host" "Server winningScore" 60
 wait_for "$joiner" "Joined the relay match as client" 60
+# The first throw waits for both cameras at the table: both windows are in the game.
+wait_for "$host" "DoRoll" 60
 echo "both windows started the internet game"
+
+kill "$relay_pid"
+for i in 0 1; do
+    side=$([ $i -eq 0 ] && echo a || echo b)
+    wait_for "$work/$side.log" "GameDisconnectedUI.DisconnectHandler()" 60
+    shown=$(grep -c "CheckAdReady" "$work/$side.log")
+    # "Main menu" on the lost-connection card, then Multiplayer on the menu it leads back to.
+    DISPLAY="${displays[$i]}" xdotool mousemove 270 592 click 1
+    for _ in $(seq 30); do
+        DISPLAY="${displays[$i]}" xdotool mousemove 270 654 click 1
+        [ "$(grep -c "CheckAdReady" "$work/$side.log")" -gt "$shown" ] && break
+        sleep 1
+    done
+    [ "$(grep -c "CheckAdReady" "$work/$side.log")" -gt "$shown" ] || { echo "$side is not back at the menu"; exit 1; }
+done
+echo "both windows showed the lost connection and went back to the menu"
