@@ -53,6 +53,7 @@
 #include "ui/events/AppForegroundDetector.h"
 #include "ui/menu/MainMenuDice.h"
 #include "ui/menu/MainMenuDie.h"
+#include "ui/menus/InternetGameUIManager.h"
 #include "ui/menus/LookingForGamePage.h"
 #include "ui/menus/MultiplayerPageTabManager.h"
 #include "ui/overlays/GameDisconnectedUI.h"
@@ -403,6 +404,7 @@ void GameWorld::ConnectTheMatch() {
     rigHook_ = std::make_unique<CameraRigHook>(*rig_);
     TabControls::singleton = tabsHook_.get();
     GameCameraRig::main = rigHook_.get();
+    internet_.controller->myMatchMaker->cameraRigController = rigHook_.get();
     HumanInputSignals& input = c.input;
     inputListeners_.emplace_back(clickHandler_->m_DieClicked,
                                  [&input](Entity* die) { input.m_DieClicked.Invoke(die); });

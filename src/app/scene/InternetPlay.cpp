@@ -1,6 +1,7 @@
 #include "app/scene/InternetPlay.h"
 
 #include "match/MatchHooks.h"
+#include "net/InternetMatchMaker.h"
 #include "net/MyMatchMaker.h"
 #include "net/NetworkGameManager.h"
 #include "net/RelayHttpMatchService.h"
@@ -19,6 +20,7 @@ InternetPlay AddInternetPlay(Entity& networking, EnvironmentSO& environment) {
     }
     play.matchMaker = &networking.AddComponent<MyMatchMaker>();
     play.matchMaker->cameraRigController = GameCameraRig::main;
+    play.relayListing = &networking.AddComponent<InternetMatchMaker>();
     return play;
 }
 
