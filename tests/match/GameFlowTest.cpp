@@ -3,12 +3,18 @@
 #include "MatchTestScene.h"
 #include "app/scene/MatchBot.h"
 #include "match/BoardGroupManager.h"
+#include "net/NetworkGameManager.h"
 #include "platform/core/Log.h"
+#include "platform/netfw/NetworkIdentity.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/ui2d/TextLabel.h"
 #include "progression/Constants.h"
+#include "progression/DiceCollection.h"
+#include "progression/PlayerDataInterface.h"
 #include "table/BustPlankPhysics.h"
+#include "table/DieAppearance.h"
 #include "table/DieStateController.h"
+#include "table/TableData.h"
 
 namespace sixdice::test {
 namespace {
@@ -42,6 +48,45 @@ TEST_F(Game, BotAgainstTheComputerPlaysAWholeGameToTheEnd) {
     ASSERT_NE(FindEvent(analytics, AnalyticsEventKind::LevelStart), nullptr);
     EXPECT_EQ(FindEvent(analytics, AnalyticsEventKind::LevelStart)->parameters.at("winningScore"),
               AnalyticsValue(2000));
+}
+
+// Each side's dice are made from the collectible dice its player chose: their ids give the look, their
+// template the physical die (here the table's die under a spawn id of its own).
+TEST_F(Game, EachSideThrowsTheDiceItsPlayerChoseMadeFromTheirTemplate) {
+    constexpr const char* CATALOGUE_DIE = "Catalogue Die";
+    GameScene& content = game->Content();
+    DieSceneLinks links;
+    links.allDiceCollection = content.catalogue.get();
+    links.phantomDiceContainer = content.table.phantomDiceContainer;
+    links.phantomTemplate = &content.phantomTemplate;
+    ASSERT_TRUE(content.networkManager->SpawnTemplates().Register(CATALOGUE_DIE,
+                                                                  DieTemplate(content.tableData, links)));
+    content.catalogue->AssignDieTemplate(CATALOGUE_DIE);
+    // The person won two dice and chose them for the first and the fourth place.
+    PlayerDataInterface& gateway = *content.playerData;
+    for (const char* won : {"crimson", "midnight"}) {
+        ASSERT_TRUE(gateway.AddDieToPlayer(content.catalogue->GetDieById(won)));
+    }
+    PlayerData chosen = gateway.Load(false);
+    chosen.playDiceIds[0] = "crimson";
+    chosen.playDiceIds[3] = "midnight";
+    ASSERT_TRUE(gateway.Save(chosen));
+
+    Start(Options(true));
+    const std::string plain = content.catalogue->defaultDie->id;
+    const std::map<PlayerType, std::vector<std::string>> expected = {
+        {PlayerType::Player, {"crimson", plain, plain, "midnight", plain, plain}},
+        {PlayerType::Opponent, std::vector<std::string>(6, plain)},
+    };
+    for (const auto& [side, ids] : expected) {
+        SCOPED_TRACE(static_cast<int>(side));
+        const std::vector<Entity*>& dice = Side(side).playerDiceSet.dice;
+        ASSERT_EQ(dice.size(), ids.size());
+        for (size_t i = 0; i < dice.size(); ++i) {
+            EXPECT_EQ(dice[i]->GetComponent<DieAppearance>()->collectibleDieId.Get(), ids[i]);
+            EXPECT_EQ(dice[i]->GetComponent<NetworkIdentity>()->TemplateId(), CATALOGUE_DIE);
+        }
+    }
 }
 
 TEST_F(Game, FirstThrowCarriesNothingAndPicksNothingUp) {

@@ -1,6 +1,7 @@
 #include "app/game/GameArguments.h"
 
 #include <charconv>
+#include <string>
 
 namespace sixdice::game {
 
@@ -49,6 +50,12 @@ std::optional<CommandLineExit> GameArguments::Parse(const std::vector<std::strin
     app.add_option("--screenshot", out.screenshot, "save the last frame as a PNG at the end")
         ->check(NON_EMPTY);
     app.add_option("--seed", out.seed, "the seed of the game's random draws");
+    std::string start;
+    app.add_option("--start", start, "start that game at once, skipping the menus")
+        ->type_name("quick|splitscreen")
+        ->check(CLI::IsMember({"quick", "splitscreen"}));
+    app.add_flag("--report-dice", out.reportDice,
+                 "print the person's dice on screen and their selection as JSON lines (for tests)");
     NetplayFlags netplay;
     CLI::Option_group* devices = app.add_option_group("Two devices", "with --headless --autoplay");
     AddNetplayFlags(*devices, netplay);
@@ -60,6 +67,9 @@ std::optional<CommandLineExit> GameArguments::Parse(const std::vector<std::strin
     }
     out.server = netplay.server;
     out.relay = netplay.relay;
+    if (!start.empty()) {
+        out.start = start == "quick" ? StartMode::Quick : StartMode::SplitScreen;
+    }
     if (netplay.Any()) {
         // Only the headless bot plays across devices from the command line; people use the LAN tab.
         if (!out.headless || !out.autoplay) {

@@ -10,6 +10,9 @@
 
 namespace sixdice::game {
 
+// Where the game opens: the main menu, or a game of that kind at once.
+enum class StartMode { Menu, Quick, SplitScreen };
+
 // The game's command line.
 struct GameArguments {
     int width = 540;
@@ -21,6 +24,9 @@ struct GameArguments {
     double seconds = 0.0;  // 0: until the window closes
     std::string screenshot;
     std::uint64_t seed = 0;
+    StartMode start = StartMode::Menu;
+    // One JSON line per settled throw of the person's, with its dice on screen, and per selection change.
+    bool reportDice = false;
     // Set when the command line asks for the headless two-device game.
     std::optional<NetplayOptions> netplay;
     // The internet services' addresses (--server, --relay); empty keeps the authored ones.

@@ -70,15 +70,34 @@ FrameTask GameFlow::_ApplyControlsLayout() {
     }
 }
 
-void GameFlow::StartQuickGame() {
+bool GameFlow::LeaveTheMenu() {
     if (inGame_ || creator == nullptr || (rig != nullptr && rig->IsMoving())) {
-        return;
+        return false;
     }
     inGame_ = true;
     if (mainMenu != nullptr) {
         mainMenu->Hide();
     }
-    creator->StartQuickGame();
+    return true;
+}
+
+void GameFlow::StartQuickGame() {
+    if (LeaveTheMenu()) {
+        creator->StartQuickGame();
+    }
+}
+
+void GameFlow::StartSplitScreenGame() {
+    if (LeaveTheMenu()) {
+        creator->StartSplitScreenGame();
+    }
+}
+
+void GameFlow::GameDidEnd() {
+    const GameHandler* handler = GameHandler::singleton;
+    if (handler != nullptr && !handler->playerForfeited && !handler->gameDisconnected) {
+        ++gamesFinished_;
+    }
 }
 
 void GameFlow::GameDidStart(const GameOptions& options) {
@@ -93,10 +112,14 @@ void GameFlow::GameDidStart(const GameOptions& options) {
         return;
     }
     GameOverlayManager* manager = overlays;
-    handler->m_DidWinGame.AddListener(
-        game_->Guard([manager](const GameOptions& o) { manager->ShowWinScreen(std::any(o)); }));
-    handler->m_DidLoseGame.AddListener(
-        game_->Guard([manager](const GameOptions& o) { manager->ShowLossScreen(std::any(o)); }));
+    handler->m_DidWinGame.AddListener(game_->Guard([this, manager](const GameOptions& o) {
+        GameDidEnd();
+        manager->ShowWinScreen(std::any(o));
+    }));
+    handler->m_DidLoseGame.AddListener(game_->Guard([this, manager](const GameOptions& o) {
+        GameDidEnd();
+        manager->ShowLossScreen(std::any(o));
+    }));
 }
 
 void GameFlow::ExitGame() {

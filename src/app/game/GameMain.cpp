@@ -1,27 +1,32 @@
 // The game: a portrait window over the table and the menus, or the same game with no window,
 // GPU or sound card under --headless.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/game/AutoplayBot.h"
+#include "app/game/DiceReport.h"
 #include "app/game/FrameStatistics.h"
 #include "app/game/GameArguments.h"
+#include "app/game/GameFlow.h"
 #include "app/game/GameWorld.h"
+#include "app/game/WindowEvents.h"
 #include "app/netplay/Netplay.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/SdlMixerAudioOutput.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DataFolder.h"
+#include "platform/core/FileLock.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
 #include "platform/input/SdlPointerEvents.h"
-#include "platform/input/SdlWindowFocus.h"
 #include "platform/render/GlesRenderer.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/Window.h"
@@ -37,6 +42,10 @@ constexpr double FRAME_SECONDS = 1.0 / 60.0;
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
+
+constexpr const char* INSTANCE_LOCK_FILE = "instance.lock";
+const std::vector<std::string> SHARED_FOLDER_NOTICE{"Another copy of Six Dice is using", "this data folder.",
+                                                    "Close one of them to keep both up to date."};
 
 }  // namespace
 
@@ -56,6 +65,14 @@ int main(int argc, char** argv) {
         Log::Warning("sixdice: cannot create the data folder " + DataFolder::Path().string() +
                      "; progress will not be kept");
     }
+    // Saves stay safe with two copies on one folder, but each copy's screens miss the other's changes.
+    const std::optional<FileLock> folderClaim =
+        FileLock::Acquire(DataFolder::File(INSTANCE_LOCK_FILE), FileLock::Wait::No);
+    const bool sharedFolder = !folderClaim && errno == EWOULDBLOCK;
+    if (sharedFolder) {
+        Log::Warning("sixdice: another copy of Six Dice is using the data folder " +
+                     DataFolder::Path().string());
+    }
 
     std::unique_ptr<render::Window> window;
     std::unique_ptr<render::Renderer> renderer;
@@ -68,7 +85,14 @@ int main(int argc, char** argv) {
         render::WindowConfig config;
         config.width = args.width;
         config.height = args.height;
-        window = render::Window::Create(config);
+        bool noDisplay = false;
+        window = render::Window::Create(config, &noDisplay);
+        if (!window && noDisplay) {
+            std::fprintf(stderr,
+                         "sixdice: no display was found. Play in a desktop session, on a virtual display "
+                         "(xvfb-run ./run), or with no window at all (--headless).\n");
+            return 1;
+        }
         if (!window) {
             std::fprintf(stderr, "sixdice: no window could be opened; --headless runs without one\n");
             return 1;
@@ -98,10 +122,30 @@ int main(int argc, char** argv) {
         HttpClient::SetCurrent(nullptr);
         return 1;
     }
+    if (sharedFolder) {
+        world->ShowNotice(SHARED_FOLDER_NOTICE);
+    }
+    render::Window* shown = window.get();
+    // In a window the bot clicks through SDL's queue, the way a person's clicks arrive.
+    game::AutoplayBot::PointerSink clicks;
+    if (shown != nullptr) {
+        clicks = [shown](const ui2d::PointerEvent& event) {
+            input::SdlPointerEvents::PushAsMouse(event, shown->WindowSize(), shown->DrawableSize());
+        };
+    }
     std::unique_ptr<game::AutoplayBot> bot =
-        args.autoplay ? std::make_unique<game::AutoplayBot>(*world) : nullptr;
+        args.autoplay ? std::make_unique<game::AutoplayBot>(*world, clicks) : nullptr;
+    std::unique_ptr<game::DiceReport> diceReport =
+        args.reportDice ? std::make_unique<game::DiceReport>(*world) : nullptr;
+    bool started = args.start == game::StartMode::Menu;
+    if (window) {
+        // An idle screen is not drawn again; a second at most, in case a change slips past the
+        // fingerprint (a texture rebound under the same name).
+        constexpr double MAX_SECONDS_UNDRAWN = 1.0;
+        world->Drawing().SkipUnchangedFrames(MAX_SECONDS_UNDRAWN);
+    }
 
-    input::SdlPointerEvents pointerEvents;
+    game::WindowEvents windowEvents;
     game::FrameStatistics stats;
     Vec2 screen = renderer->ScreenSize();
     for (;;) {
@@ -109,16 +153,13 @@ int main(int argc, char** argv) {
         if (window) {
             const Vec2 windowSize = window->WindowSize();
             const Vec2 drawable = window->DrawableSize();
-            const bool open = window->PollEvents([&](const SDL_Event& event) {
-                input::FeedFocusEvent(event, AppServices::Current());
-                if (const auto pointer = pointerEvents.Translate(event, windowSize, drawable)) {
-                    world->QueuePointerEvent(*pointer);
-                } else if (const char key = input::SdlPointerEvents::KeyPressed(event)) {
-                    world->OnKey(key);
-                }
-            });
+            const bool open = window->PollEvents(
+                [&](const SDL_Event& event) { windowEvents.Route(*world, event, windowSize, drawable); });
             if (!open) {
                 break;
+            }
+            if (window->TakeExposed()) {
+                world->Drawing().Invalidate();
             }
             if (drawable != screen && drawable.x > 0.0f && drawable.y > 0.0f) {
                 screen = drawable;
@@ -129,14 +170,31 @@ int main(int argc, char** argv) {
             bot->Step();
         }
         const auto tickStart = std::chrono::steady_clock::now();
+        const std::uint64_t framesDrawn = world->Drawing().FramesDrawn();
         world->Tick();
+        if (!started) {
+            // After the first frame, once every component has started.
+            started = true;
+            if (args.start == game::StartMode::Quick) {
+                world->Flow().StartQuickGame();
+            } else {
+                world->Flow().StartSplitScreenGame();
+            }
+        }
+        if (diceReport) {
+            if (const std::string line = diceReport->Step(); !line.empty()) {
+                std::printf("%s\n", line.c_str());
+                std::fflush(stdout);
+            }
+        }
         const double tickMs = MillisecondsSince(tickStart);
-        const double renderMs = renderer->LastFrameStats().renderMs;
+        const bool drew = world->Drawing().FramesDrawn() != framesDrawn;
+        const double renderMs = drew ? renderer->LastFrameStats().renderMs : 0.0;
         stats.Add(MillisecondsSince(frameStart), std::max(0.0, tickMs - renderMs), renderMs);
         if (args.seconds > 0.0 && clock.Now() >= args.seconds) {
             break;
         }
-        // No vsync (see Window): the loop keeps to 60 frames a second itself.
+        // Where the driver gives no vsync (see Window) the loop keeps to 60 frames a second itself.
         const double spare = FRAME_SECONDS * 1000.0 - MillisecondsSince(frameStart);
         if (spare > 0.0) {
             std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(spare));
@@ -153,6 +211,7 @@ int main(int argc, char** argv) {
     }
     world->Prefs().Flush();
     if (args.frameStats) {
+        stats.SetGamesFinished(world->Flow().GamesFinished());
         std::printf("%s\n", stats.ToJson().c_str());
     }
     world.reset();

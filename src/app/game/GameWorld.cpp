@@ -353,6 +353,23 @@ void GameWorld::BuildInterface(Vec2 screenPixels) {
     adService_ = std::make_unique<HouseAdService>(*adPage_);
 }
 
+Entity& GameWorld::ShowNotice(const std::vector<std::string>& lines) {
+    constexpr float LINE_HEIGHT = 34.0f;
+    const float height = theme::MARGIN * 2.0f + LINE_HEIGHT * static_cast<float>(lines.size());
+    Entity& notice = widgets::AddPinned(*interface_.root.root, "Notice", Vec2(0.5f, 0.0f),
+                                        Vec2(theme::REFERENCE_WIDTH - 2.0f * theme::MARGIN, height),
+                                        Vec2(0.0f, theme::MARGIN));
+    widgets::AddPanelLook(notice, theme::PANEL);
+    notice.GetComponent<ui2d::Image>()->raycastTarget = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Entity& line = widgets::AddPinned(notice, "Notice Line", Vec2(0.5f, 0.0f),
+                                          Vec2(theme::REFERENCE_WIDTH - 4.0f * theme::MARGIN, LINE_HEIGHT),
+                                          Vec2(0.0f, theme::MARGIN + LINE_HEIGHT * static_cast<float>(i)));
+        widgets::AddLabel(line, lines[i], theme::BODY_FONT * 0.85f, theme::GOLD);
+    }
+    return notice;
+}
+
 void GameWorld::BuildLanPlay() {
     NetworkGameManager& manager = *content_->networkManager;
     Entity& networking = manager.GetEntity();

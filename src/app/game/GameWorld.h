@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/game/GameNetwork.h"
@@ -106,6 +107,10 @@ public:
     const render::TableView& TableSet() const { return tableView_; }
     // The session's developer overlay line; inactive while it shows nothing.
     const ui2d::TextLabel& NetworkStatus() const { return *networkStatus_; }
+
+    // A notice across the top of the screen, over every page, that taps go through; one line each.
+    Entity& ShowNotice(const std::vector<std::string>& lines);
+    render::RenderSystem& Drawing() const { return *drawing_; }
 
     // Window pixels of the middle of an interface element, or of a world point.
     std::optional<Vec2> ScreenPointOf(const Entity& element) const;

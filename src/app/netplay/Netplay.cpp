@@ -36,6 +36,7 @@ constexpr double FRAME_SECONDS = 1.0 / 60.0;
 constexpr int EXIT_FINISHED = 0;
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_DISCONNECTED = 3;
+constexpr int EXIT_CONNECT_FAILED = 4;
 
 std::optional<int> ParsePort(const std::string& text) {
     try {
@@ -74,6 +75,8 @@ struct RunFolder {
 struct Outcome {
     bool ended = false;
     bool disconnected = false;
+    // The link to the host was up at some point; a loss before that is a failed connect.
+    bool everConnected = false;
     std::optional<PlayerType> winner;
     int playerBanked = 0;
     int opponentBanked = 0;
@@ -319,6 +322,9 @@ int RunHeadlessNetplay(const NetplayOptions& options) {
     while (!outcome.ended && !outcome.disconnected && matchFailed.empty() &&
            clock.Now() < options.maxSeconds) {
         scene->Tick();
+        if (const NetworkClient* client = manager.Client(); client != nullptr && client->IsConnected()) {
+            outcome.everConnected = true;
+        }
         GameHandler* handler = GameHandler::singleton;
         if (handler != watched && handler != nullptr && handler->gameInProgress.Get()) {
             watched = handler;
@@ -397,6 +403,11 @@ int RunHeadlessNetplay(const NetplayOptions& options) {
             line["secondsFromPlayToFirstThrow"] = figures.firstThrowAt.value_or(0.0) - playPressedAt;
         }
         code = EXIT_FINISHED;
+    } else if (outcome.disconnected && !outcome.everConnected && options.role == NetplayRole::Connect) {
+        std::cerr << "sixdice-netplay: nothing answered at " << options.address << ':' << options.port
+                  << '\n';
+        line = {{"connectFailed", true}};
+        code = EXIT_CONNECT_FAILED;
     } else if (outcome.disconnected) {
         line = {{"disconnected", true}};
         code = EXIT_DISCONNECTED;

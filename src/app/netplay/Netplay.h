@@ -50,8 +50,9 @@ std::optional<NetplayOptions> ResolveNetplayFlags(const NetplayFlags& flags,
                                                   std::string& error);
 
 // One device of a two-device game on real time and ENet (through the relay for --internet), its
-// person's side played by a bot through the human commands. Prints one JSON line at the end. Returns 0 when
-// the game ended, 3 when the connection was lost, 1 when it could not start or ran out of time.
+// person's side played by a bot through the human commands. Prints one JSON line at the end. Returns 0
+// when the game ended, 3 when the connection was lost, 4 when a client never reached its host, 1 when it
+// could not start or ran out of time.
 int RunHeadlessNetplay(const NetplayOptions& options);
 
 }  // namespace sixdice

@@ -137,7 +137,6 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
         dicePlayer.allDiceCollection = catalogue;
         dicePlayer.playerDataLoader = loader;
         dicePlayer.bustPlankTemplate = SceneTemplateIds::BUST_PLANK;
-        dicePlayer.dieTemplate = SceneTemplateIds::DIE;
     });
     player.components.push_back([](Entity& e) { e.AddComponent<DiceRoller>(); });
     player.components.push_back([](Entity& e) { e.AddComponent<HumanPlayerInterface>(); });
@@ -169,6 +168,7 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
     dieLinks.phantomDiceContainer = c.table.phantomDiceContainer;
     dieLinks.phantomTemplate = &c.phantomTemplate;
     manager.SpawnTemplates().Register(SceneTemplateIds::DIE, DieTemplate(c.tableData, dieLinks));
+    c.catalogue->AssignDieTemplate(SceneTemplateIds::DIE);
     manager.SpawnTemplates().Register(
         SceneTemplateIds::BUST_PLANK,
         BustPlankTemplate(c.tableData, clips.FirstVariant(clip_names::PLANK_THROW)));

@@ -9,6 +9,7 @@
 
 #include "app/common/CommandLine.h"
 #include "app/sim/Simulation.h"
+#include "platform/core/DataFolder.h"
 #include "platform/core/Log.h"
 
 namespace sixdice {
@@ -21,7 +22,8 @@ constexpr int MAX_POINTS = 1000000;
 
 // Nothing when the simulation should run, else how the program stops.
 std::optional<int> ParseArguments(int argc, char** argv, SimOptions& options) {
-    CLI::App app("Plays whole games headless with real physics and prints them as JSON.", "sixdice-sim");
+    CLI::App app("Plays whole games headless, with real physics or fair dice, and prints them as JSON.",
+                 "sixdice-sim");
     std::string dataFolder;
     app.add_option("--games", options.games, "how many games to play")
         ->required()
@@ -48,6 +50,21 @@ std::optional<int> ParseArguments(int argc, char** argv, SimOptions& options) {
                                                                      {"opponent", FirstTurn::Opponent},
                                                                      {"random", FirstTurn::Random}},
                                     CLI::ignore_case));
+    const std::map<std::string, AIDifficulty> difficulties{{"basic", AIDifficulty::Basic},
+                                                           {"expert", AIDifficulty::Expert}};
+    app.add_option("--player", options.player, "the computer that plays the Player side (default basic)")
+        ->transform(CLI::CheckedTransformer(difficulties, CLI::ignore_case));
+    app.add_option("--opponent", options.opponent,
+                   "the computer that plays the Opponent side (default basic)")
+        ->transform(CLI::CheckedTransformer(difficulties, CLI::ignore_case));
+    app.add_option("--dice", options.dice,
+                   "physics: thrown on the simulated table (default); fair: faces from the seeded random "
+                   "source, no table, for many thousands of games")
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, SimDice>{{"physics", SimDice::Physics}, {"fair", SimDice::Fair}},
+            CLI::ignore_case));
+    app.add_flag("--alternate-seats", options.alternateSeats,
+                 "even games are thrown first by Player, odd games by Opponent");
     app.add_option("--data-dir", dataFolder, "where the games keep files (default: a temporary folder)")
         ->check(NON_EMPTY);
     if (const std::optional<int> exit = ParseMainCommandLine(app, argc, argv)) {
@@ -63,6 +80,10 @@ std::optional<int> ParseArguments(int argc, char** argv, SimOptions& options) {
         options.mode = customGiven ? SimMode::Custom : SimMode::Quick;
     }
     options.dataFolder = dataFolder;
+    if (!dataFolder.empty()) {
+        // The expert's solved tables are kept there too.
+        DataFolder::SetOverride(dataFolder);
+    }
     return std::nullopt;
 }
 
@@ -80,13 +101,17 @@ int main(int argc, char** argv) {
     int finished = 0;
     int playerWins = 0;
     int opponentWins = 0;
+    int firstPlayerWins = 0;
+    bool firstPlayersKnown = true;
     MatchCounters totals;
     double simSeconds = 0.0;
     for (const SimGame& game : report.games) {
         finished += game.finished ? 1 : 0;
         if (game.finished && game.winner) {
             (*game.winner == PlayerType::Player ? playerWins : opponentWins) += 1;
+            firstPlayerWins += game.firstPlayer == game.winner ? 1 : 0;
         }
+        firstPlayersKnown = firstPlayersKnown && game.firstPlayer.has_value();
         totals.turns += game.counters.turns;
         totals.throws += game.counters.throws;
         totals.busts += game.counters.busts;
@@ -97,11 +122,14 @@ int main(int argc, char** argv) {
     nlohmann::ordered_json out{{"games", report.games.size()},
                                {"finished", finished},
                                {"wins", {{"Player", playerWins}, {"Opponent", opponentWins}}},
+
                                {"turns", totals.turns},
                                {"throws", totals.throws},
                                {"busts", totals.busts},
                                {"hotDice", totals.hotDice},
                                {"refusedCommands", totals.refusedCommands},
+                               {"firstPlayerWins", firstPlayersKnown ? nlohmann::ordered_json(firstPlayerWins)
+                                                                     : nlohmann::ordered_json(nullptr)},
                                {"simSeconds", simSeconds},
                                {"cpuSeconds", report.cpuSeconds}};
     std::cout << out.dump() << '\n';

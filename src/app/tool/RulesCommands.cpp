@@ -11,15 +11,22 @@
 #include <vector>
 
 #include "platform/core/Clock.h"
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "rules/DiceAIBasic.h"
+#include "rules/DiceAIExpert.h"
+#include "rules/ExpertTables.h"
 #include "rules/GameOptions.h"
 #include "rules/PlainDie.h"
 #include "rules/ScoreSetResult.h"
+#include "rules/ThrowOutcomes.h"
 
 namespace sixdice::tool {
 
 namespace {
+
+// Far above any score a game is played to, and far below where points could overflow.
+constexpr int MAX_POINTS = 1000000;
 
 // Dice on a scratch scene, one per value, in input order.
 class LooseDice {
@@ -108,6 +115,76 @@ CommandRunner AddAiCommand(CLI::App& command) {
                                                  args->banked, args->turn, random);
         PrintJson({{"action", action.actionType == AIActionType::Pass ? "Pass" : "Roll"},
                    {"select", dice.Positions(action.diceToSelect)}});
+        return EXIT_OK;
+    };
+}
+
+CommandRunner AddExpertCommand(CLI::App& command) {
+    struct ExpertArgs {
+        int winningScore = 0;
+        int pointsToStart = 0;
+        int komi = 0;
+        int banked = 0;
+        int other = 0;
+        int turn = 0;
+        std::vector<int> faces;
+    };
+    auto args = std::make_shared<ExpertArgs>();
+    command.add_option("--winning-score", args->winningScore, "points that win")
+        ->required()
+        ->check(CLI::Range(1, MAX_POINTS));
+    command.add_option("--points-to-start", args->pointsToStart, "points a turn needs before the first bank")
+        ->check(CLI::Range(0, MAX_POINTS));
+    command
+        .add_option("--komi", args->komi,
+                    "1: the game gives the second player a head start (already in --banked or --other)")
+        ->check(CLI::IsMember({0, 1}));
+    command.add_option("--banked", args->banked, "the expert's banked points")
+        ->required()
+        ->check(CLI::NonNegativeNumber);
+    command.add_option("--other", args->other, "the other side's banked points")
+        ->required()
+        ->check(CLI::NonNegativeNumber);
+    command.add_option("--turn", args->turn, "points set aside earlier in this turn")
+        ->required()
+        ->check(CLI::NonNegativeNumber);
+    command.add_option("--dice", args->faces, "the faces thrown, 1 to 6, at most six, comma-separated")
+        ->required()
+        ->delimiter(',')
+        ->check(CLI::Range(1, 6))
+        ->expected(1, 6);
+    return [args] {
+        const int step = ThrowOutcomes::Get().PointStep();
+        if (args->banked >= args->winningScore || args->other >= args->winningScore) {
+            std::fprintf(stderr,
+                         "a side that banked the winning score has won: there is nothing to decide\n");
+            return EXIT_USAGE;
+        }
+        if (args->banked % step != 0 || args->other % step != 0 || args->turn % step != 0) {
+            std::fprintf(stderr, "points come in steps of %d\n", step);
+            return EXIT_USAGE;
+        }
+        LooseDice dice(args->faces);
+        const ScoreSetResult result(dice.Dice());
+        if (result.potentialScore == 0) {
+            std::fprintf(stderr, "a throw worth nothing is a bust: the computer never decides on it\n");
+            return EXIT_USAGE;
+        }
+        // A long solve reports its progress on stderr.
+        Log::SetMinimumLevel(LogLevel::Info);
+        const DiceAIExpert expert(ExpertTables::For({args->winningScore, args->pointsToStart}));
+        Log::SetMinimumLevel(LogLevel::Warning);
+        const ExpertChoice choice = expert.Choose(result, args->banked, args->turn, args->other);
+        nlohmann::ordered_json values = nlohmann::ordered_json::array();
+        for (Entity* die : choice.keep) {
+            values.push_back(die->GetComponent<PlainDie>()->dieValue);
+        }
+        PrintJson({{"keep", dice.Positions(choice.keep)},
+                   {"keepFaces", values},
+                   {"keepPoints", choice.keepPoints},
+                   {"bank", choice.bank},
+                   {"winProbability", choice.winProbability},
+                   {"headStart", args->komi == 1 ? GameOptions::GetKomi(args->winningScore) : 0}});
         return EXIT_OK;
     };
 }

@@ -24,6 +24,8 @@ struct Command {
 constexpr Command COMMANDS[] = {
     {"score", "the scoring engine's sets for up to six faces", &AddScoreCommand},
     {"ai", "what the basic computer opponent does with a throw", &AddAiCommand},
+    {"expert", "what the expert computer opponent does with a throw, and its chance to win",
+     &AddExpertCommand},
     {"komi", "the head start of a custom game to a winning score", &AddKomiCommand},
     {"sounds", "writes every synthesised clip as a WAV file", &AddSoundsCommand},
     {"reward", "runs the real reward roll many times and counts the drops", &AddRewardCommand},

@@ -49,14 +49,28 @@ TEST(GameArguments, TheTwoDeviceFlagsMakeNetplayOptions) {
     EXPECT_EQ(parsed.netplay->port, 7001);
 }
 
+TEST(GameArguments, StartGoesStraightIntoAGame) {
+    const std::pair<const char*, StartMode> cases[] = {{"quick", StartMode::Quick},
+                                                       {"splitscreen", StartMode::SplitScreen}};
+    for (const auto& [word, mode] : cases) {
+        GameArguments parsed;
+        ASSERT_FALSE(GameArguments::Parse({"--start", word}, parsed)) << word;
+        EXPECT_EQ(parsed.start, mode) << word;
+    }
+    GameArguments defaults;
+    ASSERT_FALSE(GameArguments::Parse({"--report-dice"}, defaults));
+    EXPECT_EQ(defaults.start, StartMode::Menu);
+    EXPECT_TRUE(defaults.reportDice);
+}
+
 TEST(GameArguments, HelpListsEveryFlagAndExitsZero) {
     GameArguments parsed;
     const auto exit = GameArguments::Parse({"--help"}, parsed);
     ASSERT_TRUE(exit);
     EXPECT_EQ(exit->code, 0);
-    for (const char* flag :
-         {"--size", "--data-dir", "--headless", "--frame-stats", "--autoplay", "--seconds", "--screenshot",
-          "--seed", "--host", "--connect", "--host-lan", "--join-lan", "--port"}) {
+    for (const char* flag : {"--size", "--data-dir", "--headless", "--frame-stats", "--autoplay", "--seconds",
+                             "--screenshot", "--seed", "--start", "--report-dice", "--host", "--connect",
+                             "--host-lan", "--join-lan", "--port"}) {
         EXPECT_NE(exit->message.find(flag), std::string::npos) << flag;
     }
 }
@@ -79,6 +93,8 @@ TEST(GameArguments, RefusesWhatIsNotTheGamesCommandLine) {
         {"--headless", "--autoplay", "--connect", ":7000"},
         {"--headless", "--autoplay", "--connect", "host:99999"},
         {"--headless", "--autoplay", "--host", "--port", "0"},
+        {"--start", "custom"},
+        {"--start"},
     };
     for (const auto& args : bad) {
         GameArguments parsed;
@@ -101,9 +117,12 @@ TEST(FrameStatistics, ReportsMediansAndNinetyNinthPercentiles) {
     EXPECT_DOUBLE_EQ(json["updateMs"]["p50"].get<double>(), 25.0);
     EXPECT_DOUBLE_EQ(json["renderMs"]["p99"].get<double>(), 24.75);
     EXPECT_EQ(stats.ToJson().rfind("{\"frames\":100,\"frameMs\":{\"p50\":", 0), 0u);
+    EXPECT_EQ(json["gamesFinished"], 0);
+    stats.SetGamesFinished(3);
+    EXPECT_EQ(nlohmann::json::parse(stats.ToJson())["gamesFinished"], 3);
     EXPECT_EQ(FrameStatistics().ToJson(),
               "{\"frames\":0,\"frameMs\":{\"p50\":0.0,\"p99\":0.0},\"updateMs\":{\"p50\":0.0,\"p99\":0.0},"
-              "\"renderMs\":{\"p50\":0.0,\"p99\":0.0}}");
+              "\"renderMs\":{\"p50\":0.0,\"p99\":0.0},\"gamesFinished\":0}");
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 
 #include <SDL.h>
 
+#include "GameWorldFixture.h"
 #include "app/game/AutoplayBot.h"
 #include "app/game/GameFlow.h"
 #include "app/game/GameWorld.h"
@@ -22,6 +24,7 @@
 #include "platform/services/AppServices.h"
 #include "platform/ui2d/Canvas.h"
 #include "platform/ui2d/Image.h"
+#include "platform/ui2d/TextLabel.h"
 #include "progression/DiceCollection.h"
 #include "progression/GameRewardsManager.h"
 #include "table/CameraRigController.h"
@@ -43,107 +46,22 @@
 namespace sixdice::game {
 namespace {
 
-// The whole game with the null renderer and silent audio, on a clock of 1/60 s a frame, with its
-// player files in a fresh folder.
-class GameWorldTest : public ::testing::Test {
-protected:
-    GameWorldTest() {
-        folder = std::filesystem::temp_directory_path() /
-                 ("sixdice-game-world-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        DataFolder::SetOverride(folder);
-        AudioOutput::SetCurrent(&audio);
-        world = GameWorld::Create(clock, renderer, renderer.ScreenSize(), 3);
-        if (world) {
-            world->Tick();
+TEST_F(GameWorldTest, ANoticeShowsItsLinesOverTheScreenAndLetsTapsThrough) {
+    ASSERT_NE(world, nullptr);
+    Entity& notice = world->ShowNotice({"first line", "second line"});
+    world->Tick();
+    EXPECT_TRUE(notice.ActiveInHierarchy());
+    std::vector<std::string> shown;
+    for (const Entity* line : notice.Children()) {
+        if (const auto* label = line->GetComponentInChildren<ui2d::TextLabel>()) {
+            shown.push_back(label->text);
         }
     }
-    ~GameWorldTest() override {
-        world.reset();
-        AudioOutput::SetCurrent(nullptr);
-        DataFolder::ClearOverride();
-        std::filesystem::remove_all(folder);
-    }
-
-    void Seconds(double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60.0 + 0.5); ++i) {
-            world->Tick();
-        }
-    }
-    void Tap(Vec2 at) {
-        world->QueuePointerEvent({ui2d::PointerEvent::Type::Down, at, 0});
-        world->Tick();
-        world->QueuePointerEvent({ui2d::PointerEvent::Type::Up, at, 0});
-        world->Tick();
-    }
-    Entity& MenuDie(size_t i) const { return *world->MenuDice().Dice().at(i); }
-    float MenuDieRise(size_t i) const { return MenuDie(i).GetComponent<RigidBody>()->Velocity().y; }
-    int HopSounds() const {
-        int count = 0;
-        for (const auto& play : audio.Plays()) {
-            count += play.clipName.rfind("menuDie.hop", 0) == 0 ? 1 : 0;
-        }
-        return count;
-    }
-    bool RunUntil(const std::function<bool()>& done, double maxSeconds) {
-        for (int i = 0; i < static_cast<int>(maxSeconds * 60.0); ++i) {
-            if (done()) {
-                return true;
-            }
-            world->Tick();
-        }
-        return done();
-    }
-    DicePlayer* Person() const {
-        for (Entity* entity : world->GetScene().FindAllWithTag(DicePlayer::NETWORK_PLAYER_TAG)) {
-            auto* player = entity->GetComponent<DicePlayer>();
-            if (player != nullptr && player->playerType.Get() == PlayerType::Player) {
-                return player;
-            }
-        }
-        return nullptr;
-    }
-    // The person is to pick dice from a throw that scored.
-    bool PersonToAct() const {
-        const GameHandler* handler = GameHandler::singleton;
-        const DicePlayer* person = Person();
-        return handler != nullptr && handler->gameInProgress && person != nullptr &&
-               handler->gameStateStruct.currentPlayerTurn == PlayerType::Player && !person->diceRolling &&
-               !person->passing && person->lastScoreSetResult &&
-               person->lastScoreSetResult->potentialScore > 0;
-    }
-    bool Played(std::string_view family) const {
-        for (const auto& play : audio.Plays()) {
-            if (play.clipName.rfind(family, 0) == 0) {
-                return true;
-            }
-        }
-        return false;
-    }
-    // Index of a die of the person's that lies free on the felt.
-    std::optional<size_t> FreeDie() const {
-        const DicePlayer& person = *Person();
-        for (size_t i = 0; i < person.playerDiceSet.dice.size(); ++i) {
-            if (person.playerDiceSet.dice[i]->GetComponent<DiePhysicsHandler>()->State() ==
-                DieState::Active) {
-                return i;
-            }
-        }
-        return std::nullopt;
-    }
-    bool ResultsShowing() const {
-        const Entity* exit = world->Interface().overlays.exit.entity;
-        return exit != nullptr && exit->ActiveInHierarchy();
-    }
-
-    std::filesystem::path folder;
-    ManualClock clock{1.0 / 60.0};
-    render::NullRenderer renderer;
-    NullAudioOutput audio;
-    std::unique_ptr<GameWorld> world;
-};
+    EXPECT_EQ(shown, (std::vector<std::string>{"first line", "second line"}));
+    const auto* panel = notice.GetComponent<ui2d::Image>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->raycastTarget);
+}
 
 TEST_F(GameWorldTest, TheMenuDiceShowThePlayDiceAndFollowEverySave) {
     ASSERT_TRUE(world);
@@ -340,6 +258,68 @@ TEST_F(GameWorldTest, TheAutoplayBotPlaysAWholeGameAndTheRewardIsKept) {
     EXPECT_TRUE(world->MainMenu().showable->IsShowing());
     EXPECT_GE(collected, 1u);
     EXPECT_EQ(world->Flow().GamesStarted(), 1);
+}
+
+TEST_F(GameWorldTest, TheAutoplayBotMendsAStraySelectionAndLostTaps) {
+    ASSERT_TRUE(world);
+    // Every other press of the bot's is lost on the way, as a tap that missed would be.
+    int presses = 0;
+    AutoplayBot bot(*world, [&](const ui2d::PointerEvent& event) {
+        const bool lost = (presses % 2) == 1;
+        if (event.type == ui2d::PointerEvent::Type::Up) {
+            ++presses;
+        }
+        if (!lost) {
+            world->QueuePointerEvent(event);
+        }
+    });
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            bot.Step();
+            return PersonToAct() && !world->Rig().IsMoving();
+        },
+        120.0));
+    // A die the computer's rules would never keep, selected behind the bot's back: Roll is refused
+    // until it is released.
+    DicePlayer& person = *Person();
+    std::array<int, 7> counts{};
+    for (Entity* die : person.playerDiceSet.dice) {
+        ++counts[static_cast<size_t>(die->GetComponent<DiePhysicsHandler>()->dieValue)];
+    }
+    Entity* stray = nullptr;
+    size_t strayIndex = 0;
+    for (size_t i = 0; i < person.playerDiceSet.dice.size(); ++i) {
+        const int value = person.playerDiceSet.dice[i]->GetComponent<DiePhysicsHandler>()->dieValue;
+        if (value != 1 && value != 5 && counts[static_cast<size_t>(value)] < 3 && stray == nullptr) {
+            stray = person.playerDiceSet.dice[i];
+            strayIndex = i;
+        }
+    }
+    if (stray == nullptr) {
+        GTEST_SKIP() << "every die of this throw scores";
+    }
+    world->OnKey(static_cast<char>('1' + strayIndex));
+    world->Tick();
+    ASSERT_TRUE(stray->GetComponent<DieStateController>()->isSelected.Get());
+    const int throws = GameHandler::singleton->counters.throws;
+    const int turns = GameHandler::singleton->counters.turns;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            bot.Step();
+            return GameHandler::singleton->counters.throws > throws ||
+                   GameHandler::singleton->counters.turns > turns;
+        },
+        60.0))
+        << "the bot stalled";
+    EXPECT_GT(presses, 2);
+    // And it plays on to the end with half its taps lost.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            bot.Step();
+            return ResultsShowing();
+        },
+        1800.0));
+    EXPECT_EQ(world->Flow().GamesFinished(), 1);
 }
 
 TEST_F(GameWorldTest, AWonDieShowsOnTheOverlayInItsLookUntilCollected) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -16,6 +17,7 @@
 #include "app/game/SessionTransport.h"
 #include "app/scene/GameScene.h"
 #include "match/BoardGroupManager.h"
+#include "match/DicePlayer.h"
 #include "match/GameCreator.h"
 #include "match/GameHandler.h"
 #include "match/MatchHooks.h"
@@ -29,17 +31,23 @@
 #include "platform/netfw/NetworkManagerHud.h"
 #include "platform/netfw/UdpBroadcastSocket.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/WorldText.h"
 #include "platform/ui2d/TextLabel.h"
 #include "progression/AdsManager.h"
+#include "progression/DiceCollection.h"
+#include "progression/PlayerDataInterface.h"
 #include "progression/StatsController.h"
 #include "table/CameraRigController.h"
 #include "table/ClickHandler.h"
+#include "table/DieAppearance.h"
 #include "table/EffectsController.h"
 #include "table/GameAudioController.h"
 #include "table/GlobalConfig.h"
+#include "table/PhantomDie.h"
 #include "ui/controls/TabManager.h"
+#include "ui/menu/DieLooks.h"
 #include "ui/menus/LanGameUIManager.h"
 #include "ui/menus/LookingForGamePage.h"
 #include "ui/overlays/PauseMenuController.h"
@@ -327,6 +335,43 @@ TEST_F(LanPlayTest, EachDevicesNearBoardShowsItsOwnPersonsPoints) {
     EXPECT_EQ(printed(*joiner, 1), "350");
     EXPECT_EQ(printed(*host, 0), "350");
     EXPECT_EQ(printed(*host, 1), "1200");
+}
+
+// Each person plays the dice they chose, on both screens: the joiner's own choice travels to the host,
+// which makes its dice from it.
+TEST_F(LanPlayTest, EachPersonsChosenDiceArePlayedAndShownOnBothDevices) {
+    const std::map<Device*, std::string> chosen = {{host.get(), "crimson"}, {joiner.get(), "midnight"}};
+    for (const auto& [device, dieId] : chosen) {
+        device->slots.Restore();
+        PlayerDataInterface& gateway = device->world->PlayerDataGateway();
+        ASSERT_TRUE(gateway.AddDieToPlayer(device->world->Content().catalogue->GetDieById(dieId)));
+        PlayerData data = gateway.Load(false);
+        data.playDiceIds.assign(6, dieId);
+        ASSERT_TRUE(gateway.Save(data));
+        device->slots.Save();
+    }
+    HostAndJoin();
+    ASSERT_TRUE(RunUntil([&] { return BothPlaying() && host->AtTheTable() && joiner->AtTheTable(); }, 20.0));
+    for (const DicePlayer* side : {host->Game()->playerDicePlayer, host->Game()->opponentDicePlayer}) {
+        const std::string& expected =
+            chosen.at(side->playerType.Get() == PlayerType::Player ? host.get() : joiner.get());
+        for (const Entity* die : side->playerDiceSet.dice) {
+            EXPECT_EQ(die->GetComponent<DieAppearance>()->collectibleDieId.Get(), expected);
+        }
+    }
+    // What each screen draws: six dice in each person's look, each in its look's own material.
+    for (Device* device : {host.get(), joiner.get()}) {
+        std::map<std::string, int> shown;
+        for (Entity* phantom : device->world->Content().table.phantomDiceContainer->Children()) {
+            const CollectibleDie* look = phantom->GetComponent<PhantomDie>()->Look();
+            const Entity* mesh = phantom->FindChild("Die Mesh");
+            ASSERT_TRUE(look != nullptr && mesh != nullptr);
+            EXPECT_EQ(mesh->GetComponent<render::MeshRenderer>()->material.color,
+                      DieLooks::MaterialFor(look->material).color);
+            ++shown[look->id];
+        }
+        EXPECT_EQ(shown, (std::map<std::string, int>{{"crimson", 6}, {"midnight", 6}}));
+    }
 }
 
 TEST_F(LanPlayTest, CancellingTheWaitingPageStopsHostingAndAQuickGameAndALanGameFollow) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,11 @@ bool ReadPng(const std::string& path, Picture& out) {
     return png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
 }
 
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 bool Available(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -51,6 +59,16 @@ TEST(GameOnScreen, AutoplayShowsTheTable) {
         SIXDICE_GAME_BINARY + " --autoplay --seconds 8 --frame-stats --screenshot " + shot + " --data-dir " +
         (dir / "data").string() + " > " + (dir / "out.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "out.txt").string();
+
+    // With no sound card the game says so once; ALSA's own lines are not shown.
+    const std::string output = ReadText(dir / "out.txt");
+    EXPECT_EQ(output.find("ALSA lib"), std::string::npos) << output;
+    size_t audioWarnings = 0;
+    for (size_t at = output.find("[warning] Audio"); at != std::string::npos;
+         at = output.find("[warning] Audio", at + 1)) {
+        ++audioWarnings;
+    }
+    EXPECT_LE(audioWarnings, 1u) << output;
 
     Picture picture;
     ASSERT_TRUE(ReadPng(shot, picture));
@@ -75,6 +93,23 @@ TEST(GameOnScreen, AutoplayShowsTheTable) {
     EXPECT_GT(deviation, 10.0) << "the frame is blank";
     EXPECT_GT(static_cast<double>(felt) / static_cast<double>(pixels), 0.25)
         << "the table's felt is not in view";
+}
+
+// Where there is no display the game says so, says how to play, and stops.
+TEST(GameOnScreen, WithNoDisplayTheGameSaysHowToPlayAndFails) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "sixdice-no-display-test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
+                                SIXDICE_GAME_BINARY + " --seconds 5 --data-dir " + (dir / "data").string() +
+                                " > " + (dir / "out.txt").string() + " 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    const std::string output = ReadText(dir / "out.txt");
+    for (const char* said : {"no display was found", "desktop session", "xvfb-run", "--headless"}) {
+        EXPECT_NE(output.find(said), std::string::npos) << said << " in: " << output;
+    }
 }
 
 }  // namespace
