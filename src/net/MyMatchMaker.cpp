@@ -55,6 +55,13 @@ void MyMatchMaker::DisableMatchMaker() {
     lastHandled_ = lastSent_;
     StartTask(PostForm(Constants::API::LEAVE_MATCH, Body(uniqueIdentifier, -1).Form(), nullptr), "PostForm");
     if (networkGameManager != nullptr) {
+        // A match this device created goes with the search, rather than waiting out the relay's idle time.
+        const MatchInfo& hosted = networkGameManager->matchInfo;
+        if (networkGameManager->matchMaker != nullptr && hosted.networkId != 0) {
+            networkGameManager->matchMaker->DestroyMatch(hosted.networkId, hosted.domain,
+                                                         [](bool, const std::string&) {});
+        }
+        networkGameManager->matchInfo = {};
         networkGameManager->StopMatchMaker();
     }
     m_MatchMakerDisabled.Invoke();

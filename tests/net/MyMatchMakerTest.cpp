@@ -164,6 +164,8 @@ TEST_F(MatchMakerDevice, TheServerPlayerCreatesTheRelayMatchWithTheMatchSecretAn
     relay.createCallbacks[0](true, "", match);
     ASSERT_NE(manager->Server(), nullptr);
     EXPECT_EQ(manager->matchInfo.networkId, 42u);
+    matchMaker->DisableMatchMaker();
+    EXPECT_EQ(relay.destroyed, std::vector<std::uint64_t>{42}) << "the created match goes with the search";
 }
 
 TEST_F(MatchMakerDevice, TheClientPlayerListsByTheExactNameUntilFoundAndJoinsWithTheSecret) {
