@@ -18,6 +18,7 @@
 #include "net/MyNetworkDiscovery.h"
 #include "net/NetworkGameManager.h"
 #include "net/ServerStatus.h"
+#include "net/ServerStatusUI.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/DataFolder.h"
 #include "platform/core/FileSystem.h"
@@ -402,9 +403,17 @@ void GameWorld::BuildInternetPlay() {
     Entity& count = widgets::AddPinned(*mainMenu_.entity, "Active Players", Vec2(0.5f, 0.0f),
                                        Vec2(500.0f, 40.0f), Vec2(0.0f, 250.0f));
     auto& indicator = mainMenu_.entity->AddComponent<MatchMakerStatus>();
+    matchMakerStatus_ = &indicator;
     indicator.myMatchMaker = online.matchMaker;
     indicator.serverStatus = &status;
     indicator.activePlayersText = &widgets::AddLabel(count, "", theme::BODY_FONT, theme::GOLD);
+    // And the service's whole count at the top of the internet tab.
+    Entity& onlineRow = widgets::AddPinned(*internet_.panel, "Players Online", Vec2(0.5f, 0.0f),
+                                           Vec2(400.0f, 40.0f), Vec2(0.0f, 16.0f));
+    auto& onlineText = widgets::AddLabel(onlineRow, "", theme::BODY_FONT, theme::TEXT_MUTED);
+    auto& onlineCount = onlineRow.AddComponent<ServerStatusUI>();
+    onlineCount.serverStatus = &status;
+    onlineCount.activePlayersText = &onlineText;
     // An internet game that ends, however it ends, ends the search with it.
     MyMatchMaker* matchMaker = online.matchMaker;
     inputListeners_.emplace_back(content_->gameCreator->m_GameDidEnd, [matchMaker] {
@@ -422,6 +431,8 @@ void GameWorld::ConnectTheMatch() {
     TabControls::singleton = tabsHook_.get();
     GameCameraRig::main = rigHook_.get();
     internet_.controller->myMatchMaker->cameraRigController = rigHook_.get();
+    matchMakerStatus_->cameraWillMove = &rig_->m_WillMove;
+    matchMakerStatus_->cameraDidMoveToMainMenu = &rig_->m_DidMoveToMainMenu;
     HumanInputSignals& input = c.input;
     inputListeners_.emplace_back(clickHandler_->m_DieClicked,
                                  [&input](Entity* die) { input.m_DieClicked.Invoke(die); });

@@ -34,6 +34,7 @@ class CameraRigController;
 class CanvasShowable;
 class ClickHandler;
 class MainMenuDice;
+class MatchMakerStatus;
 class PrefsStore;
 struct GameScene;
 
@@ -155,6 +156,7 @@ private:
     MainMenuScreen mainMenu_;
     MultiplayerScreen multiplayer_;
     InternetScreen internet_;
+    MatchMakerStatus* matchMakerStatus_ = nullptr;
     // Outlives the networking entity that reads it.
     EnvironmentSO environment_;
     render::Camera* camera_ = nullptr;

@@ -24,9 +24,15 @@ constexpr Vec2 BUTTON_SIZE{380.0f, theme::BUTTON_HEIGHT};
 constexpr Vec2 FOUND_CARD_SIZE{460.0f, 420.0f};
 const Vec2 TOP(0.5f, 0.0f);
 
+// Narrows a tab built for two to its place in a row of three; its shine is sized by hand too.
 void MoveTab(const widgets::ButtonParts& tab, float x) {
     if (auto* rect = tab.entity->GetComponent<ui2d::RectTransform>()) {
         rect->Pin(TOP, TAB_SIZE, Vec2(x, TAB_Y));
+    }
+    Entity* face = tab.entity->FindChild("Face");
+    Entity* shine = face != nullptr ? face->FindChild("Shine") : nullptr;
+    if (auto* rect = shine != nullptr ? shine->GetComponent<ui2d::RectTransform>() : nullptr) {
+        rect->sizeDelta.x = TAB_SIZE.x - 24.0f;
     }
 }
 
@@ -82,8 +88,6 @@ InternetScreen BuildInternetPanel(MultiplayerScreen& multiplayer, Entity& pagesL
     Entity& panel = widgets::AddPinned(card, "InternetPanel", TOP, PANEL_SIZE, Vec2(0.0f, PANEL_TOP));
     built.panel = &panel;
     widgets::AddPanelLook(panel, theme::PANEL_INSET, theme::PANEL_RADIUS - 8.0f);
-    Entity& blurb = widgets::AddPinned(panel, "Blurb", TOP, Vec2(400.0f, 40.0f), Vec2(0.0f, 16.0f));
-    widgets::AddLabel(blurb, "Play someone anywhere", theme::BODY_FONT, theme::TEXT_MUTED);
     Entity& tokenRow = widgets::AddPinned(panel, "TokenCount", TOP, Vec2(400.0f, 40.0f), Vec2(0.0f, 60.0f));
     built.tokens = &widgets::AddLabel(tokenRow, "", theme::BODY_FONT, theme::GOLD);
     Entity& statusRow = widgets::AddPinned(panel, "Status", TOP, Vec2(420.0f, 40.0f), Vec2(0.0f, 100.0f));
