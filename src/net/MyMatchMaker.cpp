@@ -69,23 +69,43 @@ void MyMatchMaker::DisableMatchMaker() {
 
 RequestBodyData MyMatchMaker::Body(const std::string& playerId, int version) const {
     RequestBodyData body(playerId, version);
-    if (playerId == uniqueIdentifier) {
-        body.playerSecret = playerSecret_;
-    }
+    body.playerSecret = PlayerSecret(playerId);
     return body;
+}
+
+std::string MyMatchMaker::PlayerSecret(const std::string& playerId) const {
+    const auto found = playerSecrets_.find(playerId);
+    return found != playerSecrets_.end() ? found->second : std::string();
 }
 
 void MyMatchMaker::PlayerCheckIn(const std::string& playerId) {
     const int version = environment != nullptr ? environment->netcodeVersion : 1;
     StartTask(PostForm(Constants::API::CHECK_IN, Body(playerId, version).Form(),
-                       [this](const HttpRequest& request) { HandlePotentialMatch(request); }),
+                       [this, playerId](const HttpRequest& request) {
+                           KeepSecret(playerId, request);
+                           HandlePotentialMatch(request);
+                       }),
               "PostForm");
 }
 
 void MyMatchMaker::PlayerFlagReady(const std::string& playerId) {
     StartTask(PostForm(Constants::API::FLAG_READY, Body(playerId, -1).Form(),
-                       [this](const HttpRequest& request) { HandlePotentialMatch(request); }),
+                       [this, playerId](const HttpRequest& request) {
+                           KeepSecret(playerId, request);
+                           HandlePotentialMatch(request);
+                       }),
               "PostForm");
+}
+
+void MyMatchMaker::KeepSecret(const std::string& playerId, const HttpRequest& request) {
+    if (request.IsOversized()) {
+        return;
+    }
+    const nlohmann::json json = nlohmann::json::parse(request.Text(), nullptr, false);
+    if (json.is_object() && json.contains("playerSecret") && json["playerSecret"].is_string() &&
+        !json["playerSecret"].get<std::string>().empty()) {
+        playerSecrets_[playerId] = json["playerSecret"].get<std::string>();
+    }
 }
 
 double MyMatchMaker::CurrentBackOffSeconds() const {
@@ -169,9 +189,6 @@ void MyMatchMaker::HandlePotentialMatch(const HttpRequest& request) {
         return;
     }
     Log::Info(parsed->ToJson().dump());
-    if (!parsed->playerSecret.empty()) {
-        playerSecret_ = parsed->playerSecret;
-    }
     if (setupStarted_) {
         // Already setting this match up: a reply that was still on its way changes nothing.
         return;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ public:
     bool enablePolling = false;
     double pollInterval = 2.0;
     std::string uniqueIdentifier;
+    // The developer panel: shown while showGUI is set, its top-left corner at (x, y).
+    bool showGUI = false;
+    int x = 0;
+    int y = 0;
     MatchMakerPotentialMatch potentialMatch;
     // Longest wait between check-ins while the service does not answer.
     double maxBackOffSeconds = 16.0;
@@ -60,6 +65,8 @@ public:
     void PlayerCheckIn(const std::string& playerId);
     void PlayerFlagReady(const std::string& playerId);
     void HandlePotentialMatch(const HttpRequest& request);
+    // The developer panel's second player on this device: its id is ours followed by "-C".
+    std::string MockClientIdentifier() const { return uniqueIdentifier + "-C"; }
     void OnMatchCreated(bool success, const std::string& extendedInfo, const MatchInfo& matchInfo);
     void HandleListMatches(bool success, const std::string& extendedInfo,
                            const std::vector<MatchInfoSnapshot>& matchList);
@@ -71,7 +78,8 @@ public:
 
     // The set-up of a ready match has begun on this device.
     bool SetupStarted() const { return setupStarted_; }
-    const std::string& PlayerSecret() const { return playerSecret_; }
+    // The secret the service handed to `playerId` (this device's, or the developer panel's mock client).
+    std::string PlayerSecret(const std::string& playerId) const;
     double CurrentBackOffSeconds() const;
 
 protected:
@@ -86,10 +94,11 @@ private:
     FrameTask _KillCurrentGame();
     FrameTask _WatchSetup();
     RequestBodyData Body(const std::string& playerId, int version) const;
+    void KeepSecret(const std::string& playerId, const HttpRequest& request);
     void FailMatch(const std::string& text);
     bool OtherSideConnected() const;
 
-    std::string playerSecret_;
+    std::map<std::string, std::string> playerSecrets_;
     std::string matchSecret_;
     bool setupStarted_ = false;
     // Potential-match replies carry the order their requests were sent in; an older one than the

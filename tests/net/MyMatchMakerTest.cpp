@@ -101,19 +101,27 @@ TEST_F(MatchMakerDevice, ChecksInEveryTwoSecondsWithTheRightFormsAndSendsItsSecr
     EXPECT_EQ(first.request->Url(), "http://mm.test:3000/api/check-in");
     EXPECT_EQ(first.form, (FormFields{{"playerId", "abc"}, {"netcodeVersion", "1"}}));
     Answer(first, Reply("m1", "abc", nullptr, false, false, R"("playerSecret":"s3cret")"));
-    EXPECT_EQ(matchMaker->PlayerSecret(), "s3cret");
+    EXPECT_EQ(matchMaker->PlayerSecret("abc"), "s3cret");
     Seconds(2.0);
     ASSERT_EQ(http.To("check-in").size(), 2u);
     EXPECT_EQ(Last("check-in").form,
               (FormFields{{"playerId", "abc"}, {"netcodeVersion", "1"}, {"playerSecret", "s3cret"}}));
     matchMaker->PlayerFlagReady("abc");
     EXPECT_EQ(Last("flag-ready").form, (FormFields{{"playerId", "abc"}, {"playerSecret", "s3cret"}}));
+    // The developer panel's mock client keeps a secret of its own, which never replaces ours.
+    matchMaker->PlayerCheckIn(matchMaker->MockClientIdentifier());
+    EXPECT_EQ(ScriptedHttpClient::Field(Last("check-in"), "playerId"), "abc-C");
+    EXPECT_FALSE(ScriptedHttpClient::Field(Last("check-in"), "playerSecret").has_value());
+    Answer(Last("check-in"), Reply("m1", "abc", "abc-C", false, false, R"("playerSecret":"mock")"));
+    EXPECT_EQ(matchMaker->PlayerSecret("abc"), "s3cret");
+    matchMaker->PlayerFlagReady(matchMaker->MockClientIdentifier());
+    EXPECT_EQ(ScriptedHttpClient::Field(Last("flag-ready"), "playerSecret"), "mock");
     matchMaker->DisableMatchMaker();
     EXPECT_EQ(Last("leave-match").form, (FormFields{{"playerId", "abc"}, {"playerSecret", "s3cret"}}));
     EXPECT_EQ(signals["Disabled"], 1);
     EXPECT_EQ(relay.stops, 0) << "the relay was never started";
     Seconds(6.0);
-    EXPECT_EQ(http.To("check-in").size(), 2u) << "no check-ins after the switch-off";
+    EXPECT_EQ(http.To("check-in").size(), 3u) << "no check-ins after the switch-off";
 }
 
 TEST_F(MatchMakerDevice, SignalsFollowTheSeatsAndReadiness) {
