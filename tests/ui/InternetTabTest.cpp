@@ -16,6 +16,7 @@
 #include "support/ScriptedHttpClient.h"
 #include "ui/menus/InternetGameUIManager.h"
 #include "ui/menus/InternetPanelBuilder.h"
+#include "ui/menus/MatchMakerDeveloperPanel.h"
 #include "ui/menus/MultiplayerGameFoundPage.h"
 #include "ui/menus/MultiplayerPageTabManager.h"
 #include "ui/pages/CanvasPage.h"
@@ -178,6 +179,40 @@ TEST_F(InternetTabTest, TheFoundPageOffersReadyThenShowsWaitingAndJoiningAndClos
     EXPECT_FALSE(joining.ActiveSelf());
     EXPECT_EQ(Status(), MyMatchMaker::CREATE_FAILED);
     EXPECT_TRUE(multiplayer.page->IsShowing());
+}
+
+TEST_F(InternetTabTest, TheDeveloperPanelRunsTheProtocolWithAMockSecondPlayer) {
+    MatchMakerDeveloperPanel& panel = BuildMatchMakerDeveloperPanel(pagesLayer, *matchMaker, nullptr);
+    Frames(1);
+    EXPECT_FALSE(panel.panel->ActiveSelf());
+    matchMaker->showGUI = true;
+    matchMaker->uniqueIdentifier = "dev";
+    Frames(1);
+    ASSERT_TRUE(panel.panel->ActiveSelf());
+    EXPECT_EQ(panel.enable.label->text, "Enable");
+    ASSERT_TRUE(TapOn(*panel.enable.entity));
+    EXPECT_TRUE(matchMaker->isMatchMakerEnabled);
+    Frames(1);
+    EXPECT_EQ(panel.enable.label->text, "Disable");
+    ASSERT_TRUE(TapOn(*panel.panel->FindChild("AddClientButton")));
+    ASSERT_EQ(http.To("check-in").size(), 2u);
+    EXPECT_EQ(ScriptedHttpClient::Field(*http.To("check-in")[1], "playerId"), "dev-C");
+    AnswerCheckIn(
+        R"({"_id":"m","netcodeVersion":1,"serverPlayer":{"playerId":"dev"},"clientPlayer":{"playerId":"dev-C"}})");
+    Frames(1);
+    EXPECT_EQ(panel.fields[0]->text, "Server Player ID: dev");
+    EXPECT_EQ(panel.fields[3]->text, "Client Player ID: dev-C");
+    EXPECT_EQ(panel.fields[5]->text, "Status: Forming");
+    EXPECT_FALSE(panel.fields[6]->GetEntity().ActiveSelf()) << "the match name only while hosting or joining";
+    ASSERT_TRUE(TapOn(*panel.panel->FindChild("ClientReadyButton")));
+    ASSERT_TRUE(TapOn(*panel.panel->FindChild("FlagReadyButton")));
+    const auto readies = http.To("flag-ready");
+    ASSERT_EQ(readies.size(), 2u);
+    EXPECT_EQ(ScriptedHttpClient::Field(*readies[0], "playerId"), "dev-C");
+    EXPECT_EQ(ScriptedHttpClient::Field(*readies[1], "playerId"), "dev");
+    matchMaker->showGUI = false;
+    Frames(1);
+    EXPECT_FALSE(panel.panel->ActiveSelf());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "net/NetworkGameManager.h"
 #include "net/ServerStatus.h"
 #include "net/ServerStatusUI.h"
+#include "net/WebSocketsTesting.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/DataFolder.h"
 #include "platform/core/FileSystem.h"
@@ -56,6 +57,7 @@
 #include "ui/menu/MainMenuDie.h"
 #include "ui/menus/InternetGameUIManager.h"
 #include "ui/menus/LookingForGamePage.h"
+#include "ui/menus/MatchMakerDeveloperPanel.h"
 #include "ui/menus/MultiplayerPageTabManager.h"
 #include "ui/overlays/GameDisconnectedUI.h"
 #include "ui/overlays/GameOverlayManager.h"
@@ -414,6 +416,10 @@ void GameWorld::BuildInternetPlay() {
     auto& onlineCount = onlineRow.AddComponent<ServerStatusUI>();
     onlineCount.serverStatus = &status;
     onlineCount.activePlayersText = &onlineText;
+    // The developer panel ('m' shows and hides it) with the WebSocket test beside the match-maker.
+    auto& webSockets = networking.AddComponent<WebSocketsTesting>();
+    webSockets.clientFactory = &CreateBeastWebSocketClient;
+    BuildMatchMakerDeveloperPanel(*interface_.root.pagesLayer, *online.matchMaker, &webSockets);
     // An internet game that ends, however it ends, ends the search with it.
     MyMatchMaker* matchMaker = online.matchMaker;
     inputListeners_.emplace_back(content_->gameCreator->m_GameDidEnd, [matchMaker] {
@@ -560,6 +566,9 @@ void GameWorld::OnKey(char key) {
         tabs.TriggerShortcut(TabButtonType::Roll);
     } else if (key == 'p' || key == 'P') {
         tabs.TriggerShortcut(TabButtonType::Pass);
+    } else if (key == 'm' || key == 'M') {
+        MyMatchMaker& matchMaker = *internet_.controller->myMatchMaker;
+        matchMaker.showGUI = !matchMaker.showGUI;
     } else if (key >= '1' && key <= '6') {
         const std::vector<Entity*> phantoms = PlayerPhantoms();
         const auto index = static_cast<size_t>(key - '1');
