@@ -158,6 +158,31 @@ TEST_F(Game, AgainstTheComputerTheSecondLocalPlayerHasNoHumanControls) {
     EXPECT_EQ(game->Content().boardGroup->winningScoreText->text, "To Win: 2,000");
 }
 
+// Far behind, the basic computer banks a thousand and the game is as good as lost; the expert throws on.
+TEST_F(Game, TheComputerOfTheChosenDifficultyDecides) {
+    for (const AIDifficulty difficulty : {AIDifficulty::Basic, AIDifficulty::Expert}) {
+        rolls.clear();
+        game.reset();
+        SceneOptions sceneOptions;
+        sceneOptions.dataFolder = dataFolder;
+        game = std::make_unique<HeadlessGame>(7, sceneOptions);
+        GameOptions options = Options(true, FirstTurn::Opponent);
+        options.difficulty = difficulty;
+        Start(options);
+        State().playerPoints = {1950, 0, 0};
+        Rolls(PlayerType::Opponent).script = {{1, 1, 1, 2, 3, 4}, {2, 2, 3}};
+        WaitForThrow(PlayerType::Opponent);
+        EXPECT_EQ(State().opponentPoints.selectedPoints, 1000) << AIDifficultyName(difficulty);
+        WaitUntil([this] { return State().opponentPoints.selectedPoints == 0; });
+        if (difficulty == AIDifficulty::Expert) {
+            EXPECT_EQ(State().opponentPoints.roundPoints, 1000);
+            EXPECT_EQ(State().opponentPoints.bankedPoints, 0);
+        } else {
+            EXPECT_EQ(State().opponentPoints.bankedPoints, 1000);
+        }
+    }
+}
+
 TEST_F(Game, SplitScreenSecondPersonKeepsHumanControlsOnTheHost) {
     Start(Options(false));
     DicePlayer& second = Side(PlayerType::Opponent);
@@ -291,6 +316,7 @@ TEST_F(Game, RestartOnlyAgainstTheComputer) {
 
 TEST_F(Game, RestartAgainstTheComputerQuitsAndStartsTheSameGameAgain) {
     GameOptions options = Options(true, FirstTurn::Opponent, 3000, 350, 0);
+    options.difficulty = AIDifficulty::Expert;
     Start(options);
     Frames(90);  // past the start lock-out
     // The new game may live where the first one did, so it is known by its start, not its address.
@@ -305,6 +331,7 @@ TEST_F(Game, RestartAgainstTheComputerQuitsAndStartsTheSameGameAgain) {
     });
     EXPECT_EQ(State().gameOptions.winningScore, 3000);
     EXPECT_EQ(State().gameOptions.pointsToStart, 350);
+    EXPECT_EQ(State().gameOptions.difficulty, AIDifficulty::Expert);
     EXPECT_EQ(State().currentPlayerTurn, PlayerType::Opponent);
 }
 

@@ -26,6 +26,12 @@ bool ParseSize(std::string_view text, int& width, int& height) {
 
 }  // namespace
 
+const std::vector<std::string>& GameArguments::PageNames() {
+    static const std::vector<std::string> names{"menu",       "custom",    "collection", "settings",
+                                                "statistics", "howtoplay", "about",      "news"};
+    return names;
+}
+
 std::optional<CommandLineExit> GameArguments::Parse(const std::vector<std::string>& args,
                                                     GameArguments& out) {
     out = GameArguments();
@@ -56,6 +62,8 @@ std::optional<CommandLineExit> GameArguments::Parse(const std::vector<std::strin
         ->check(CLI::IsMember({"quick", "splitscreen"}));
     app.add_flag("--report-dice", out.reportDice,
                  "print the person's dice on screen and their selection as JSON lines (for tests)");
+    app.add_option("--show-page", out.showPage, "open this page at start-up (for screenshots)")
+        ->check(CLI::IsMember(PageNames()));
     NetplayFlags netplay;
     CLI::Option_group* devices = app.add_option_group("Two devices", "with --headless --autoplay");
     AddNetplayFlags(*devices, netplay);

@@ -27,6 +27,9 @@ struct GameArguments {
     StartMode start = StartMode::Menu;
     // One JSON line per settled throw of the person's, with its dice on screen, and per selection change.
     bool reportDice = false;
+    // A page to open straight from start-up, one of PAGE_NAMES; empty: the main menu as usual.
+    std::string showPage;
+    static const std::vector<std::string>& PageNames();
     // Set when the command line asks for the headless two-device game.
     std::optional<NetplayOptions> netplay;
     // The internet services' addresses (--server, --relay); empty keeps the authored ones.

@@ -5,10 +5,8 @@
 #include "match/GameCreator.h"
 #include "match/GameHandler.h"
 #include "platform/core/Entity.h"
-#include "platform/core/PrefsStore.h"
 #include "platform/core/Scene.h"
 #include "table/CameraRigController.h"
-#include "ui/controls/ControlsLayoutSetting.h"
 #include "ui/controls/TabManager.h"
 #include "ui/events/GameEventListener.h"
 #include "ui/events/UiChannels.h"
@@ -53,21 +51,11 @@ void GameFlow::Start() {
     if (ribbon != nullptr) {
         ribbon->SetActive(false);
     }
-    StartTask(_ApplyControlsLayout(), "_ApplyControlsLayout");
 }
 
 void GameFlow::OnDestroy() {
     game_.reset();
     listeners_.clear();
-}
-
-FrameTask GameFlow::_ApplyControlsLayout() {
-    // The tabs hide themselves on their first frame; the stored layout goes on after that.
-    co_await EndOfFrame();
-    if (tabManager != nullptr) {
-        tabManager->SetControlsMode(
-            ControlsModeFromSettingsIndex(PrefsStore::Default().GetInt(CONTROLS_PREFS_KEY, 0)));
-    }
 }
 
 bool GameFlow::LeaveTheMenu() {

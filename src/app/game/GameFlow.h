@@ -50,7 +50,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    FrameTask _ApplyControlsLayout();
     void GameDidStart(const GameOptions& options);
     void GameDidEnd();
     bool LeaveTheMenu();

@@ -115,12 +115,18 @@ int main(int argc, char** argv) {
     game::GameNetwork network = game::GameNetwork::Lan();
     network.server = args.server;
     network.relay = args.relay;
+    game::GameWorldOptions worldOptions;
+    // A page or a game asked for on the command line is what shows, not the news.
+    worldOptions.newsAtStart = args.showPage.empty() && args.start == game::StartMode::Menu;
     std::unique_ptr<game::GameWorld> world =
-        game::GameWorld::Create(clock, *renderer, renderer->ScreenSize(), args.seed, network);
+        game::GameWorld::Create(clock, *renderer, renderer->ScreenSize(), args.seed, network, worldOptions);
     if (!world) {
         AudioOutput::SetCurrent(nullptr);
         HttpClient::SetCurrent(nullptr);
         return 1;
+    }
+    if (!args.showPage.empty()) {
+        world->ShowPage(args.showPage);
     }
     if (sharedFolder) {
         world->ShowNotice(SHARED_FOLDER_NOTICE);
@@ -191,7 +197,8 @@ int main(int argc, char** argv) {
         const bool drew = world->Drawing().FramesDrawn() != framesDrawn;
         const double renderMs = drew ? renderer->LastFrameStats().renderMs : 0.0;
         stats.Add(MillisecondsSince(frameStart), std::max(0.0, tickMs - renderMs), renderMs);
-        if (args.seconds > 0.0 && clock.Now() >= args.seconds) {
+        // A page opened for its picture is pictured where it stops, however slow the first frames were.
+        if (args.seconds > 0.0 && clock.Now() >= args.seconds && world->ShownPageInPlace()) {
             break;
         }
         // Where the driver gives no vsync (see Window) the loop keeps to 60 frames a second itself.

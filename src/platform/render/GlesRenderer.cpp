@@ -428,9 +428,14 @@ void GlesRenderer::SurfacePass(const Camera& camera, const Mat4& viewProj, const
 }
 
 void GlesRenderer::DrawSurface(const DrawCommand& draw, const GlMesh& mesh, int shadowMode) {
-    const Material& material = *draw.material;
     litProgram_.Set("u_model", draw.model);
     litProgram_.Set("u_normalMatrix", NormalMatrix(draw.model));
+    litProgram_.Set("u_shadowMode", shadowMode);
+    SetMaterial(*draw.material, mesh);
+    DrawMesh(mesh);
+}
+
+void GlesRenderer::SetMaterial(const Material& material, const GlMesh& mesh) {
     litProgram_.Set("u_color", ToLinear(material.color));
     litProgram_.Set("u_alpha", material.color.a);
     litProgram_.Set("u_paintColor", ToLinear(material.paintColor));
@@ -441,12 +446,10 @@ void GlesRenderer::DrawSurface(const DrawCommand& draw, const GlMesh& mesh, int 
     litProgram_.Set("u_gloss", std::clamp(material.gloss, 0.0f, 1.0f));
     litProgram_.Set("u_metallic", std::clamp(material.metallic, 0.0f, 1.0f));
     litProgram_.Set("u_emission", material.emissionEnabled ? ToLinear(material.emissionColor) : Vec3(0.0f));
-    litProgram_.Set("u_shadowMode", shadowMode);
     const auto texture = textures_.find(material.texture.id);
     const bool textured = texture != textures_.end();
     litProgram_.Set("u_hasTexture", textured ? 1 : 0);
     glBindTexture(GL_TEXTURE_2D, textured ? texture->second.id : whiteTexture_);
-    DrawMesh(mesh);
 }
 
 void GlesRenderer::InterfaceModelPass(float pixelScale) {
@@ -499,6 +502,68 @@ void GlesRenderer::InterfaceModelPass(float pixelScale) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glViewport(0, 0, framebufferWidth_, framebufferHeight_);
+}
+
+void GlesRenderer::SetUiModel(std::string_view modelId, MeshHandle mesh, const Material& material) {
+    uiModels_[std::string(modelId)] = UiModel{mesh, material};
+}
+
+void GlesRenderer::DrawUiModel(const ui2d::DrawItem& item, float pixelScale) {
+    const auto model = uiModels_.find(item.imageId);
+    const auto mesh = model != uiModels_.end() ? meshes_.find(model->second.mesh.id) : meshes_.end();
+    if (mesh == meshes_.end()) {
+        return;
+    }
+    const int x = static_cast<int>(std::round(item.rect.x * pixelScale));
+    const int width = static_cast<int>(std::round(item.rect.width * pixelScale));
+    const int height = static_cast<int>(std::round(item.rect.height * pixelScale));
+    const int y = framebufferHeight_ - static_cast<int>(std::round(item.rect.y * pixelScale)) - height;
+    // Off the screen (a page waiting below it) costs nothing.
+    if (width <= 0 || height <= 0 || x >= framebufferWidth_ || y >= framebufferHeight_ || x + width <= 0 ||
+        y + height <= 0) {
+        return;
+    }
+    glViewport(x, y, width, height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, width, height);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+
+    // Seen from the front, the model's turning sphere filling the smaller side of the rectangle.
+    const Vec3 half = mesh->second.boundsHalf;
+    const float radius = std::max(glm::length(half), 1e-3f);
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const float across = aspect >= 1.0f ? radius * aspect : radius;
+    const float up = aspect >= 1.0f ? radius : radius / aspect;
+    const Mat4 viewProj = glm::ortho(-across, across, -up, up, -4.0f * radius, 4.0f * radius);
+    const Mat4 transform = glm::mat4_cast(item.modelRotation);
+    litProgram_.Use();
+    litProgram_.Set("u_viewProj", viewProj);
+    litProgram_.Set("u_lightViewProj", Mat4(1.0f));
+    litProgram_.Set("u_toViewer", Vec3(0.0f, 0.0f, 1.0f));
+    litProgram_.Set("u_ambientSky", ToLinear(ambient_.sky) * ambient_.intensity);
+    litProgram_.Set("u_ambientGround", ToLinear(ambient_.ground) * ambient_.intensity);
+    litProgram_.Set("u_texture", 0);
+    litProgram_.Set("u_shadowMap", 1);
+    litProgram_.Set("u_toLight", glm::normalize(Vec3(-0.45f, 0.7f, 0.55f)));
+    litProgram_.Set("u_lightColor", Vec3(1.0f, 0.97f, 0.92f) * 1.9f);
+    litProgram_.Set("u_shadowMode", 0);
+    litProgram_.Set("u_model", transform);
+    litProgram_.Set("u_normalMatrix", NormalMatrix(transform));
+    SetMaterial(model->second.material, mesh->second);
+    DrawMesh(mesh->second);
+
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glViewport(0, 0, framebufferWidth_, framebufferHeight_);
+    uiProgram_.Use();
+    glBindVertexArray(quadVao_);
 }
 
 void GlesRenderer::OutlinePass(const Mat4& viewProj) {
@@ -669,6 +734,10 @@ void GlesRenderer::DrawUi(const ui2d::DrawList& drawList) {
         Vec4 rect(item.rect.x, item.rect.y, item.rect.width, item.rect.height);
         const Vec4 color(item.color.r, item.color.g, item.color.b, item.color.a);
         if (color.a <= 0.0f) {
+            continue;
+        }
+        if (item.kind == ui2d::DrawItem::Kind::Model) {
+            DrawUiModel(item, pixelScale);
             continue;
         }
         if (item.kind == ui2d::DrawItem::Kind::Text) {

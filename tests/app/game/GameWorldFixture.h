@@ -104,7 +104,8 @@ protected:
     std::optional<size_t> FreeDie() const {
         const DicePlayer& person = *Person();
         for (size_t i = 0; i < person.playerDiceSet.dice.size(); ++i) {
-            if (person.playerDiceSet.dice[i]->GetComponent<DiePhysicsHandler>()->State() == DieState::Active) {
+            if (person.playerDiceSet.dice[i]->GetComponent<DiePhysicsHandler>()->State() ==
+                DieState::Active) {
                 return i;
             }
         }

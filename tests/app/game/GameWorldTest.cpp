@@ -355,6 +355,12 @@ TEST_F(GameWorldTest, ConcedingShowsTheLossAndExitGoesBackToTheMenu) {
     ASSERT_TRUE(RunUntil(
         [&] { return GameHandler::singleton != nullptr && GameHandler::singleton->gameInProgress; }, 10.0));
     world->Interface().pauseMenu.controller->Concede();
+    // Nothing is given up until the person says yes.
+    const ConfirmDialogScreen& confirm = world->Pages().confirm;
+    ASSERT_TRUE(
+        RunUntil([&] { return confirm.dialog->IsAsking() && !confirm.dialog->page->IsMoving(); }, 5.0));
+    EXPECT_TRUE(GameHandler::singleton->gameInProgress);
+    Tap(*world->ScreenPointOf(*confirm.confirm.entity));
     ASSERT_TRUE(RunUntil([&] { return ResultsShowing(); }, 5.0));
     EXPECT_TRUE(world->Interface().overlays.defeatSign->ActiveInHierarchy());
     Tap(*world->ScreenPointOf(*world->Interface().overlays.exit.entity));

@@ -243,6 +243,13 @@ protected:
     void RunFor(double seconds) {
         RunUntil([] { return false; }, seconds);
     }
+    // The person answers yes when asked whether to give up.
+    void ConfirmTheConcession(Device& device) {
+        const ConfirmDialogScreen& confirm = device.world->Pages().confirm;
+        ASSERT_TRUE(
+            RunUntil([&] { return confirm.dialog->IsAsking() && !confirm.dialog->page->IsMoving(); }, 5.0));
+        Tap(device, *confirm.confirm.entity);
+    }
     void Tap(Device& device, const Entity& element) {
         const std::optional<Vec2> at = device.world->ScreenPointOf(element);
         ASSERT_TRUE(at) << element.name;
@@ -399,6 +406,7 @@ TEST_F(LanPlayTest, CancellingTheWaitingPageStopsHostingAndAQuickGameAndALanGame
     EXPECT_FALSE(joiner->Manager().IsClientActive());
     host->slots.Restore();
     host->world->Interface().pauseMenu.controller->Concede();
+    ConfirmTheConcession(*host);
     const Entity& exit = *host->world->Interface().overlays.exit.entity;
     ASSERT_TRUE(RunUntil([&] { return exit.ActiveInHierarchy(); }, 5.0));
     Tap(*host, exit);
@@ -452,6 +460,7 @@ TEST_F(LanPlayTest, AGameGivenUpOnTheJoiningDeviceEndsOnBothAndEachGoesBackToThe
     // The joiner's concession travels to the host as a command.
     joiner->slots.Restore();
     joiner->world->Interface().pauseMenu.controller->Concede();
+    ConfirmTheConcession(*joiner);
     const auto resultsShowing = [](const Device& device) {
         return device.world->Interface().overlays.exit.entity->ActiveInHierarchy();
     };

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 struct Picture {
@@ -111,5 +113,65 @@ TEST(GameOnScreen, WithNoDisplayTheGameSaysHowToPlayAndFails) {
         EXPECT_NE(output.find(said), std::string::npos) << said << " in: " << output;
     }
 }
+
+// Each page as --show-page opens it: drawn, not blank, and the page's card filling a good part of the
+// picture (the menu shows the dice tray instead).
+class PageOnScreen : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PageOnScreen, IsDrawn) {
+    if (!Available("xvfb-run")) {
+        GTEST_SKIP()
+            << "xvfb-run is not installed (scripts/install-deps installs xvfb); no screen to draw on";
+    }
+    const std::string page = GetParam();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("sixdice-page-screenshot-" + page + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string shot = (dir / "page.png").string();
+    const std::string command =
+        std::string("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1080x1920x24' ") +
+        SIXDICE_GAME_BINARY + " --size 1080x1920 --show-page " + page + " --seconds 1 --screenshot " + shot +
+        " --data-dir " + (dir / "data").string() + " > " + (dir / "out.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "out.txt").string();
+
+    Picture picture;
+    ASSERT_TRUE(ReadPng(shot, picture));
+    EXPECT_EQ(picture.width, 1080);
+    EXPECT_EQ(picture.height, 1920);
+    const size_t pixels = static_cast<size_t>(picture.width) * picture.height;
+    size_t card = 0;
+    size_t felt = 0;
+    double sum = 0.0;
+    double sumSquares = 0.0;
+    for (size_t i = 0; i < pixels; ++i) {
+        const int r = picture.rgba[i * 4];
+        const int g = picture.rgba[i * 4 + 1];
+        const int b = picture.rgba[i * 4 + 2];
+        // The cards' slate blue (30, 42, 59), give or take the click blocker's dimming.
+        card += (std::abs(r - 30) < 14 && std::abs(g - 42) < 14 && std::abs(b - 59) < 14) ? 1 : 0;
+        felt += (g > r + 40 && g > b + 15) ? 1 : 0;
+        const double luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+        sum += luma;
+        sumSquares += luma * luma;
+    }
+    const double mean = sum / static_cast<double>(pixels);
+    const double deviation = std::sqrt(sumSquares / static_cast<double>(pixels) - mean * mean);
+    EXPECT_GT(deviation, 10.0) << "the frame is blank";
+    if (page == "menu") {
+        EXPECT_GT(static_cast<double>(felt) / static_cast<double>(pixels), 0.08)
+            << "the dice tray is not in view";
+    } else {
+        EXPECT_GT(static_cast<double>(card) / static_cast<double>(pixels), 0.2) << "the page is not in view";
+    }
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageOnScreen,
+                         ::testing::Values("menu", "custom", "collection", "settings", "statistics",
+                                           "howtoplay", "about", "news"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 }  // namespace
