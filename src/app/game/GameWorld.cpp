@@ -473,9 +473,9 @@ void GameWorld::BuildInternetPlay() {
     auto& status = networking.AddComponent<ServerStatus>();
     internet_ = BuildInternetPanel(multiplayer_, *interface_.root.pagesLayer, *online.matchMaker,
                                    online.environmentStore, content_->tokens);
-    // The menu's count of players searching, under the title.
+    // The menu's count of players searching, between the menu dice and the buttons.
     Entity& count = widgets::AddPinned(*mainMenu_.entity, "Active Players", Vec2(0.5f, 0.0f),
-                                       Vec2(500.0f, 40.0f), Vec2(0.0f, 250.0f));
+                                       Vec2(500.0f, 40.0f), Vec2(0.0f, 512.0f));
     auto& indicator = mainMenu_.entity->AddComponent<MatchMakerStatus>();
     matchMakerStatus_ = &indicator;
     indicator.myMatchMaker = online.matchMaker;

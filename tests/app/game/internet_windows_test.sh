@@ -49,7 +49,8 @@ for side in a b; do
     display=":$(head -1 "$work/display.$side")"
     displays+=("$display")
     mkdir -p "$work/$side"
-    DISPLAY="$display" "$game" --server "$server_url" --relay "$relay_url" --data-dir "$work/$side" \
+    # The menu at once: the news page would stand over it on a first start.
+    DISPLAY="$display" "$game" --show-page menu --server "$server_url" --relay "$relay_url" --data-dir "$work/$side" \
         >"$work/$side.out" 2>"$work/$side.log" & pids+=($!)
 done
 
@@ -57,7 +58,7 @@ done
 for i in 0 1; do
     side=$([ $i -eq 0 ] && echo a || echo b)
     wait_for "$work/$side.log" "ServerStatus returned 200" 60
-    click_until "${displays[$i]}" 270 654 "$work/$side.log" "CheckAdReady" 30
+    click_until "${displays[$i]}" 396 708 "$work/$side.log" "CheckAdReady" 30
     DISPLAY="${displays[$i]}" xdotool mousemove 120 276 click 1
     click_until "${displays[$i]}" 270 544 "$work/$side.log" "CheckInPoller run 1" 30
 done
@@ -89,7 +90,7 @@ for i in 0 1; do
     # "Main menu" on the lost-connection card, then Multiplayer on the menu it leads back to.
     DISPLAY="${displays[$i]}" xdotool mousemove 270 592 click 1
     for _ in $(seq 30); do
-        DISPLAY="${displays[$i]}" xdotool mousemove 270 654 click 1
+        DISPLAY="${displays[$i]}" xdotool mousemove 396 708 click 1
         [ "$(grep -c "CheckAdReady" "$work/$side.log")" -gt "$shown" ] && break
         sleep 1
     done
