@@ -77,6 +77,8 @@ std::optional<CommandLineExit> GameArguments::Parse(const std::vector<std::strin
     if (!size.empty()) {
         ParseSize(size, out.width, out.height);
     }
+    out.server = netplay.server;
+    out.relay = netplay.relay;
     if (!start.empty()) {
         out.start = start == "quick" ? StartMode::Quick : StartMode::SplitScreen;
     }
@@ -85,7 +87,7 @@ std::optional<CommandLineExit> GameArguments::Parse(const std::vector<std::strin
         if (!out.headless || !out.autoplay) {
             return CommandLineExit{
                 EXIT_BAD_COMMAND_LINE,
-                "--host, --connect, --host-lan and --join-lan run with --headless --autoplay"};
+                "--host, --connect, --host-lan, --join-lan and --internet run with --headless --autoplay"};
         }
         std::string error;
         out.netplay = ResolveNetplayFlags(netplay, out.dataDir, out.seed, error);

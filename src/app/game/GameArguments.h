@@ -33,6 +33,9 @@ struct GameArguments {
     static const std::vector<std::string>& PageNames();
     // Set when the command line asks for the headless two-device game.
     std::optional<NetplayOptions> netplay;
+    // The internet services' addresses (--server, --relay); empty keeps the authored ones.
+    std::string server;
+    std::string relay;
 
     // Reads `args` into `out`; nothing when the game should go on, else how the program stops.
     static std::optional<CommandLineExit> Parse(const std::vector<std::string>& args, GameArguments& out);

@@ -33,6 +33,7 @@
 #include "platform/render/NullRenderer.h"
 #include "platform/render/Window.h"
 #include "platform/services/AppServices.h"
+#include "platform/services/HttpClient.h"
 
 using namespace sixdice;
 
@@ -117,13 +118,20 @@ int main(int argc, char** argv) {
     AppServices::SetCurrent(args.headless ? static_cast<AppServices*>(&headlessServices) : &appServices);
 
     SystemClock clock;
+    // The shipped game talks to the internet services for real; every request is polled once a frame.
+    CurlHttpClient http;
+    HttpClient::SetCurrent(&http);
+    game::GameNetwork network = game::GameNetwork::Lan();
+    network.server = args.server;
+    network.relay = args.relay;
     game::GameWorldOptions worldOptions;
     // A page or a game asked for on the command line is what shows, not the news.
     worldOptions.newsAtStart = args.showPage.empty() && args.start == game::StartMode::Menu;
-    std::unique_ptr<game::GameWorld> world = game::GameWorld::Create(
-        clock, *renderer, renderer->ScreenSize(), args.seed, game::GameNetwork::Lan(), worldOptions);
+    std::unique_ptr<game::GameWorld> world =
+        game::GameWorld::Create(clock, *renderer, renderer->ScreenSize(), args.seed, network, worldOptions);
     if (!world) {
         AudioOutput::SetCurrent(nullptr);
+        HttpClient::SetCurrent(nullptr);
         return 1;
     }
     if (!args.showPage.empty()) {
@@ -226,5 +234,6 @@ int main(int argc, char** argv) {
     world.reset();
     AudioOutput::SetCurrent(nullptr);
     AppServices::SetCurrent(nullptr);
+    HttpClient::SetCurrent(nullptr);
     return status;
 }

@@ -15,11 +15,17 @@
 #include "app/game/TableDressing.h"
 #include "app/game/TurnSigns.h"
 #include "app/scene/GameScene.h"
+#include "app/scene/InternetPlay.h"
 #include "match/DicePlayer.h"
 #include "match/GameCreator.h"
 #include "net/LocalMatchMaker.h"
+#include "net/MatchMakerStatus.h"
+#include "net/MyMatchMaker.h"
 #include "net/MyNetworkDiscovery.h"
 #include "net/NetworkGameManager.h"
+#include "net/ServerStatus.h"
+#include "net/ServerStatusUI.h"
+#include "net/WebSocketsTesting.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/DataFolder.h"
 #include "platform/core/FileSystem.h"
@@ -62,8 +68,10 @@
 #include "ui/menu/MainMenuDice.h"
 #include "ui/menu/MainMenuDie.h"
 #include "ui/menus/CustomGamePageHandler.h"
+#include "ui/menus/InternetGameUIManager.h"
 #include "ui/menus/LanGameUIManager.h"
 #include "ui/menus/LookingForGamePage.h"
+#include "ui/menus/MatchMakerDeveloperPanel.h"
 #include "ui/menus/MultiplayerPageTabManager.h"
 #include "ui/overlays/GameDisconnectedUI.h"
 #include "ui/overlays/GameOverlayManager.h"
@@ -210,12 +218,23 @@ bool GameWorld::Build(Vec2 screenPixels) {
     if (network_.enabled) {
         options.transportFactory = SessionTransport::Factory(network_.enet);
     }
+    environment_.Load();
+    if (!network_.server.empty() && !environment_.SetServer(network_.server)) {
+        Log::Error("The match-maker address \"" + network_.server + "\" is not an http or https address");
+    }
+    if (!network_.relay.empty() && !environment_.SetRelay(network_.relay)) {
+        Log::Error("The relay address \"" + network_.relay + "\" is not an http or https address");
+    }
+    if (network_.enabled) {
+        options.timeServiceAddress = environment_.TimeServiceAddress();
+    }
     content_ = BuildGameScene(*scene_, options);
     if (content_ == nullptr) {
         Log::Error("The game cannot start without its authored data");
         return false;
     }
     BuildLanPlay();
+    BuildInternetPlay();
     // One store for the whole game: the match's is the one written back.
     PrefsStore::SetDefault(content_->prefs.get());
     layout_ = LayoutFor(content_->tableData);
@@ -473,6 +492,40 @@ void GameWorld::BuildLanPlay() {
     multiplayer_.lookingForGame.controller->gameCreator = content_->gameCreator;
 }
 
+void GameWorld::BuildInternetPlay() {
+    Entity& networking = content_->networkManager->GetEntity();
+    const InternetPlay online = AddInternetPlay(networking, environment_);
+    auto& status = networking.AddComponent<ServerStatus>();
+    internet_ = BuildInternetPanel(multiplayer_, *interface_.root.pagesLayer, *online.matchMaker,
+                                   online.environmentStore, content_->tokens);
+    // The menu's count of players searching, between the menu dice and the buttons.
+    Entity& count = widgets::AddPinned(*mainMenu_.entity, "Active Players", Vec2(0.5f, 0.0f),
+                                       Vec2(500.0f, 40.0f), Vec2(0.0f, 512.0f));
+    auto& indicator = mainMenu_.entity->AddComponent<MatchMakerStatus>();
+    matchMakerStatus_ = &indicator;
+    indicator.myMatchMaker = online.matchMaker;
+    indicator.serverStatus = &status;
+    indicator.activePlayersText = &widgets::AddLabel(count, "", theme::BODY_FONT, theme::GOLD);
+    // And the service's whole count at the top of the internet tab.
+    Entity& onlineRow = widgets::AddPinned(*internet_.panel, "Players Online", Vec2(0.5f, 0.0f),
+                                           Vec2(400.0f, 40.0f), Vec2(0.0f, 16.0f));
+    auto& onlineText = widgets::AddLabel(onlineRow, "", theme::BODY_FONT, theme::TEXT_MUTED);
+    auto& onlineCount = onlineRow.AddComponent<ServerStatusUI>();
+    onlineCount.serverStatus = &status;
+    onlineCount.activePlayersText = &onlineText;
+    // The developer panel ('m' shows and hides it) with the WebSocket test beside the match-maker.
+    auto& webSockets = networking.AddComponent<WebSocketsTesting>();
+    webSockets.clientFactory = &CreateBeastWebSocketClient;
+    BuildMatchMakerDeveloperPanel(*interface_.root.pagesLayer, *online.matchMaker, &webSockets);
+    // An internet game that ends, however it ends, ends the search with it.
+    MyMatchMaker* matchMaker = online.matchMaker;
+    inputListeners_.emplace_back(content_->gameCreator->m_GameDidEnd, [matchMaker] {
+        if (matchMaker->SetupStarted()) {
+            matchMaker->DisableMatchMaker();
+        }
+    });
+}
+
 void GameWorld::ConnectTheMatch() {
     GameScene& c = *content_;
     TabManager& tabs = *interface_.controls.tabManager;
@@ -480,6 +533,9 @@ void GameWorld::ConnectTheMatch() {
     rigHook_ = std::make_unique<CameraRigHook>(*rig_);
     TabControls::singleton = tabsHook_.get();
     GameCameraRig::main = rigHook_.get();
+    internet_.controller->myMatchMaker->cameraRigController = rigHook_.get();
+    matchMakerStatus_->cameraWillMove = &rig_->m_WillMove;
+    matchMakerStatus_->cameraDidMoveToMainMenu = &rig_->m_DidMoveToMainMenu;
     HumanInputSignals& input = c.input;
     inputListeners_.emplace_back(clickHandler_->m_DieClicked,
                                  [&input](Entity* die) { input.m_DieClicked.Invoke(die); });
@@ -692,6 +748,9 @@ void GameWorld::OnKey(char key) {
         tabs.TriggerShortcut(TabButtonType::Roll);
     } else if (key == 'p' || key == 'P') {
         tabs.TriggerShortcut(TabButtonType::Pass);
+    } else if (key == 'm' || key == 'M') {
+        MyMatchMaker& matchMaker = *internet_.controller->myMatchMaker;
+        matchMaker.showGUI = !matchMaker.showGUI;
     } else if (key == 'a' || key == 'A') {
         selectionHud_->TakeAllScoringDice();
     } else if (key >= '1' && key <= '6') {

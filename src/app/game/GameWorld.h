@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/game/GameNetwork.h"
+#include "net/EnvironmentSO.h"
 #include "platform/audio/GameClips.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Math.h"
@@ -29,6 +30,7 @@
 #include "ui/info/StatisticsPageBuilder.h"
 #include "ui/menu/DieLooks.h"
 #include "ui/menus/CustomGamePageBuilder.h"
+#include "ui/menus/InternetPanelBuilder.h"
 #include "ui/menus/MultiplayerPageBuilder.h"
 #include "ui/settings/SettingsPageBuilder.h"
 #include "ui/widgets/ConfirmDialog.h"
@@ -41,6 +43,7 @@ class CanvasPage;
 class CanvasShowable;
 class ClickHandler;
 class MainMenuDice;
+class MatchMakerStatus;
 class PrefsStore;
 struct GameScene;
 
@@ -132,6 +135,7 @@ public:
     // The 3D die the die-won overlay shows; on screen with the overlay's plate.
     const ui2d::ModelView& WonDie() const { return *wonDie_; }
     const MultiplayerScreen& Multiplayer() const { return multiplayer_; }
+    const InternetScreen& Internet() const { return internet_; }
     const MenuPages& Pages() const { return pages_; }
     const DevTools& Dev() const { return devTools_; }
     // Opens a page in place of the main menu: menu, custom, collection, settings, statistics,
@@ -166,6 +170,7 @@ private:
     void BuildMenuDice();
     void BuildInterface(Vec2 screenPixels);
     void BuildLanPlay();
+    void BuildInternetPlay();
     void BuildPlayerPages();
     void ConnectThePages();
     void ConnectTheMatch();
@@ -200,6 +205,10 @@ private:
     GameInterface interface_;
     MainMenuScreen mainMenu_;
     MultiplayerScreen multiplayer_;
+    InternetScreen internet_;
+    MatchMakerStatus* matchMakerStatus_ = nullptr;
+    // Outlives the networking entity that reads it.
+    EnvironmentSO environment_;
     MenuPages pages_;
     DevTools devTools_;
     CanvasPage* shownPage_ = nullptr;
