@@ -16,6 +16,14 @@ namespace sixdice {
 class BoxCollider;
 class RigidBody;
 
+// What a trigger's last exact test found for one body, and the two poses it was made at.
+struct OverlapMemo {
+    std::uint64_t otherId = 0;
+    btTransform triggerPose;
+    btTransform otherPose;
+    bool touching = false;
+};
+
 // The simulation side of one collider: a static object, a trigger (ghost) or a rigid body.
 struct PhysicsObject {
     std::uint64_t id = 0;
@@ -33,7 +41,8 @@ struct PhysicsObject {
     bool movedSinceStep = false;
     bool movedInLastStep = false;
     Vec3 velocityBeforeStep{0.0f};
-    std::vector<std::uint64_t> overlaps;  // for a trigger: ids inside it after the last step, sorted
+    std::vector<std::uint64_t> overlaps;    // for a trigger: ids inside it after the last step, sorted
+    std::vector<OverlapMemo> overlapMemos;  // for a trigger: bodies whose boxes its bounds overlapped
 };
 
 inline btVector3 ToBullet(const Vec3& v) {

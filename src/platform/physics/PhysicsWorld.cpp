@@ -9,6 +9,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/BoxOverlap.h"
 #include "platform/physics/PhysicsListener.h"
 #include "platform/physics/PhysicsObject.h"
 #include "platform/physics/RigidBody.h"
@@ -31,6 +32,8 @@ constexpr int MASK_TRIGGER = GROUP_DYNAMIC | GROUP_KINEMATIC | GROUP_QUERY;
 
 // Manifold points stay until they drift past Bullet's breaking threshold; only nearer ones touch.
 constexpr btScalar TOUCH_DISTANCE = 0.01f;
+// Room for the exact test's rounding before a gap between boxes rules a touch out.
+constexpr btScalar SEPARATION_SLACK = 0.001f;
 
 std::vector<std::pair<const Scene*, PhysicsWorld*>>& Registry() {
     static std::vector<std::pair<const Scene*, PhysicsWorld*>> worlds;
@@ -197,6 +200,26 @@ struct PhysicsWorld::Impl {
         return nullptr;
     }
 
+    // The exact test, costly for boxes that lie deep in each other (a phantom on the die it follows),
+    // so the sure cases are settled first.
+    bool TriggerTouches(PhysicsObject& trigger, const PhysicsObject& other) {
+        const btTransform& triggerPose = trigger.object->getWorldTransform();
+        const btTransform& otherPose = other.object->getWorldTransform();
+        const btVector3 triggerHalf = trigger.shape->getHalfExtentsWithMargin();
+        const btVector3 otherHalf = other.shape->getHalfExtentsWithMargin();
+        if (PointDeepInsideBox(otherPose.getOrigin(), triggerHalf, triggerPose, trigger.shape->getMargin()) ||
+            PointDeepInsideBox(triggerPose.getOrigin(), otherHalf, otherPose, other.shape->getMargin())) {
+            return true;
+        }
+        if (BoxSeparation(triggerHalf, triggerPose, otherHalf, otherPose) >
+            TOUCH_DISTANCE + SEPARATION_SLACK) {
+            return false;
+        }
+        TouchCallback test;
+        world.contactPairTest(trigger.object.get(), other.object.get(), test);
+        return test.touching;
+    }
+
     void RemoveFromWorld(PhysicsObject& o) {
         if (!o.inWorld) {
             return;
@@ -229,8 +252,10 @@ struct PhysicsWorld::Impl {
         });
         for (auto& other : objects) {
             std::erase(other->overlaps, o.id);
+            std::erase_if(other->overlapMemos, [&](const OverlapMemo& memo) { return memo.otherId == o.id; });
         }
         o.overlaps.clear();
+        o.overlapMemos.clear();
         o.object.reset();
         o.shape.reset();
         o.rigid = nullptr;
@@ -544,6 +569,7 @@ void PhysicsWorld::Step() {
     }
     impl_->touches = std::move(touches);
 
+    std::vector<OverlapMemo> memos;
     for (auto& owned : impl_->objects) {
         PhysicsObject& trigger = *owned;
         if (trigger.ghost == nullptr || !trigger.inWorld) {
@@ -556,6 +582,7 @@ void PhysicsWorld::Step() {
         btVector3 triggerMax;
         trigger.ghost->getCollisionShape()->getAabb(trigger.ghost->getWorldTransform(), triggerMin,
                                                     triggerMax);
+        memos.clear();
         for (int i = 0; i < trigger.ghost->getNumOverlappingObjects(); ++i) {
             btCollisionObject* other = trigger.ghost->getOverlappingObject(i);
             const auto* owner = static_cast<const PhysicsObject*>(other->getUserPointer());
@@ -569,12 +596,21 @@ void PhysicsWorld::Step() {
                 inside.push_back(owner->id);
                 continue;
             }
-            TouchCallback test;
-            impl_->world.contactPairTest(trigger.ghost, other, test);
-            if (test.touching) {
+            const btTransform& triggerPose = trigger.ghost->getWorldTransform();
+            const btTransform& otherPose = other->getWorldTransform();
+            const auto memo = std::find_if(trigger.overlapMemos.begin(), trigger.overlapMemos.end(),
+                                           [&](const OverlapMemo& m) { return m.otherId == owner->id; });
+            // Neither moved since the last test (a resting world): the answer stands.
+            const bool touching = memo != trigger.overlapMemos.end() && memo->triggerPose == triggerPose &&
+                                          memo->otherPose == otherPose
+                                      ? memo->touching
+                                      : impl_->TriggerTouches(trigger, *owner);
+            memos.push_back({owner->id, triggerPose, otherPose, touching});
+            if (touching) {
                 inside.push_back(owner->id);
             }
         }
+        trigger.overlapMemos.swap(memos);
         std::sort(inside.begin(), inside.end());
         inside.erase(std::unique(inside.begin(), inside.end()), inside.end());
         for (std::uint64_t id : inside) {

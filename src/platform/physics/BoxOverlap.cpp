@@ -1,0 +1,52 @@
+#include "platform/physics/BoxOverlap.h"
+
+#include <algorithm>
+
+namespace sixdice {
+
+namespace {
+
+// Cross-product axes of nearly parallel edges say nothing and would divide by almost zero.
+constexpr btScalar PARALLEL_AXIS_LENGTH = 1e-6f;
+
+btScalar Radius(const btVector3& half, const btMatrix3x3& basis, const btVector3& axis) {
+    return half.x() * btFabs(basis.getColumn(0).dot(axis)) + half.y() * btFabs(basis.getColumn(1).dot(axis)) +
+           half.z() * btFabs(basis.getColumn(2).dot(axis));
+}
+
+}  // namespace
+
+btScalar BoxSeparation(const btVector3& halfA, const btTransform& poseA, const btVector3& halfB,
+                       const btTransform& poseB) {
+    const btMatrix3x3& a = poseA.getBasis();
+    const btMatrix3x3& b = poseB.getBasis();
+    const btVector3 between = poseB.getOrigin() - poseA.getOrigin();
+    btScalar largest = -BT_LARGE_FLOAT;
+    auto test = [&](const btVector3& axis) {
+        const btScalar gap = btFabs(between.dot(axis)) - Radius(halfA, a, axis) - Radius(halfB, b, axis);
+        largest = std::max(largest, gap);
+    };
+    for (int i = 0; i < 3; ++i) {
+        test(a.getColumn(i));
+        test(b.getColumn(i));
+    }
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const btVector3 axis = a.getColumn(i).cross(b.getColumn(j));
+            const btScalar length = axis.length();
+            if (length > PARALLEL_AXIS_LENGTH) {
+                test(axis / length);
+            }
+        }
+    }
+    return largest;
+}
+
+bool PointDeepInsideBox(const btVector3& point, const btVector3& half, const btTransform& pose,
+                        btScalar margin) {
+    const btVector3 local = pose.invXform(point);
+    return btFabs(local.x()) < half.x() - margin && btFabs(local.y()) < half.y() - margin &&
+           btFabs(local.z()) < half.z() - margin;
+}
+
+}  // namespace sixdice
