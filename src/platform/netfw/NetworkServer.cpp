@@ -336,6 +336,15 @@ void NetworkServer::HandleReady(NetworkConnection& connection) {
         return;
     }
     connection.isReady_ = true;
+    if (&connection != local_.get() && fieldsHeldBack_) {
+        // Its spawns carry every field, and no other remote client waits for the held-back changes.
+        fieldsHeldBack_ = false;
+        for (NetworkIdentity* identity : spawned_) {
+            for (NetComponent* component : identity->NetComponents()) {
+                component->ClearDirtyBits();
+            }
+        }
+    }
     for (NetworkIdentity* identity : spawned_) {
         SendSpawn(*identity, connection);
     }
@@ -402,8 +411,16 @@ void NetworkServer::HandleClientCallAtServer(NetReader& reader) {
     Log::Error("RPC " + name + " called on server.");
 }
 
+bool NetworkServer::HasReadyRemote() const {
+    return std::any_of(remote_.begin(), remote_.end(), [](const auto& c) { return c->IsReady(); });
+}
+
 void NetworkServer::SendDirtyFields() {
     if (!active_) {
+        return;
+    }
+    if (!HasReadyRemote()) {
+        fieldsHeldBack_ = true;
         return;
     }
     for (NetworkIdentity* identity : spawned_) {

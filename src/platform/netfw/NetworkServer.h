@@ -46,6 +46,8 @@ public:
     // Disconnects everyone and destroys every spawned entity. The object stays valid until deleted.
     void Stop();
     bool Active() const { return active_; }
+    // The host's own client shares the host's entities: only remote clients need fields and poses.
+    bool HasReadyRemote() const;
 
     // The host's local connection first, then remote ones in the order they arrived.
     std::vector<NetworkConnection*> Connections() const;
@@ -100,6 +102,7 @@ private:
     std::vector<NetworkIdentity*> spawned_;
     std::map<std::uint32_t, NetworkIdentity*> byNetId_;
     std::uint32_t lastNetId_ = 0;
+    bool fieldsHeldBack_ = false;  // dirty fields left unsent while no remote client was ready
 };
 
 }  // namespace sixdice

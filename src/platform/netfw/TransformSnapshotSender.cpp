@@ -40,7 +40,7 @@ void SendBatches(NetworkServer& server, std::uint32_t hostTimeMs,
 }  // namespace
 
 void TransformSnapshotSender::Send(NetworkServer& server, double realTime) {
-    if (!server.Active()) {
+    if (!server.Active() || !server.HasReadyRemote()) {
         return;
     }
     std::vector<TransformSnapshot> moving;

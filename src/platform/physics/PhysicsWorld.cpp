@@ -256,6 +256,9 @@ struct PhysicsWorld::Impl {
         }
         o.overlaps.clear();
         o.overlapMemos.clear();
+        if (o.body != nullptr) {
+            o.body->object_ = nullptr;
+        }
         o.object.reset();
         o.shape.reset();
         o.rigid = nullptr;
@@ -288,6 +291,7 @@ PhysicsWorld::~PhysicsWorld() {
             o->collider->registered_ = false;
             if (RigidBody* body = o->collider->GetEntity().GetComponent<RigidBody>()) {
                 body->world_ = nullptr;
+                body->object_ = nullptr;
             }
         }
     }
@@ -296,6 +300,7 @@ PhysicsWorld::~PhysicsWorld() {
         for (RigidBody* body : entity->GetComponents<RigidBody>()) {
             if (body->world_ == this) {
                 body->world_ = nullptr;
+                body->object_ = nullptr;
             }
         }
     }
@@ -342,6 +347,10 @@ void PhysicsWorld::ForgetBody(RigidBody& body) {
 
 PhysicsObject* PhysicsWorld::ObjectOf(const RigidBody& body) {
     // Only this body's own pending build or move matters to a call on it.
+    if (body.object_ != nullptr) {
+        FlushObject(*body.object_);
+        return body.object_;
+    }
     for (auto& o : impl_->objects) {
         if (o->body == &body || (!o->built && &o->collider->GetEntity() == &body.GetEntity())) {
             FlushObject(*o);
@@ -433,6 +442,7 @@ void PhysicsWorld::FlushObject(PhysicsObject& o) {
             auto rigid = std::make_unique<btRigidBody>(info);
             o.rigid = rigid.get();
             o.body = body;
+            body->object_ = &o;
             o.object = std::move(rigid);
             ApplyBodySettings(o);
         } else {
