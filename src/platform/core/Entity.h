@@ -143,6 +143,8 @@ public:
     }
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    // Changes whenever a component is added or destroyed: lists of components kept elsewhere check it.
+    std::uint64_t ComponentsVersion() const { return componentsVersion_; }
 
 private:
     friend class Scene;
@@ -157,7 +159,10 @@ private:
 
     // World poses are read far more often than set; this entity's and its descendants' go stale together.
     void ForgetWorldPose();
-    void ForgetFoundComponents() { foundComponents_.clear(); }
+    void ForgetFoundComponents() {
+        foundComponents_.clear();
+        ++componentsVersion_;
+    }
 
     void Attach(std::unique_ptr<Component> component);
     void PropagateActiveChange(bool wasActive);
@@ -174,6 +179,7 @@ private:
     std::vector<Entity*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     mutable std::vector<FoundComponent> foundComponents_;
+    std::uint64_t componentsVersion_ = 0;
     mutable bool worldPoseKept_ = false;  // some of the values below are valid
     mutable bool localToWorldValid_ = false;
     mutable bool worldToLocalValid_ = false;

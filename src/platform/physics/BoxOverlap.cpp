@@ -42,11 +42,4 @@ btScalar BoxSeparation(const btVector3& halfA, const btTransform& poseA, const b
     return largest;
 }
 
-bool PointDeepInsideBox(const btVector3& point, const btVector3& half, const btTransform& pose,
-                        btScalar margin) {
-    const btVector3 local = pose.invXform(point);
-    return btFabs(local.x()) < half.x() - margin && btFabs(local.y()) < half.y() - margin &&
-           btFabs(local.z()) < half.z() - margin;
-}
-
 }  // namespace sixdice

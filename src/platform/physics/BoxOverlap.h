@@ -11,8 +11,4 @@ namespace sixdice {
 btScalar BoxSeparation(const btVector3& halfA, const btTransform& poseA, const btVector3& halfB,
                        const btTransform& poseB);
 
-// Whether the point lies deeper than `margin` inside the box: then anything centred there overlaps it.
-bool PointDeepInsideBox(const btVector3& point, const btVector3& half, const btTransform& pose,
-                        btScalar margin);
-
 }  // namespace sixdice

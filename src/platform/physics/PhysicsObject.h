@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -14,6 +15,8 @@
 namespace sixdice {
 
 class BoxCollider;
+class Component;
+class PhysicsListener;
 class RigidBody;
 
 // What a trigger's last exact test found for one body, and the two poses it was made at.
@@ -43,6 +46,9 @@ struct PhysicsObject {
     Vec3 velocityBeforeStep{0.0f};
     std::vector<std::uint64_t> overlaps;    // for a trigger: ids inside it after the last step, sorted
     std::vector<OverlapMemo> overlapMemos;  // for a trigger: bodies whose boxes its bounds overlapped
+    // The entity's listeners as of listenersVersion of its components.
+    std::vector<std::pair<PhysicsListener*, const Component*>> listeners;
+    std::uint64_t listenersVersion = ~std::uint64_t{0};
 };
 
 inline btVector3 ToBullet(const Vec3& v) {

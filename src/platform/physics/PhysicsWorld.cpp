@@ -200,15 +200,17 @@ struct PhysicsWorld::Impl {
         return nullptr;
     }
 
-    // The exact test, costly for boxes that lie deep in each other (a phantom on the die it follows),
-    // so the sure cases are settled first.
+    // The exact test works on boxes rounded by their margins, and is costly for boxes that lie deep in
+    // each other (a phantom on the die it follows), so the sure cases are settled first: the boxes
+    // inside the rounding overlap, or the whole boxes lie further apart than a touch.
     bool TriggerTouches(PhysicsObject& trigger, const PhysicsObject& other) {
         const btTransform& triggerPose = trigger.object->getWorldTransform();
         const btTransform& otherPose = other.object->getWorldTransform();
         const btVector3 triggerHalf = trigger.shape->getHalfExtentsWithMargin();
         const btVector3 otherHalf = other.shape->getHalfExtentsWithMargin();
-        if (PointDeepInsideBox(otherPose.getOrigin(), triggerHalf, triggerPose, trigger.shape->getMargin()) ||
-            PointDeepInsideBox(triggerPose.getOrigin(), otherHalf, otherPose, other.shape->getMargin())) {
+        const btVector3 triggerCore = trigger.shape->getHalfExtentsWithoutMargin();
+        const btVector3 otherCore = other.shape->getHalfExtentsWithoutMargin();
+        if (BoxSeparation(triggerCore, triggerPose, otherCore, otherPose) < 0.0f) {
             return true;
         }
         if (BoxSeparation(triggerHalf, triggerPose, otherHalf, otherPose) >
@@ -649,8 +651,17 @@ void PhysicsWorld::Step() {
         BoxCollider& otherCollider = *other->collider;
         const Collision collision{&otherCollider.GetEntity(), &otherCollider, event.relativeVelocity,
                                   event.point, event.normal};
-        for (PhysicsListener* listener : entity.GetComponents<PhysicsListener>()) {
-            const auto* component = dynamic_cast<const Component*>(listener);
+        if (self->listenersVersion != entity.ComponentsVersion()) {
+            self->listeners.clear();
+            for (PhysicsListener* listener : entity.GetComponents<PhysicsListener>()) {
+                self->listeners.emplace_back(listener, dynamic_cast<const Component*>(listener));
+            }
+            self->listenersVersion = entity.ComponentsVersion();
+        }
+        // Listeners called below may add or destroy components; this event goes to those there were.
+        const size_t listenerCount = self->listeners.size();
+        for (size_t i = 0; i < listenerCount; ++i) {
+            const auto [listener, component] = self->listeners[i];
             if (component == nullptr || !component->IsActiveAndEnabled()) {
                 continue;
             }
