@@ -1,7 +1,5 @@
 #include "platform/physics/BoxOverlap.h"
 
-#include <algorithm>
-
 namespace sixdice {
 
 namespace {
@@ -16,30 +14,29 @@ btScalar Radius(const btVector3& half, const btMatrix3x3& basis, const btVector3
 
 }  // namespace
 
-btScalar BoxSeparation(const btVector3& halfA, const btTransform& poseA, const btVector3& halfB,
-                       const btTransform& poseB) {
+bool BoxesApartBy(const btVector3& halfA, const btTransform& poseA, const btVector3& halfB,
+                  const btTransform& poseB, btScalar gap) {
     const btMatrix3x3& a = poseA.getBasis();
     const btMatrix3x3& b = poseB.getBasis();
     const btVector3 between = poseB.getOrigin() - poseA.getOrigin();
-    btScalar largest = -BT_LARGE_FLOAT;
-    auto test = [&](const btVector3& axis) {
-        const btScalar gap = btFabs(between.dot(axis)) - Radius(halfA, a, axis) - Radius(halfB, b, axis);
-        largest = std::max(largest, gap);
+    auto apart = [&](const btVector3& axis) {
+        return btFabs(between.dot(axis)) - Radius(halfA, a, axis) - Radius(halfB, b, axis) > gap;
     };
     for (int i = 0; i < 3; ++i) {
-        test(a.getColumn(i));
-        test(b.getColumn(i));
+        if (apart(a.getColumn(i)) || apart(b.getColumn(i))) {
+            return true;
+        }
     }
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
             const btVector3 axis = a.getColumn(i).cross(b.getColumn(j));
             const btScalar length = axis.length();
-            if (length > PARALLEL_AXIS_LENGTH) {
-                test(axis / length);
+            if (length > PARALLEL_AXIS_LENGTH && apart(axis / length)) {
+                return true;
             }
         }
     }
-    return largest;
+    return false;
 }
 
 }  // namespace sixdice

@@ -6,9 +6,10 @@
 
 namespace sixdice {
 
-// The largest gap between two boxes along the separating axes of box pairs: positive when they are
-// apart, and never more than their true distance. Half extents include the collision margin.
-btScalar BoxSeparation(const btVector3& halfA, const btTransform& poseA, const btVector3& halfB,
-                       const btTransform& poseB);
+// Whether the boxes lie more than `gap` apart along one of the separating axes of box pairs (a
+// negative gap asks whether they overlap less deeply than that). An axis gap never exceeds the
+// boxes' true distance. Half extents include whatever margin the caller counts.
+bool BoxesApartBy(const btVector3& halfA, const btTransform& poseA, const btVector3& halfB,
+                  const btTransform& poseB, btScalar gap);
 
 }  // namespace sixdice

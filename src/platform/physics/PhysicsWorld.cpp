@@ -210,11 +210,12 @@ struct PhysicsWorld::Impl {
         const btVector3 otherHalf = other.shape->getHalfExtentsWithMargin();
         const btVector3 triggerCore = trigger.shape->getHalfExtentsWithoutMargin();
         const btVector3 otherCore = other.shape->getHalfExtentsWithoutMargin();
-        if (BoxSeparation(triggerCore, triggerPose, otherCore, otherPose) < 0.0f) {
+        // A phantom lies centred on the die it follows.
+        if (triggerPose.getOrigin() == otherPose.getOrigin() ||
+            !BoxesApartBy(triggerCore, triggerPose, otherCore, otherPose, 0.0f)) {
             return true;
         }
-        if (BoxSeparation(triggerHalf, triggerPose, otherHalf, otherPose) >
-            TOUCH_DISTANCE + SEPARATION_SLACK) {
+        if (BoxesApartBy(triggerHalf, triggerPose, otherHalf, otherPose, TOUCH_DISTANCE + SEPARATION_SLACK)) {
             return false;
         }
         TouchCallback test;
