@@ -9,6 +9,7 @@
 #include "platform/netfw/NetMessages.h"
 #include "platform/netfw/NetworkIdentity.h"
 #include "platform/netfw/SpawnRegistry.h"
+#include "platform/netfw/TransformDelta.h"
 
 namespace sixdice {
 
@@ -324,6 +325,15 @@ void NetworkServer::HandleMessage(NetworkConnection& connection, std::span<const
         case MessageType::ClientCall:
             HandleClientCallAtServer(reader);
             return;
+        case MessageType::TransformAck: {
+            const auto ack = Read<TransformAck>(reader);
+            if (!reader.Ok() || !reader.AtEnd()) {
+                Log::Error("Dropped a malformed transform acknowledgement from " + Describe(connection));
+            } else if (callbacks_.transformAck) {
+                callbacks_.transformAck(connection, ack.sequence);
+            }
+            return;
+        }
         default:
             Log::Error("Dropped a message of unexpected type " +
                        std::to_string(static_cast<std::uint32_t>(type)) + " from " + Describe(connection));

@@ -32,6 +32,7 @@ public:
         std::function<void(NetworkConnection&)> disconnected;
         std::function<void(NetworkConnection&)> ready;
         std::function<void(NetworkConnection&, int playerControllerId)> addPlayer;
+        std::function<void(NetworkConnection&, std::uint32_t sequence)> transformAck;
     };
 
     NetworkServer(Scene& scene, const SpawnRegistry& templates, Callbacks callbacks);
