@@ -1,6 +1,9 @@
-# Every target of ours links this: warnings are errors, sanitizers when asked.
+# Every target of ours links this: warnings (errors under SIXDICE_WERROR), sanitizers when asked.
 add_library(sixdice_options INTERFACE)
-target_compile_options(sixdice_options INTERFACE -Wall -Wextra -Wpedantic -Werror)
+target_compile_options(sixdice_options INTERFACE -Wall -Wextra -Wpedantic)
+if(SIXDICE_WERROR)
+    target_compile_options(sixdice_options INTERFACE -Werror)
+endif()
 if(SIXDICE_SANITIZE)
     target_compile_options(sixdice_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                      -fno-sanitize-recover=all)

@@ -11,6 +11,7 @@
 #include "progression/CollectibleDie.h"
 #include "progression/DiceCollection.h"
 #include "progression/PlayerDataInterface.h"
+#include "rules/ComputerOpponent.h"
 #include "table/BustPlankPhysics.h"
 #include "table/DiceGroup.h"
 #include "table/DiceRoller.h"
@@ -71,8 +72,10 @@ void DicePlayer::DicePlayerServerSetup() {
         Log::Error("DicePlayer: no game handler with a player agent handler to set up with");
         return;
     }
-    if (playerType.Get() == PlayerType::Opponent && handler->gameStateStruct.gameOptions.againstAI) {
+    const GameOptions& options = handler->gameStateStruct.gameOptions;
+    if (playerType.Get() == PlayerType::Opponent && options.againstAI) {
         agents->AttachAIEvents(*this);
+        ComputerOpponent::Prepare(options.difficulty, options.pointsToStart, options.winningScore);
     }
     agents->AttachEvents(*this);
     handler->m_ThrowBustPlank.AddListener(
@@ -119,6 +122,10 @@ FrameTask DicePlayer::SpawnDice() {
         BoardGroupManager::singleton != nullptr ? BoardGroupManager::singleton->realDiceContainer : nullptr;
     for (size_t i = 0; i < playDice.size() && i < DIE_COUNT; ++i) {
         Entity* die = SpawnDie(*playDice[i], container);
+        // A die that cannot be made is played as the default die, so the game can still start.
+        if (die == nullptr && playDice[i] != allDiceCollection->defaultDie) {
+            die = SpawnDie(*allDiceCollection->defaultDie, container);
+        }
         if (die == nullptr) {
             co_return;
         }
@@ -144,9 +151,11 @@ FrameTask DicePlayer::SpawnDice() {
 
 Entity* DicePlayer::SpawnDie(const CollectibleDie& collectibleDie, Entity* parent) {
     NetworkManager* manager = SessionManager();
+    const std::string& dieTemplate = collectibleDie.dieTemplate;
     Entity* die = manager != nullptr ? manager->Instantiate(dieTemplate, parent) : nullptr;
     if (die == nullptr) {
-        Log::Error("DicePlayer: cannot create a die from \"" + dieTemplate + "\"");
+        Log::Error("DicePlayer: cannot create the die \"" + collectibleDie.id + "\" from \"" + dieTemplate +
+                   "\"");
         return nullptr;
     }
     die->name = collectibleDie.name;
@@ -247,9 +256,10 @@ void DicePlayer::ReportDiceRoll(const std::vector<Entity*>& dice) {
         return;
     }
     const GameStateStruct& state = handler->gameStateStruct;
-    const AIAction action = DiceAIBasic::Act(state.gameOptions.pointsToStart, state.gameOptions.winningScore,
-                                             *lastScoreSetResult, state.opponentPoints.bankedPoints,
-                                             state.opponentPoints.roundPoints, GetScene().GetRandom());
+    const AIAction action = ComputerOpponent::Act(
+        state.gameOptions.difficulty, state.gameOptions.pointsToStart, state.gameOptions.winningScore,
+        *lastScoreSetResult, state.opponentPoints.bankedPoints, state.opponentPoints.roundPoints,
+        state.playerPoints.bankedPoints, GetScene().GetRandom());
     for (Entity* die : action.diceToSelect) {
         ToggleDieSelection(*die);
     }

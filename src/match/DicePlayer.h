@@ -60,9 +60,9 @@ public:
     PlayerDiceSet playerDiceSet;
     const DiceCollection* allDiceCollection = nullptr;
     PlayerDataInterface* playerDataLoader = nullptr;
-    // Spawn-template ids in the session manager's registry: what is created must also be spawned.
+    // Spawn-template id in the session manager's registry: what is created must also be spawned. The
+    // dice come from their collectible dice's own templates.
     std::string bustPlankTemplate;
-    std::string dieTemplate;
 
     Signal<> m_WillRoll;
     Signal<int> m_DidRoll;

@@ -13,6 +13,7 @@
 #include "platform/core/Scene.h"
 #include "platform/netfw/NetworkClient.h"
 #include "platform/netfw/NetworkIdentity.h"
+#include "platform/netfw/NetworkManagerHud.h"
 #include "platform/ui2d/TextLabel.h"
 #include "progression/AdsManager.h"
 #include "table/Constants.h"
@@ -178,6 +179,9 @@ void GameSetup::RpcClientSetup(GameOptions _options) {
     }
     if (GameCameraRig::main != nullptr) {
         GameCameraRig::main->MoveToGameBoard();
+    }
+    if (hideHudOnStart && networkHud != nullptr) {
+        networkHud->showGUI = false;
     }
 }
 

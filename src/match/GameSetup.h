@@ -10,6 +10,7 @@ namespace sixdice {
 
 class DicePlayer;
 class GameHandler;
+class NetworkManagerHud;
 
 // The host's sequence from a fresh game handler to the first roll, and each client's view set-up.
 class GameSetup : public NetComponent {
@@ -19,7 +20,10 @@ public:
 
     GameSetup();
 
+    // Switches the session's developer overlay off once the game has started on a client.
+    bool hideHudOnStart = false;
     GameHandler* gameHandler = nullptr;
+    NetworkManagerHud* networkHud = nullptr;
 
     void SetupGame(const GameOptions& gameOptions);
     DicePlayer* GetDicePlayer(PlayerType playerType) const;

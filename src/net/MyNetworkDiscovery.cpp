@@ -1,8 +1,10 @@
 #include "net/MyNetworkDiscovery.h"
 
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "net/NetworkGameManager.h"
+#include "platform/core/AuthoredNumber.h"
 #include "platform/core/DataFolder.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
@@ -15,11 +17,17 @@ bool MyNetworkDiscovery::LoadSettings() {
         return false;
     }
     try {
-        broadcastPort = settings->at("broadcastPort").get<int>();
-        broadcastKey = settings->at("broadcastKey").get<int>();
-        broadcastVersion = settings->at("broadcastVersion").get<int>();
+        constexpr std::int64_t ANY_LOW = std::numeric_limits<int>::min();
+        constexpr std::int64_t ANY_HIGH = std::numeric_limits<int>::max();
+        broadcastPort = AuthoredInt(settings->at("broadcastPort"), "broadcastPort", 1, 65535);
+        broadcastKey = AuthoredInt(settings->at("broadcastKey"), "broadcastKey", ANY_LOW, ANY_HIGH);
+        broadcastVersion =
+            AuthoredInt(settings->at("broadcastVersion"), "broadcastVersion", ANY_LOW, ANY_HIGH);
         broadcastData = settings->at("broadcastData").get<std::string>();
-        broadcastInterval = settings->at("broadcastInterval").get<int>();
+        broadcastInterval = AuthoredInt(settings->at("broadcastInterval"), "broadcastInterval", 1, 60000);
+    } catch (const AuthoredNumberError& error) {
+        Log::Error(std::string("Bad discovery settings in ") + SETTINGS_FILE + ": " + error.what());
+        return false;
     } catch (const nlohmann::json::exception& error) {
         Log::Error(std::string("Bad discovery settings in ") + SETTINGS_FILE + ": " + error.what());
         return false;

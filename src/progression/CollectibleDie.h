@@ -8,7 +8,6 @@
 namespace sixdice {
 
 class CollectibleRarity;
-struct EntityTemplate;
 
 // How the body of a die is coloured: one colour, two halves, or veins of the second colour.
 enum class DieBodyPattern { Solid, TwoTone, Marbled };
@@ -47,8 +46,9 @@ public:
     const CollectibleRarity* rarity;
     DieShape mesh;  // the renderer builds the die mesh from it
     DieMaterial material;
-    // The physical die thrown on the table; the scene that owns that template sets it.
-    const EntityTemplate* dieTemplate = nullptr;
+    // Spawn-template id of the physical die thrown on the table; the scene that registers that
+    // template sets it (see DiceCollection::AssignDieTemplate).
+    std::string dieTemplate;
 };
 
 }  // namespace sixdice

@@ -14,6 +14,8 @@ struct PLAYER_PREFS {
     static constexpr std::string_view FIRST_TURN = "customGame.firstTurn";
     static constexpr std::string_view POINTS_TO_START = "customGame.pointsToStart";
     static constexpr std::string_view KOMI = "customGame.komi";
+    // The custom game's computer: 0 Basic, 1 Expert (AIDifficulty).
+    static constexpr std::string_view DIFFICULTY = "customGame.difficulty";
     static constexpr std::string_view VOLUME_SOUNDEFFECTS = "volume.soundEffects";
     static constexpr std::string_view SHADOWS = "appSettings.shadows";
     static constexpr std::string_view CONTROLS = "appSettings.controls";

@@ -1,9 +1,11 @@
 #include "progression/DiceCollection.h"
 
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
 
+#include "platform/core/AuthoredNumber.h"
 #include "platform/core/DataFolder.h"
 #include "platform/core/Log.h"
 
@@ -132,7 +134,9 @@ void ReadRarities(DiceCollection& collection, const nlohmann::json& rarities) {
         if (threshold == entry.end() || !threshold->is_number_integer()) {
             throw CatalogueError(what + " needs an integer \"rarity\" threshold");
         }
-        collection.AddRarity(name, *type, threshold->get<int>(), ColorOr(entry, "color", Color32{}, what));
+        collection.AddRarity(name, *type,
+                             AuthoredInt(*threshold, what + " rarity", 0, std::numeric_limits<int>::max()),
+                             ColorOr(entry, "color", Color32{}, what));
     }
 }
 
@@ -244,6 +248,9 @@ std::unique_ptr<DiceCollection> DiceCollection::FromJson(const nlohmann::json& r
     try {
         ReadRarities(*collection, rarities);
         ReadDice(*collection, catalogue);
+    } catch (const AuthoredNumberError& error) {
+        Log::Error(std::string("Dice catalogue refused: ") + error.what());
+        return nullptr;
     } catch (const CatalogueError& error) {
         Log::Error(std::string("Dice catalogue refused: ") + error.what());
         return nullptr;
@@ -272,6 +279,12 @@ std::unique_ptr<DiceCollection> DiceCollection::LoadAuthored() {
         return PlainDieOnly();
     }
     return collection;
+}
+
+void DiceCollection::AssignDieTemplate(const std::string& templateId) {
+    for (const std::unique_ptr<CollectibleDie>& die : dice_) {
+        die->dieTemplate = templateId;
+    }
 }
 
 }  // namespace sixdice

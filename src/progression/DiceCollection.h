@@ -38,6 +38,9 @@ public:
                                  Color32 color = {});
     CollectibleDie& AddDie(std::string id, std::string displayName, const CollectibleRarity& rarity);
     const CollectibleRarity* FindRarity(std::string_view rarityName) const;
+    // Every die of the catalogue is thrown as the physical die registered under this spawn-template
+    // id; the scene that registers it calls this once, before any game.
+    void AssignDieTemplate(const std::string& templateId);
 
     // The authored catalogue; a catalogue that breaks the rules the game relies on is logged and
     // answered with PlainDieOnly().

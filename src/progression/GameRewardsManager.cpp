@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/core/AuthoredNumber.h"
 #include "platform/core/DataFolder.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -34,8 +35,10 @@ RewardRateModifiers ReadModifiers(const nlohmann::json& rewards, const char* key
                                     "\" must be an object with \"global\" and \"rarity\"");
     }
     RewardRateModifiers modifiers;
-    modifiers.global = it->at("global").get<int>();
-    modifiers.rarity = it->at("rarity").get<int>();
+    constexpr std::int64_t LOW = std::numeric_limits<int>::min();
+    constexpr std::int64_t HIGH = std::numeric_limits<int>::max();
+    modifiers.global = AuthoredInt(it->at("global"), std::string(key) + ".global", LOW, HIGH);
+    modifiers.rarity = AuthoredInt(it->at("rarity"), std::string(key) + ".rarity", LOW, HIGH);
     return modifiers;
 }
 

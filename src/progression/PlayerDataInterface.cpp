@@ -1,6 +1,8 @@
 #include "progression/PlayerDataInterface.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <unordered_set>
 
 #include "platform/core/Log.h"
 #include "platform/services/AnalyticsService.h"
@@ -34,8 +36,11 @@ PlayerData PlayerDataInterface::Load(bool aiPlayer) {
     if (!FileExists()) {
         return PlayerData("", *allDice->defaultDie);
     }
-    const std::optional<std::string> text = fs_.ReadFile(DataFilepath());
-    std::string error = "the file could not be read";
+    const std::optional<std::string> text = fs_.ReadFile(DataFilepath(), MAX_FILE_BYTES);
+    std::string error = text ? std::string() : filename + " could not be read: " + SystemReason();
+    if (!text && errno == EFBIG) {
+        error = filename + " is larger than " + std::to_string(MAX_FILE_BYTES) + " bytes";
+    }
     std::optional<PlayerData> record = text ? PlayerData::FromJson(*text, error) : std::nullopt;
     if (!record) {
         Log::Warning(error);
@@ -45,11 +50,29 @@ PlayerData PlayerDataInterface::Load(bool aiPlayer) {
     return RepairPlayerData(std::move(*record));
 }
 
+std::filesystem::path PlayerDataInterface::LockFilepath() const {
+    std::filesystem::path lock = DataFilepath();
+    lock += ".lock";
+    return lock;
+}
+
+std::optional<FileLock> PlayerDataInterface::LockData() const {
+    std::optional<FileLock> lock = FileLock::Acquire(LockFilepath(), FileLock::Wait::UntilFree);
+    if (!lock) {
+        Log::Warning("Could not lock " + LockFilepath().string() + ": " + SystemReason());
+    }
+    return lock;
+}
+
 bool PlayerDataInterface::KeepUnreadableFile() {
     if (!FileExists()) {
         return true;
     }
-    const std::optional<std::string> text = fs_.ReadFile(DataFilepath());
+    const std::optional<std::string> text = fs_.ReadFile(DataFilepath(), MAX_FILE_BYTES);
+    if (!text && errno == EISDIR) {
+        // Nothing to keep; replacing it fails, and says why.
+        return true;
+    }
     std::string error;
     if (text && PlayerData::FromJson(*text, error)) {
         return true;
@@ -62,6 +85,11 @@ bool PlayerDataInterface::KeepUnreadableFile() {
 }
 
 bool PlayerDataInterface::Save(PlayerData playerData) {
+    const std::optional<FileLock> lock = LockData();
+    return SaveLocked(std::move(playerData));
+}
+
+bool PlayerDataInterface::SaveLocked(PlayerData playerData) {
     PlayerData repaired = RepairPlayerData(std::move(playerData));
     if (!KeepUnreadableFile()) {
         Log::Error("PlayerData was not saved: the unreadable " + filename + " could not be kept");
@@ -77,6 +105,7 @@ bool PlayerDataInterface::Save(PlayerData playerData) {
 }
 
 bool PlayerDataInterface::AddDieToPlayer(const CollectibleDie& dieToAdd) {
+    const std::optional<FileLock> lock = LockData();
     PlayerData record = Load(false);
     std::vector<PlayerCollectedDie> list = record.diceCollection;
     bool matched = false;
@@ -93,7 +122,7 @@ bool PlayerDataInterface::AddDieToPlayer(const CollectibleDie& dieToAdd) {
         list.emplace_back(dieToAdd.id, 1);
     }
     record.diceCollection = std::move(list);
-    return Save(std::move(record));
+    return SaveLocked(std::move(record));
 }
 
 PlayerCollectedDie PlayerDataInterface::GetPlayerCollectedDie(std::string_view id) {
@@ -134,12 +163,10 @@ PlayerData PlayerDataInterface::RepairPlayerData(PlayerData playerData) {
 
     std::vector<PlayerCollectedDie> unique;
     unique.reserve(collection.size());
+    std::unordered_set<std::string> seenIds;
     for (PlayerCollectedDie entry : collection) {
         entry.quantity = std::min(entry.quantity, PlayerCollectedDie::MAX_QUANTITY);
-        const bool seen = std::any_of(unique.begin(), unique.end(), [&](const PlayerCollectedDie& kept) {
-            return kept.dieId == entry.dieId;
-        });
-        if (seen) {
+        if (!seenIds.insert(entry.dieId).second) {
             repairs.AddOrUpdate("duplicateCollectionDieFound", entry);
         } else {
             unique.push_back(std::move(entry));

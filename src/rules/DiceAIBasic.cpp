@@ -1,6 +1,8 @@
 #include "rules/DiceAIBasic.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "platform/core/Entity.h"
 #include "platform/core/Random.h"
@@ -23,7 +25,7 @@ AIAction DiceAIBasic::Act(int pointsToStart, int pointsToWin, const ScoreSetResu
                      [](const auto& a, const auto& b) { return a.first > b.first; });
 
     AIAction action;
-    int turnTotal = turnPoints;
+    std::int64_t turnTotal = turnPoints;
     int remaining = static_cast<int>(result.diceObjects.size());
     for (const auto& [weight, set] : weighted) {
         action.diceToSelect.insert(action.diceToSelect.end(), set->dice.begin(), set->dice.end());
@@ -33,13 +35,17 @@ AIAction DiceAIBasic::Act(int pointsToStart, int pointsToWin, const ScoreSetResu
         if (CouldWin(bankedPoints, turnTotal + result.potentialScore, pointsToWin)) {
             continue;
         }
-        if (remaining < RerollTolerance(turnTotal, random)) {
+        const auto tolerance = RerollTolerance(
+            static_cast<int>(std::min<std::int64_t>(turnTotal, std::numeric_limits<int>::max())), random);
+        if (remaining < tolerance) {
             continue;
         }
         action.actionType = AIActionType::Roll;
         return action;
     }
-    action.actionType = bankedPoints + turnTotal >= pointsToStart ? AIActionType::Pass : AIActionType::Roll;
+    action.actionType = static_cast<std::int64_t>(bankedPoints) + turnTotal >= pointsToStart
+                            ? AIActionType::Pass
+                            : AIActionType::Roll;
     return action;
 }
 

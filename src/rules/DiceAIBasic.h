@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "rules/ScoreSetResult.h"
@@ -28,7 +29,8 @@ public:
     // The number of remaining dice at or above which the computer keeps throwing: 3, or 4 past a goal
     // drawn afresh on every call.
     static int RerollTolerance(int turnTotal, Random& random);
-    static bool CouldWin(int bankedPoints, int turnTotal, int pointsToWin) {
+    // Sums in 64 bits: points near the int limit (a tool's arguments, a lying peer) do not wrap.
+    static bool CouldWin(std::int64_t bankedPoints, std::int64_t turnTotal, std::int64_t pointsToWin) {
         return bankedPoints + turnTotal >= pointsToWin;
     }
 };

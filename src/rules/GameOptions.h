@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rules/AIDifficulty.h"
 #include "rules/PlayerType.h"
 
 namespace sixdice {
@@ -30,6 +31,9 @@ struct GameOptions {
     int komi = 0;
     bool againstAI = false;
     int tokenCost = 0;
+    // Which computer plays the Opponent side of a game against it. The computer plays on the host only,
+    // so this never goes over the wire: a client's copy reads Basic.
+    AIDifficulty difficulty = AIDifficulty::Basic;
 
     static GameOptions QuickGame();
     static GameOptions CustomGame(int _winningScore, FirstTurn _firstTurn, int _pointsToStart, int _komi);

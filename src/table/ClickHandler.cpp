@@ -9,6 +9,7 @@
 #include "table/CameraRigController.h"
 #include "table/Constants.h"
 #include "table/IPhantomFollower.h"
+#include "table/MakePhantom.h"
 #include "ui/menu/MainMenuDie.h"
 #include "ui/pages/PageManager.h"
 
@@ -48,8 +49,12 @@ void ClickHandler::Update() {
     if (!ray || world == nullptr) {
         return;
     }
-    const auto dieHit = world->Raycast(ray->origin, ray->direction, Constants::RAYCAST_RANGE,
-                                       LayerBit(Constants::NameToLayer(Constants::LAYERS::IN_BOUNDS_OBJECT)));
+    // A real die lies exactly inside its phantom's box on the same layer: the ray passes through real
+    // dice, or a tap on a die would reach either of the two.
+    const auto dieHit =
+        world->Raycast(ray->origin, ray->direction, Constants::RAYCAST_RANGE,
+                       LayerBit(Constants::NameToLayer(Constants::LAYERS::IN_BOUNDS_OBJECT)), true,
+                       [](const Entity& entity) { return entity.GetComponent<MakePhantom>() == nullptr; });
     if (dieHit) {
         // Only phantoms are tappable on this layer; any other hit is not a die tap.
         if (const auto* phantom = dieHit->entity->GetComponent<IPhantomFollower>()) {

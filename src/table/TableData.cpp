@@ -1,9 +1,10 @@
 #include "table/TableData.h"
 
+#include <limits>
 #include <nlohmann/json.hpp>
-
 #include <stdexcept>
 
+#include "platform/core/AuthoredNumber.h"
 #include "platform/core/DataFolder.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -28,6 +29,10 @@ namespace {
 
 using nlohmann::json;
 
+constexpr double FLOAT_LIMIT = std::numeric_limits<float>::max();
+// Far past any use: each iteration costs every physics step.
+constexpr int MAX_SOLVER_ITERATIONS = 1000;
+
 const json& Required(const json& object, const char* key) {
     if (!object.is_object() || !object.contains(key)) {
         throw std::runtime_error(std::string("missing \"") + key + "\"");
@@ -36,11 +41,7 @@ const json& Required(const json& object, const char* key) {
 }
 
 float ReadFloat(const json& object, const char* key) {
-    const json& value = Required(object, key);
-    if (!value.is_number()) {
-        throw std::runtime_error(std::string("\"") + key + "\" is not a number");
-    }
-    return value.get<float>();
+    return AuthoredFloat(Required(object, key), key, -FLOAT_LIMIT, FLOAT_LIMIT);
 }
 
 Vec3 ToVec3(const json& value, const char* key) {
@@ -48,7 +49,9 @@ Vec3 ToVec3(const json& value, const char* key) {
         !value[2].is_number()) {
         throw std::runtime_error(std::string("\"") + key + "\" is not three numbers");
     }
-    return Vec3(value[0].get<float>(), value[1].get<float>(), value[2].get<float>());
+    return Vec3(AuthoredFloat(value[0], key, -FLOAT_LIMIT, FLOAT_LIMIT),
+                AuthoredFloat(value[1], key, -FLOAT_LIMIT, FLOAT_LIMIT),
+                AuthoredFloat(value[2], key, -FLOAT_LIMIT, FLOAT_LIMIT));
 }
 
 Vec3 ReadVec3(const json& object, const char* key) {
@@ -158,7 +161,8 @@ std::optional<TableData> TableData::FromJson(const json& table, const json& curv
         data.physics.sleepLinearVelocity = ReadFloat(physics, "sleepLinearVelocity");
         data.physics.sleepAngularVelocity = ReadFloat(physics, "sleepAngularVelocity");
         data.physics.sleepDelay = ReadFloat(physics, "sleepDelay");
-        data.physics.solverIterations = static_cast<int>(ReadFloat(physics, "solverIterations"));
+        data.physics.solverIterations =
+            AuthoredInt(Required(physics, "solverIterations"), "solverIterations", 1, MAX_SOLVER_ITERATIONS);
         if (data.physics.fixedStep <= 0.0f || data.physics.solverIterations <= 0) {
             throw std::runtime_error("the physics step and solver iterations must be positive");
         }
@@ -336,7 +340,7 @@ EntityTemplate PhantomDieTemplate(const TableData& data) {
     return phantom;
 }
 
-EntityTemplate BustPlankTemplate(const TableData& data) {
+EntityTemplate BustPlankTemplate(const TableData& data, AudioClipPtr throwClip) {
     EntityTemplate plank;
     plank.name = data.bustPlankName;
     plank.tag = std::string(Constants::TAGS::BUST_PLANK);
@@ -353,10 +357,11 @@ EntityTemplate BustPlankTemplate(const TableData& data) {
         body.SetDrag(drag);
         body.SetAngularDrag(angularDrag);
     });
-    plank.components.push_back([force = data.throwForce, spin = data.throwSpin](Entity& e) {
+    plank.components.push_back([force = data.throwForce, spin = data.throwSpin, throwClip](Entity& e) {
         auto& physics = e.AddComponent<BustPlankPhysics>();
         physics.throwForce = force;
         physics.throwSpin = spin;
+        physics.throwClip = throwClip;
     });
     plank.components.push_back([](Entity& e) { e.AddComponent<NetworkTransform>(); });
     return plank;

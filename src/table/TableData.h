@@ -8,6 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/audio/AudioOutput.h"
 #include "platform/core/AnimationCurve.h"
 #include "platform/core/EntityTemplate.h"
 #include "platform/core/Math.h"
@@ -112,6 +113,7 @@ EntityTemplate DieTemplate(const TableData& data, const DieSceneLinks& links = {
 // The phantom a real die shows itself through: a trigger collider (tappable, pushes nothing) with the
 // PhantomDie on the same entity, since a tap finds the die through the hit collider's entity.
 EntityTemplate PhantomDieTemplate(const TableData& data);
-EntityTemplate BustPlankTemplate(const TableData& data);
+// A bust plank that plays throwClip on every peer when it is thrown.
+EntityTemplate BustPlankTemplate(const TableData& data, AudioClipPtr throwClip);
 
 }  // namespace sixdice

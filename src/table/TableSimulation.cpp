@@ -44,7 +44,8 @@ TableSimulation::TableSimulation(const TableData& data, std::uint64_t seed)
     network_ = &scene_->CreateEntity("Network").AddComponent<NetworkManager>();
     network_->autoCreatePlayer = false;
     network_->SpawnTemplates().Register(std::string(DIE_TEMPLATE_ID), DieTemplate(data));
-    network_->SpawnTemplates().Register(std::string(BUST_PLANK_TEMPLATE_ID), BustPlankTemplate(data));
+    network_->SpawnTemplates().Register(std::string(BUST_PLANK_TEMPLATE_ID),
+                                        BustPlankTemplate(data, clips.FirstVariant(clip_names::PLANK_THROW)));
     if (network_->StartHost() == nullptr) {
         Log::Error("TableSimulation: the host session did not start");
     }

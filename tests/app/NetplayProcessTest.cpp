@@ -24,6 +24,7 @@ extern char** environ;
 namespace {
 
 using sixdice::testing::FreeUdpPort;
+using sixdice::testing::WaitForUdpListener;
 using Seconds = std::chrono::duration<double>;
 
 // One sixdice-netplay process with its stdout on a pipe and its log in `logPath`; killed when the
@@ -122,18 +123,42 @@ private:
 
 constexpr Seconds WHOLE_GAME_LIMIT{600.0};
 
+// The end of a process's log, for the message of a failed check.
+std::string LogTail(const std::filesystem::path& path) {
+    std::ifstream log(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) {
+        lines.push_back(line);
+    }
+    constexpr size_t SHOWN = 30;
+    std::string tail = path.string() + ":\n";
+    for (size_t i = lines.size() > SHOWN ? lines.size() - SHOWN : 0; i < lines.size(); ++i) {
+        tail += lines[i] + "\n";
+    }
+    return tail;
+}
+
 TEST(NetplayProcesses, TwoProcessesOnLoopbackPlayAWholeGameAndAgreeOnTheResult) {
-    const std::string port = std::to_string(FreeUdpPort());
-    NetplayProcess host({"--headless", "--autoplay", "--host", "--port", port});
+    const std::uint16_t hostPort = FreeUdpPort();
+    const std::string port = std::to_string(hostPort);
+    const std::filesystem::path logs = std::filesystem::temp_directory_path() / ("sixdice-netplay-" + port);
+    NetplayProcess host({"--headless", "--autoplay", "--host", "--port", port}, logs.string() + "-host.log");
     ASSERT_TRUE(host.Started());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    NetplayProcess client({"--headless", "--autoplay", "--connect", "127.0.0.1:" + port});
+    ASSERT_TRUE(WaitForUdpListener(hostPort, std::chrono::seconds(60)));
+    NetplayProcess client({"--headless", "--autoplay", "--connect", "127.0.0.1:" + port},
+                          logs.string() + "-client.log");
     ASSERT_TRUE(client.Started());
 
     const std::optional<std::string> hostLine = host.ReadLine(WHOLE_GAME_LIMIT);
     const std::optional<std::string> clientLine = client.ReadLine(Seconds(30));
-    ASSERT_TRUE(hostLine.has_value());
-    ASSERT_TRUE(clientLine.has_value());
+    const std::string processLogs =
+        LogTail(logs.string() + "-host.log") + LogTail(logs.string() + "-client.log");
+    ASSERT_TRUE(hostLine.has_value()) << processLogs;
+    ASSERT_TRUE(clientLine.has_value())
+        << "client ended with " << client.Wait(Seconds(10)).value_or(-1) << "\n"
+        << processLogs;
+    std::filesystem::remove(logs.string() + "-host.log");
+    std::filesystem::remove(logs.string() + "-client.log");
     const auto hostResult = nlohmann::json::parse(*hostLine);
     const auto clientResult = nlohmann::json::parse(*clientLine);
     ASSERT_TRUE(hostResult.contains("winner")) << *hostLine;
@@ -167,12 +192,13 @@ bool WaitForLogLine(const std::filesystem::path& path, const std::string& text, 
 }
 
 TEST(NetplayProcesses, TheHostSurvivesAKilledClientAndReportsTheLostConnection) {
-    const std::string port = std::to_string(FreeUdpPort());
+    const std::uint16_t hostPort = FreeUdpPort();
+    const std::string port = std::to_string(hostPort);
     const std::filesystem::path hostLog =
         std::filesystem::temp_directory_path() / ("sixdice-killed-client-host-" + port + ".log");
     NetplayProcess host({"--headless", "--autoplay", "--host", "--port", port}, hostLog);
     ASSERT_TRUE(host.Started());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitForUdpListener(hostPort, std::chrono::seconds(60)));
     NetplayProcess client({"--headless", "--autoplay", "--connect", "127.0.0.1:" + port});
     ASSERT_TRUE(client.Started());
     // Killed once the game is under way, however long a loaded machine takes to get there.
@@ -186,13 +212,32 @@ TEST(NetplayProcesses, TheHostSurvivesAKilledClientAndReportsTheLostConnection) 
     std::filesystem::remove(hostLog);
 }
 
-TEST(NetplayProcesses, AClientWithNoHostGivesUpAsDisconnected) {
+TEST(NetplayProcesses, AClientWithNoHostReportsAFailedConnect) {
     NetplayProcess client({"--connect", "127.0.0.1:" + std::to_string(FreeUdpPort())});
     ASSERT_TRUE(client.Started());
     const std::optional<std::string> line = client.ReadLine(Seconds(60));
     ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(nlohmann::json::parse(*line), nlohmann::json({{"connectFailed", true}}));
+    EXPECT_EQ(client.Wait(Seconds(10)), 4);
+}
+
+TEST(NetplayProcesses, TheClientSurvivesAKilledHostAndReportsTheLostConnection) {
+    const std::string port = std::to_string(FreeUdpPort());
+    const std::filesystem::path hostLog =
+        std::filesystem::temp_directory_path() / ("sixdice-killed-host-host-" + port + ".log");
+    NetplayProcess host({"--headless", "--autoplay", "--host", "--port", port}, hostLog);
+    ASSERT_TRUE(host.Started());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    NetplayProcess client({"--headless", "--autoplay", "--connect", "127.0.0.1:" + port});
+    ASSERT_TRUE(client.Started());
+    ASSERT_TRUE(WaitForLogLine(hostLog, "DoRoll for", Seconds(60)));
+    host.Kill();
+
+    const std::optional<std::string> line = client.ReadLine(Seconds(60));
+    ASSERT_TRUE(line.has_value());
     EXPECT_EQ(nlohmann::json::parse(*line), nlohmann::json({{"disconnected", true}}));
     EXPECT_EQ(client.Wait(Seconds(10)), 3);
+    std::filesystem::remove(hostLog);
 }
 
 }  // namespace

@@ -60,5 +60,51 @@ TEST(SimulationTest, CustomGamesKeepTheirRulesAndHeadStart) {
     }
 }
 
+// On the table the expert plays the game's Opponent side through the same dice player as the basic one.
+TEST(SimulationTest, TheExpertOpponentPlaysWholeGamesOnTheTable) {
+    SimOptions options;
+    options.games = 2;
+    options.seed = 11;
+    options.mode = SimMode::Custom;
+    options.winningScore = 1000;
+    options.opponent = AIDifficulty::Expert;
+    options.alternateSeats = true;
+    const SimReport report = RunSimulation(options);
+    for (size_t i = 0; i < report.games.size(); ++i) {
+        const SimGame& game = report.games[i];
+        ASSERT_TRUE(game.finished) << "game " << i;
+        EXPECT_EQ(game.counters.refusedCommands, 0);
+        EXPECT_EQ(game.firstPlayer, i % 2 == 0 ? PlayerType::Player : PlayerType::Opponent);
+        EXPECT_GE(std::max(game.playerBanked, game.opponentBanked), 1000);
+    }
+}
+
+TEST(SimulationTest, FairDiceGamesFollowTheRulesAndReplay) {
+    SimOptions options;
+    options.games = 300;
+    options.seed = 5;
+    options.dice = SimDice::Fair;
+    options.mode = SimMode::Custom;
+    options.winningScore = 1500;
+    options.pointsToStart = 350;
+    options.komi = 1;
+    options.player = AIDifficulty::Expert;
+    options.alternateSeats = true;
+    const SimReport report = RunSimulation(options);
+    const SimReport again = RunSimulation(options);
+    for (size_t i = 0; i < report.games.size(); ++i) {
+        const SimGame& game = report.games[i];
+        ASSERT_TRUE(game.finished && game.winner) << "game " << i;
+        const int winnerBanked = *game.winner == PlayerType::Player ? game.playerBanked : game.opponentBanked;
+        const int loserBanked = *game.winner == PlayerType::Player ? game.opponentBanked : game.playerBanked;
+        EXPECT_GE(winnerBanked, 1500);
+        EXPECT_LT(loserBanked, 1500);
+        EXPECT_EQ(game.playerBanked % 50, 0);
+        EXPECT_EQ(game.counters.refusedCommands, 0) << "neither computer asks for a pass the rules refuse";
+        EXPECT_EQ(game.playerBanked, again.games[i].playerBanked);
+        EXPECT_EQ(game.counters.throws, again.games[i].counters.throws);
+    }
+}
+
 }  // namespace
 }  // namespace sixdice

@@ -3,12 +3,18 @@
 #include "MatchTestScene.h"
 #include "app/scene/MatchBot.h"
 #include "match/BoardGroupManager.h"
+#include "net/NetworkGameManager.h"
 #include "platform/core/Log.h"
+#include "platform/netfw/NetworkIdentity.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/ui2d/TextLabel.h"
 #include "progression/Constants.h"
+#include "progression/DiceCollection.h"
+#include "progression/PlayerDataInterface.h"
 #include "table/BustPlankPhysics.h"
+#include "table/DieAppearance.h"
 #include "table/DieStateController.h"
+#include "table/TableData.h"
 
 namespace sixdice::test {
 namespace {
@@ -42,6 +48,45 @@ TEST_F(Game, BotAgainstTheComputerPlaysAWholeGameToTheEnd) {
     ASSERT_NE(FindEvent(analytics, AnalyticsEventKind::LevelStart), nullptr);
     EXPECT_EQ(FindEvent(analytics, AnalyticsEventKind::LevelStart)->parameters.at("winningScore"),
               AnalyticsValue(2000));
+}
+
+// Each side's dice are made from the collectible dice its player chose: their ids give the look, their
+// template the physical die (here the table's die under a spawn id of its own).
+TEST_F(Game, EachSideThrowsTheDiceItsPlayerChoseMadeFromTheirTemplate) {
+    constexpr const char* CATALOGUE_DIE = "Catalogue Die";
+    GameScene& content = game->Content();
+    DieSceneLinks links;
+    links.allDiceCollection = content.catalogue.get();
+    links.phantomDiceContainer = content.table.phantomDiceContainer;
+    links.phantomTemplate = &content.phantomTemplate;
+    ASSERT_TRUE(content.networkManager->SpawnTemplates().Register(CATALOGUE_DIE,
+                                                                  DieTemplate(content.tableData, links)));
+    content.catalogue->AssignDieTemplate(CATALOGUE_DIE);
+    // The person won two dice and chose them for the first and the fourth place.
+    PlayerDataInterface& gateway = *content.playerData;
+    for (const char* won : {"crimson", "midnight"}) {
+        ASSERT_TRUE(gateway.AddDieToPlayer(content.catalogue->GetDieById(won)));
+    }
+    PlayerData chosen = gateway.Load(false);
+    chosen.playDiceIds[0] = "crimson";
+    chosen.playDiceIds[3] = "midnight";
+    ASSERT_TRUE(gateway.Save(chosen));
+
+    Start(Options(true));
+    const std::string plain = content.catalogue->defaultDie->id;
+    const std::map<PlayerType, std::vector<std::string>> expected = {
+        {PlayerType::Player, {"crimson", plain, plain, "midnight", plain, plain}},
+        {PlayerType::Opponent, std::vector<std::string>(6, plain)},
+    };
+    for (const auto& [side, ids] : expected) {
+        SCOPED_TRACE(static_cast<int>(side));
+        const std::vector<Entity*>& dice = Side(side).playerDiceSet.dice;
+        ASSERT_EQ(dice.size(), ids.size());
+        for (size_t i = 0; i < dice.size(); ++i) {
+            EXPECT_EQ(dice[i]->GetComponent<DieAppearance>()->collectibleDieId.Get(), ids[i]);
+            EXPECT_EQ(dice[i]->GetComponent<NetworkIdentity>()->TemplateId(), CATALOGUE_DIE);
+        }
+    }
 }
 
 TEST_F(Game, FirstThrowCarriesNothingAndPicksNothingUp) {
@@ -111,6 +156,31 @@ TEST_F(Game, AgainstTheComputerTheSecondLocalPlayerHasNoHumanControls) {
     EXPECT_EQ(computer.GetEntity().GetComponent<HumanPlayerInterface>(), nullptr);
     EXPECT_NE(Side(PlayerType::Player).GetEntity().GetComponent<HumanPlayerInterface>(), nullptr);
     EXPECT_EQ(game->Content().boardGroup->winningScoreText->text, "To Win: 2,000");
+}
+
+// Far behind, the basic computer banks a thousand and the game is as good as lost; the expert throws on.
+TEST_F(Game, TheComputerOfTheChosenDifficultyDecides) {
+    for (const AIDifficulty difficulty : {AIDifficulty::Basic, AIDifficulty::Expert}) {
+        rolls.clear();
+        game.reset();
+        SceneOptions sceneOptions;
+        sceneOptions.dataFolder = dataFolder;
+        game = std::make_unique<HeadlessGame>(7, sceneOptions);
+        GameOptions options = Options(true, FirstTurn::Opponent);
+        options.difficulty = difficulty;
+        Start(options);
+        State().playerPoints = {1950, 0, 0};
+        Rolls(PlayerType::Opponent).script = {{1, 1, 1, 2, 3, 4}, {2, 2, 3}};
+        WaitForThrow(PlayerType::Opponent);
+        EXPECT_EQ(State().opponentPoints.selectedPoints, 1000) << AIDifficultyName(difficulty);
+        WaitUntil([this] { return State().opponentPoints.selectedPoints == 0; });
+        if (difficulty == AIDifficulty::Expert) {
+            EXPECT_EQ(State().opponentPoints.roundPoints, 1000);
+            EXPECT_EQ(State().opponentPoints.bankedPoints, 0);
+        } else {
+            EXPECT_EQ(State().opponentPoints.bankedPoints, 1000);
+        }
+    }
 }
 
 TEST_F(Game, SplitScreenSecondPersonKeepsHumanControlsOnTheHost) {
@@ -246,17 +316,22 @@ TEST_F(Game, RestartOnlyAgainstTheComputer) {
 
 TEST_F(Game, RestartAgainstTheComputerQuitsAndStartsTheSameGameAgain) {
     GameOptions options = Options(true, FirstTurn::Opponent, 3000, 350, 0);
+    options.difficulty = AIDifficulty::Expert;
     Start(options);
-    GameHandler* first = &Handler();
     Frames(90);  // past the start lock-out
+    // The new game may live where the first one did, so it is known by its start, not its address.
+    int starts = 0;
+    const ScopedListener started(game->Content().gameCreator->m_GameDidStart,
+                                 [&starts](const GameOptions&) { ++starts; });
     Handler().PlayerRestartedGame();
     EXPECT_NE(FindEvent(analytics, AnalyticsEventKind::LevelQuit), nullptr);
-    WaitUntil([first] {
+    WaitUntil([&starts] {
         const GameHandler* handler = GameHandler::singleton;
-        return handler != nullptr && handler != first && handler->gameInProgress.Get();
+        return starts == 1 && handler != nullptr && handler->gameInProgress.Get();
     });
     EXPECT_EQ(State().gameOptions.winningScore, 3000);
     EXPECT_EQ(State().gameOptions.pointsToStart, 350);
+    EXPECT_EQ(State().gameOptions.difficulty, AIDifficulty::Expert);
     EXPECT_EQ(State().currentPlayerTurn, PlayerType::Opponent);
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,11 +33,19 @@
 
 namespace sixdice::test {
 
-// A MemoryTransport that notes the identifier of every client call it receives, in order.
+// A command sent or a client call received, with its argument bytes as they travelled.
+struct SpiedCall {
+    MessageType type = MessageType::Command;
+    std::uint32_t id = 0;
+    std::vector<std::uint8_t> arguments;
+};
+
+// A MemoryTransport that notes the identifier of every client call it receives, in order, and every
+// command it sends and client call it receives with its arguments.
 class SpyTransport final : public Transport {
 public:
-    explicit SpyTransport(MemoryNetwork& network, std::vector<std::uint32_t>& calls)
-        : inner_(network), calls_(calls) {}
+    SpyTransport(MemoryNetwork& network, std::vector<std::uint32_t>& calls, std::vector<SpiedCall>& wire)
+        : inner_(network), calls_(calls), wire_(wire) {}
     bool Listen(const std::string& a, std::uint16_t p, std::uint32_t m) override {
         return inner_.Listen(a, p, m);
     }
@@ -44,6 +53,8 @@ public:
         return inner_.Connect(a, p);
     }
     void Send(PeerId peer, std::span<const std::uint8_t> packet, Channel channel) override {
+        NetworkConnection::SplitPacket(
+            packet, [this](std::span<const std::uint8_t> message) { Note(message, MessageType::Command); });
         inner_.Send(peer, packet, channel);
     }
     void Disconnect(PeerId peer) override { inner_.Disconnect(peer); }
@@ -55,9 +66,8 @@ public:
         }
         if (event.kind == TransportEvent::Kind::Data) {
             NetworkConnection::SplitPacket(event.bytes, [this](std::span<const std::uint8_t> message) {
-                NetReader reader(message);
-                if (Read<MessageType>(reader) == MessageType::ClientCall) {
-                    calls_.push_back(Read<CallHeader>(reader).callId);
+                if (const auto id = Note(message, MessageType::ClientCall)) {
+                    calls_.push_back(*id);
                 }
             });
         }
@@ -65,8 +75,21 @@ public:
     }
 
 private:
+    // The call's identifier when the message is of the wanted type.
+    std::optional<std::uint32_t> Note(std::span<const std::uint8_t> message, MessageType wanted) {
+        NetReader reader(message);
+        if (Read<MessageType>(reader) != wanted) {
+            return std::nullopt;
+        }
+        const auto header = Read<CallHeader>(reader);
+        const auto rest = message.subspan(message.size() - reader.Remaining());
+        wire_.push_back(SpiedCall{wanted, header.callId, {rest.begin(), rest.end()}});
+        return header.callId;
+    }
+
     MemoryTransport inner_;
     std::vector<std::uint32_t>& calls_;
+    std::vector<SpiedCall>& wire_;
 };
 
 // A joining device reduced to what the host's messages need: the same spawn templates for the
@@ -81,7 +104,7 @@ struct RemotePeer {
         Entity& networking = scene.CreateEntity("Remote Networking");
         manager = &networking.AddComponent<NetworkManager>();
         manager->transportFactory = [&network, this] {
-            return std::make_unique<SpyTransport>(network, calls);
+            return std::make_unique<SpyTransport>(network, calls, wire);
         };
         manager->networkPort = port;
         EntityTemplate player;
@@ -123,6 +146,7 @@ struct RemotePeer {
     PlayerDataInterface playerData;
     NetworkManager* manager = nullptr;
     std::vector<std::uint32_t> calls;
+    std::vector<SpiedCall> wire;
 };
 
 }  // namespace sixdice::test

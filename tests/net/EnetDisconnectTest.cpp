@@ -92,13 +92,16 @@ TEST_F(EnetTwoDevices, ALostClientReachesTheHostsGameAndTheHostCanStartANewGame)
 
     // The survivor goes on: its person leaves the disconnect screen (which closes the game) and a game
     // against the computer starts and runs on the same device.
+    // The new game may live where the closed one did, so it is known by its start, not its address.
+    bool quickGameStarted = false;
+    const ScopedListener started(host->Content().gameCreator->m_GameDidStart,
+                                 [&](const GameOptions& options) { quickGameStarted = options.againstAI; });
     game.PlayerClosedGame();
     host->AddBot(PlayerType::Player);
     host->Content().gameCreator->StartQuickGame();
     ASSERT_TRUE(RunBoth([&] {
-        return GameHandler::singleton != nullptr && GameHandler::singleton != &game &&
-               GameHandler::singleton->gameInProgress.Get() &&
-               GameHandler::singleton->gameStateStruct.gameOptions.againstAI;
+        return quickGameStarted && GameHandler::singleton != nullptr &&
+               GameHandler::singleton->gameInProgress.Get();
     }));
     EXPECT_TRUE(RunBoth([] { return GameHandler::singleton->counters.throws >= 2; }));
 }

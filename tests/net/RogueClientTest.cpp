@@ -926,13 +926,15 @@ TEST_F(RogueClientLinkTest, APacketOverTheHostsLimitCostsTheRogueItsLinkAndTheHo
     EXPECT_TRUE(PumpUntil([&] { return rogue.WasDisconnected(); }));
 
     // The host's person leaves the disconnect screen and plays the computer on the same device.
-    GameHandler* cut = &Game();
-    cut->PlayerClosedGame();
+    // The new game may live where the cut one did, so it is known by its start, not its address.
+    bool quickGameStarted = false;
+    const ScopedListener started(host->Content().gameCreator->m_GameDidStart,
+                                 [&](const GameOptions& options) { quickGameStarted = options.againstAI; });
+    Game().PlayerClosedGame();
     host->AddBot(PlayerType::Player);
     host->Content().gameCreator->StartQuickGame();
     ASSERT_TRUE(PumpUntil([&] {
-        return GameHandler::singleton != nullptr && GameHandler::singleton != cut &&
-               Game().gameInProgress.Get();
+        return quickGameStarted && GameHandler::singleton != nullptr && Game().gameInProgress.Get();
     }));
     const int throws = Game().counters.throws;
     EXPECT_TRUE(PumpUntil([&] { return Game().counters.throws > throws; }));

@@ -98,6 +98,17 @@ TEST(DiceCollectionTest, RefusesACatalogueTheGameCannotPlayWith) {
         EXPECT_EQ(DiceCollection::FromJson(rarities, nlohmann::json::parse(dice)), nullptr);
         EXPECT_TRUE(log.Contains(LogLevel::Error, "Dice catalogue refused"));
     }
+    for (const char* threshold : {"18446744073709551615", "-1", "4294967296"}) {
+        SCOPED_TRACE(threshold);
+        LogCapture log;
+        const auto wide =
+            nlohmann::json::parse(std::string(R"({"rarities":[{"name":"plain","type":"Unwinnable",)") +
+                                  R"("rarity":0},{"name":"c","type":"Common","rarity":)" + threshold + "}]}");
+        EXPECT_EQ(DiceCollection::FromJson(wide, nlohmann::json::parse(R"({"defaultDie":"p","dice":[
+                      {"id":"p","name":"P","rarity":"plain"}]})")),
+                  nullptr);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "must be a whole number from 0 to 2147483647"));
+    }
     LogCapture log;
     EXPECT_EQ(DiceCollection::FromJson(
                   nlohmann::json::parse(R"({"rarities":[{"name":"x","type":"Gold","rarity":1}]})"),

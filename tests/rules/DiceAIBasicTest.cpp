@@ -1,6 +1,7 @@
 #include "rules/DiceAIBasic.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 #include <vector>
 
@@ -150,6 +151,10 @@ TEST(DiceAIBasicTest, RerollToleranceFollowsTheDrawnGoal) {
 TEST(DiceAIBasicTest, CouldWinIncludesTheWinningScore) {
     EXPECT_TRUE(DiceAIBasic::CouldWin(1500, 500, 2000));
     EXPECT_FALSE(DiceAIBasic::CouldWin(1500, 450, 2000));
+    constexpr int MAX = std::numeric_limits<int>::max();
+    EXPECT_TRUE(DiceAIBasic::CouldWin(MAX, MAX, 2000));
+    EXPECT_TRUE(DiceAIBasic::CouldWin(MAX - 5, 10, MAX));
+    EXPECT_FALSE(DiceAIBasic::CouldWin(std::numeric_limits<int>::min(), -1, 0));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -40,12 +41,17 @@ public:
         if (failWrite) {
             // Half a file reaches the disk before the failure.
             FileSystem::WriteFileDurable(path, contents.substr(0, contents.size() / 2));
+            errno = ENOSPC;
             return false;
         }
         return FileSystem::WriteFileDurable(path, contents);
     }
     bool Rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
-        return !failRename && FileSystem::Rename(from, to);
+        if (failRename) {
+            errno = EIO;
+            return false;
+        }
+        return FileSystem::Rename(from, to);
     }
 };
 

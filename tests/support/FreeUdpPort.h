@@ -4,7 +4,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
 
 namespace sixdice::testing {
 
@@ -22,6 +28,37 @@ inline std::uint16_t FreeUdpPort() {
                        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
     close(fd);
     return named ? ntohs(address.sin_port) : 0;
+}
+
+// Whether some process has a UDP socket bound to `port`, as /proc/net/udp and udp6 list them.
+inline bool UdpPortBound(std::uint16_t port) {
+    char wanted[8];
+    std::snprintf(wanted, sizeof wanted, ":%04X", port);
+    for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
+        std::ifstream sockets(table);
+        // Each row: slot, local address:port, remote address:port, ...
+        for (std::string line; std::getline(sockets, line);) {
+            std::istringstream row(line);
+            std::string slot;
+            std::string local;
+            if (row >> slot >> local && local.size() > 5 && local.compare(local.size() - 5, 5, wanted) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Waits until another process listens on `port`; false when nobody has within `limit`.
+inline bool WaitForUdpListener(std::uint16_t port, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!UdpPortBound(port)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 }  // namespace sixdice::testing

@@ -73,6 +73,11 @@ TEST(TableDataTest, BrokenDataIsLoggedAndRefused) {
         {"zero step", [](auto& t, auto&) { t["physics"]["fixedStep"] = 0; }},
         {"broken curve", [](auto&, auto& c) { c["easingCurve"] = 3; }},
         {"not an object", [](auto& t, auto&) { t = nlohmann::json::array(); }},
+        {"iterations past int", [](auto& t, auto&) { t["physics"]["solverIterations"] = 1e10; }},
+        {"iterations with a fraction", [](auto& t, auto&) { t["physics"]["solverIterations"] = 2.5; }},
+        {"mass past float", [](auto& t, auto&) { t["die"]["mass"] = 1e300; }},
+        {"vector past float", [](auto& t, auto&) { t["floor"]["size"][1] = -1e300; }},
+        {"curve key past float", [](auto&, auto& c) { c["easingCurve"][0]["time"] = 1e300; }},
     };
     for (const Case& c : cases) {
         nlohmann::json brokenTable = *table;
@@ -82,6 +87,12 @@ TEST(TableDataTest, BrokenDataIsLoggedAndRefused) {
         EXPECT_FALSE(TableData::FromJson(brokenTable, brokenCurves)) << c.what;
         EXPECT_EQ(log.Count(LogLevel::Error), 1) << c.what;
     }
+    nlohmann::json tooMany = *table;
+    tooMany["physics"]["solverIterations"] = 1e10;
+    LogCapture log;
+    EXPECT_FALSE(TableData::FromJson(tooMany, *curves));
+    EXPECT_TRUE(log.Contains(
+        LogLevel::Error, R"("solverIterations" must be a whole number from 1 to 1000, not 10000000000.0)"));
 }
 
 }  // namespace

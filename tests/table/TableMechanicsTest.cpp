@@ -31,7 +31,7 @@ protected:
         network = &scene.CreateEntity("Network").AddComponent<NetworkManager>();
         network->autoCreatePlayer = false;
         network->SpawnTemplates().Register("Die", DieTemplate(data));
-        network->SpawnTemplates().Register("BustPlank", BustPlankTemplate(data));
+        network->SpawnTemplates().Register("BustPlank", BustPlankTemplate(data, nullptr));
         network->StartHost();
         Frames(2);  // the host's own client is ready
     }

@@ -30,7 +30,7 @@ struct TablePeer {
         DieSceneLinks own = links;
         own.phantomDiceContainer = phantomDiceContainer;
         manager->SpawnTemplates().Register("Die", DieTemplate(data, own));
-        manager->SpawnTemplates().Register("BustPlank", BustPlankTemplate(data));
+        manager->SpawnTemplates().Register("BustPlank", BustPlankTemplate(data, nullptr));
     }
 
     // Built and spawned on the host; clients build theirs when the spawn arrives.

@@ -1,5 +1,9 @@
 #include "app/game/AutoplayBot.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "app/game/GameFlow.h"
 #include "app/game/GameWorld.h"
 #include "match/DicePlayer.h"
@@ -9,12 +13,14 @@
 #include "platform/ui2d/Button.h"
 #include "rules/DiceAIBasic.h"
 #include "table/CameraRigController.h"
+#include "table/DiePhysicsHandler.h"
 #include "table/DieStateController.h"
 #include "table/MakePhantom.h"
 #include "ui/builders/PostGameOverlaysBuilder.h"
 #include "ui/controls/TabButton.h"
 #include "ui/controls/TabManager.h"
 #include "ui/menu/MainMenuDice.h"
+#include "ui/pages/CanvasPage.h"
 #include "ui/pages/CanvasShowable.h"
 
 namespace sixdice::game {
@@ -22,7 +28,6 @@ namespace sixdice::game {
 namespace {
 // Long enough for a person to see what happened before the next tap.
 constexpr double THINK_SECONDS = 0.5;
-constexpr int MAX_RETRIES = 3;
 
 DicePlayer* LocalDicePlayer(Scene& scene) {
     for (Entity* entity : scene.FindAllWithTag(DicePlayer::NETWORK_PLAYER_TAG)) {
@@ -35,8 +40,14 @@ DicePlayer* LocalDicePlayer(Scene& scene) {
 }
 }  // namespace
 
+AutoplayBot::AutoplayBot(GameWorld& world, PointerSink sink) : world_(world), sink_(std::move(sink)) {
+    if (!sink_) {
+        sink_ = [&world](const ui2d::PointerEvent& event) { world.QueuePointerEvent(event); };
+    }
+}
+
 void AutoplayBot::Tap(Vec2 position) {
-    world_.QueuePointerEvent(ui2d::PointerEvent{ui2d::PointerEvent::Type::Down, position, 0});
+    sink_(ui2d::PointerEvent{ui2d::PointerEvent::Type::Down, position, 0});
     pendingUp_ = position;
     ++taps_;
 }
@@ -53,7 +64,7 @@ bool AutoplayBot::TapElement(const Entity& element) {
 void AutoplayBot::Step() {
     // A press lasts one frame, as a quick tap does.
     if (pendingUp_) {
-        world_.QueuePointerEvent(ui2d::PointerEvent{ui2d::PointerEvent::Type::Up, *pendingUp_, 0});
+        sink_(ui2d::PointerEvent{ui2d::PointerEvent::Type::Up, *pendingUp_, 0});
         pendingUp_.reset();
         return;
     }
@@ -83,6 +94,14 @@ void AutoplayBot::Step() {
         if (world_.Rig().IsMoving()) {
             return;
         }
+        // The news greets a new release; the person reads it and closes it.
+        const NewsScreen& news = world_.Pages().news;
+        if (news.page->IsShowing()) {
+            if (!news.page->IsMoving()) {
+                TapElement(*news.close.entity);
+            }
+            return;
+        }
         if (!hopped_) {
             hopped_ = true;
             Tap(world_.ScreenPointOf(world_.MenuDice().Dice().front()->Position()));
@@ -110,28 +129,21 @@ bool AutoplayBot::PlayTurn() {
         const AIAction action = DiceAIBasic::Act(
             state.gameOptions.pointsToStart, state.gameOptions.winningScore, *player->lastScoreSetResult,
             state.playerPoints.bankedPoints, state.playerPoints.roundPoints, world_.GetScene().GetRandom());
-        diceToTap_.assign(action.diceToSelect.begin(), action.diceToSelect.end());
         chosen_ = action.diceToSelect;
         wantsPass_ = action.actionType == AIActionType::Pass;
-        retries_ = 0;
+        attempts_.clear();
     }
-    // A tap that met another die, or came while the die was still moving, is tried again.
-    if (diceToTap_.empty() && retries_ < MAX_RETRIES) {
-        for (Entity* die : chosen_) {
-            const auto* state = die != nullptr ? die->GetComponent<DieStateController>() : nullptr;
-            if (state != nullptr && !state->isSelected.Get()) {
-                diceToTap_.push_back(die);
-            }
-        }
-        retries_ += diceToTap_.empty() ? 0 : 1;
-    }
-    if (!diceToTap_.empty()) {
-        Entity* die = diceToTap_.front();
-        diceToTap_.pop_front();
-        const auto* phantom = die != nullptr ? die->GetComponent<MakePhantom>() : nullptr;
+    if (Entity* die = DieToTap()) {
+        const auto* phantom = die->GetComponent<MakePhantom>();
         if (phantom != nullptr && phantom->phantomObject != nullptr) {
-            // The top face: the camera looks down at an angle, so a die's middle can hide behind another.
-            Tap(world_.ScreenPointOf(phantom->phantomObject->Position() + Vec3(0.0f, topOffset_, 0.0f)));
+            // The top face first: the camera looks down at an angle, so a die's middle can hide behind
+            // another. A die that keeps being missed is aimed at elsewhere on its top.
+            static constexpr Vec3 AIM[] = {{0.0f, 0.0f, 0.0f},   {0.35f, 0.0f, 0.0f}, {-0.35f, 0.0f, 0.0f},
+                                           {0.0f, 0.0f, -0.35f}, {0.0f, 0.0f, 0.35f}, {0.0f, -0.7f, 0.35f}};
+            const int attempt = attempts_[die]++;
+            const Vec3 aim = AIM[static_cast<size_t>(attempt) % std::size(AIM)];
+            Tap(world_.ScreenPointOf(phantom->phantomObject->Position() + Vec3(0.0f, topOffset_, 0.0f) +
+                                     aim));
         }
         return true;
     }
@@ -144,6 +156,25 @@ bool AutoplayBot::PlayTurn() {
     // A pass the rules refuse (points to start not reached) leaves a roll.
     TabButton* choice = wantsPass_ && ready(pass) ? pass : roll;
     return ready(choice) && TapElement(choice->GetEntity());
+}
+
+Entity* AutoplayBot::DieToTap() const {
+    DicePlayer* player = LocalDicePlayer(world_.GetScene());
+    if (player == nullptr) {
+        return nullptr;
+    }
+    for (Entity* die : player->playerDiceSet.dice) {
+        const auto* physics = die != nullptr ? die->GetComponent<DiePhysicsHandler>() : nullptr;
+        const auto* state = die != nullptr ? die->GetComponent<DieStateController>() : nullptr;
+        if (physics == nullptr || state == nullptr || physics->State() != DieState::Active) {
+            continue;
+        }
+        const bool wanted = std::find(chosen_.begin(), chosen_.end(), die) != chosen_.end();
+        if (state->isSelected.Get() != wanted) {
+            return die;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace sixdice::game

@@ -35,6 +35,7 @@ std::string FrameStatistics::ToJson() const {
     json["frameMs"] = summary(frame_);
     json["updateMs"] = summary(update_);
     json["renderMs"] = summary(render_);
+    json["gamesFinished"] = gamesFinished_;
     return json.dump();
 }
 

@@ -10,7 +10,8 @@ class FrameStatistics {
 public:
     void Add(double frameMs, double updateMs, double renderMs);
     size_t Frames() const { return frame_.size(); }
-    // {"frames":n,"frameMs":{"p50":a,"p99":b},"updateMs":{...},"renderMs":{...}}
+    void SetGamesFinished(int games) { gamesFinished_ = games; }
+    // {"frames":n,"frameMs":{"p50":a,"p99":b},"updateMs":{...},"renderMs":{...},"gamesFinished":g}
     std::string ToJson() const;
     // Nearest-rank percentile; 0 for no samples.
     static double Percentile(std::vector<double> samples, double percent);
@@ -19,6 +20,7 @@ private:
     std::vector<double> frame_;
     std::vector<double> update_;
     std::vector<double> render_;
+    int gamesFinished_ = 0;
 };
 
 }  // namespace sixdice::game

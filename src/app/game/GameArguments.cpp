@@ -1,70 +1,95 @@
 #include "app/game/GameArguments.h"
 
 #include <charconv>
-#include <cstdint>
+#include <string>
 
 namespace sixdice::game {
 
 namespace {
-template <class T>
-bool ParseNumber(const std::string& text, T& out) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
+
+// Above this no phone or desktop has a window, and the framebuffer would not fit in memory.
+constexpr int MIN_SIDE = 64;
+constexpr int MAX_SIDE = 8192;
+// A week: long enough for any soak, short enough that a typo does not mean for ever.
+constexpr double MAX_SECONDS = 7 * 24 * 3600.0;
+
+bool ParseSide(std::string_view text, int& side) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), side);
+    return ec == std::errc() && end == text.data() + text.size() && side >= MIN_SIDE && side <= MAX_SIDE;
 }
 
-bool ParseSize(const std::string& text, int& width, int& height) {
+bool ParseSize(std::string_view text, int& width, int& height) {
     const size_t x = text.find('x');
-    if (x == std::string::npos || !ParseNumber(text.substr(0, x), width) ||
-        !ParseNumber(text.substr(x + 1), height)) {
-        return false;
-    }
-    // Above this no phone or desktop has a window, and the framebuffer would not fit in memory.
-    constexpr int MAX_SIDE = 8192;
-    return width >= 64 && height >= 64 && width <= MAX_SIDE && height <= MAX_SIDE;
+    return x != std::string_view::npos && ParseSide(text.substr(0, x), width) &&
+           ParseSide(text.substr(x + 1), height);
 }
+
 }  // namespace
 
-const char* GameArguments::Usage() {
-    return "usage: sixdice [--size WxH] [--data-dir DIR] [--headless] [--frame-stats] [--seed N]\n"
-           "               [--autoplay] [--seconds N] [--screenshot PATH]\n";
+const std::vector<std::string>& GameArguments::PageNames() {
+    static const std::vector<std::string> names{"menu",       "custom",    "collection", "settings",
+                                                "statistics", "howtoplay", "about",      "news"};
+    return names;
 }
 
-std::optional<GameArguments> GameArguments::Parse(const std::vector<std::string>& args, std::string& error) {
-    GameArguments parsed;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (arg == "--size" && hasValue) {
-            if (!ParseSize(args[++i], parsed.width, parsed.height)) {
-                error = "--size wants WIDTHxHEIGHT, each 64 to 8192 pixels";
-                return std::nullopt;
-            }
-        } else if (arg == "--data-dir" && hasValue) {
-            parsed.dataDir = args[++i];
-        } else if (arg == "--headless") {
-            parsed.headless = true;
-        } else if (arg == "--frame-stats") {
-            parsed.frameStats = true;
-        } else if (arg == "--autoplay") {
-            parsed.autoplay = true;
-        } else if (arg == "--seconds" && hasValue) {
-            if (!ParseNumber(args[++i], parsed.seconds) || parsed.seconds <= 0.0) {
-                error = "--seconds wants a positive number";
-                return std::nullopt;
-            }
-        } else if (arg == "--screenshot" && hasValue) {
-            parsed.screenshot = args[++i];
-        } else if (arg == "--seed" && hasValue) {
-            if (!ParseNumber(args[++i], parsed.seed)) {
-                error = "--seed wants a whole number";
-                return std::nullopt;
-            }
-        } else {
-            error = "unknown or incomplete argument \"" + arg + "\"";
-            return std::nullopt;
+std::optional<CommandLineExit> GameArguments::Parse(const std::vector<std::string>& args,
+                                                    GameArguments& out) {
+    out = GameArguments();
+    CLI::App app("Six Dice: throw six dice, keep what scores, bank before you bust.", "sixdice");
+    std::string size;
+    app.add_option("--size", size, "the window's size in pixels, each side 64 to 8192 (default 540x960)")
+        ->type_name("WxH")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                int width = 0;
+                int height = 0;
+                return ParseSize(text, width, height) ? std::string()
+                                                      : "--size wants WIDTHxHEIGHT, each 64 to 8192";
+            },
+            ""));
+    app.add_option("--data-dir", out.dataDir, "where the player's files are kept")->check(NON_EMPTY);
+    app.add_flag("--headless", out.headless, "no window, GPU or sound card");
+    app.add_flag("--frame-stats", out.frameStats, "print frame-time percentiles as JSON at the end");
+    app.add_flag("--autoplay", out.autoplay, "a bot plays the person's side");
+    app.add_option("--seconds", out.seconds, "stop after this many seconds")
+        ->check(FiniteRange(1e-3, MAX_SECONDS));
+    app.add_option("--screenshot", out.screenshot, "save the last frame as a PNG at the end")
+        ->check(NON_EMPTY);
+    app.add_option("--seed", out.seed, "the seed of the game's random draws");
+    std::string start;
+    app.add_option("--start", start, "start that game at once, skipping the menus")
+        ->type_name("quick|splitscreen")
+        ->check(CLI::IsMember({"quick", "splitscreen"}));
+    app.add_flag("--report-dice", out.reportDice,
+                 "print the person's dice on screen and their selection as JSON lines (for tests)");
+    app.add_option("--show-page", out.showPage, "open this page at start-up (for screenshots)")
+        ->check(CLI::IsMember(PageNames()));
+    NetplayFlags netplay;
+    CLI::Option_group* devices = app.add_option_group("Two devices", "with --headless --autoplay");
+    AddNetplayFlags(*devices, netplay);
+    if (std::optional<CommandLineExit> exit = ParseCommandLine(app, args)) {
+        return exit;
+    }
+    if (!size.empty()) {
+        ParseSize(size, out.width, out.height);
+    }
+    if (!start.empty()) {
+        out.start = start == "quick" ? StartMode::Quick : StartMode::SplitScreen;
+    }
+    if (netplay.Any()) {
+        // Only the headless bot plays across devices from the command line; people use the LAN tab.
+        if (!out.headless || !out.autoplay) {
+            return CommandLineExit{
+                EXIT_BAD_COMMAND_LINE,
+                "--host, --connect, --host-lan and --join-lan run with --headless --autoplay"};
+        }
+        std::string error;
+        out.netplay = ResolveNetplayFlags(netplay, out.dataDir, out.seed, error);
+        if (!out.netplay) {
+            return CommandLineExit{EXIT_BAD_COMMAND_LINE, error};
         }
     }
-    return parsed;
+    return std::nullopt;
 }
 
 }  // namespace sixdice::game

@@ -5,7 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "app/common/CommandLine.h"
+#include "app/netplay/Netplay.h"
+
 namespace sixdice::game {
+
+// Where the game opens: the main menu, or a game of that kind at once.
+enum class StartMode { Menu, Quick, SplitScreen };
 
 // The game's command line.
 struct GameArguments {
@@ -18,10 +24,17 @@ struct GameArguments {
     double seconds = 0.0;  // 0: until the window closes
     std::string screenshot;
     std::uint64_t seed = 0;
+    StartMode start = StartMode::Menu;
+    // One JSON line per settled throw of the person's, with its dice on screen, and per selection change.
+    bool reportDice = false;
+    // A page to open straight from start-up, one of PAGE_NAMES; empty: the main menu as usual.
+    std::string showPage;
+    static const std::vector<std::string>& PageNames();
+    // Set when the command line asks for the headless two-device game.
+    std::optional<NetplayOptions> netplay;
 
-    // Nothing, with the reason in `error`, for a command line that is not the game's.
-    static std::optional<GameArguments> Parse(const std::vector<std::string>& args, std::string& error);
-    static const char* Usage();
+    // Reads `args` into `out`; nothing when the game should go on, else how the program stops.
+    static std::optional<CommandLineExit> Parse(const std::vector<std::string>& args, GameArguments& out);
 };
 
 }  // namespace sixdice::game

@@ -5,10 +5,8 @@
 #include "match/GameCreator.h"
 #include "match/GameHandler.h"
 #include "platform/core/Entity.h"
-#include "platform/core/PrefsStore.h"
 #include "platform/core/Scene.h"
 #include "table/CameraRigController.h"
-#include "ui/controls/ControlsLayoutSetting.h"
 #include "ui/controls/TabManager.h"
 #include "ui/events/GameEventListener.h"
 #include "ui/events/UiChannels.h"
@@ -53,7 +51,6 @@ void GameFlow::Start() {
     if (ribbon != nullptr) {
         ribbon->SetActive(false);
     }
-    StartTask(_ApplyControlsLayout(), "_ApplyControlsLayout");
 }
 
 void GameFlow::OnDestroy() {
@@ -61,24 +58,34 @@ void GameFlow::OnDestroy() {
     listeners_.clear();
 }
 
-FrameTask GameFlow::_ApplyControlsLayout() {
-    // The tabs hide themselves on their first frame; the stored layout goes on after that.
-    co_await EndOfFrame();
-    if (tabManager != nullptr) {
-        tabManager->SetControlsMode(
-            ControlsModeFromSettingsIndex(PrefsStore::Default().GetInt(CONTROLS_PREFS_KEY, 0)));
-    }
-}
-
-void GameFlow::StartQuickGame() {
+bool GameFlow::LeaveTheMenu() {
     if (inGame_ || creator == nullptr || (rig != nullptr && rig->IsMoving())) {
-        return;
+        return false;
     }
     inGame_ = true;
     if (mainMenu != nullptr) {
         mainMenu->Hide();
     }
-    creator->StartQuickGame();
+    return true;
+}
+
+void GameFlow::StartQuickGame() {
+    if (LeaveTheMenu()) {
+        creator->StartQuickGame();
+    }
+}
+
+void GameFlow::StartSplitScreenGame() {
+    if (LeaveTheMenu()) {
+        creator->StartSplitScreenGame();
+    }
+}
+
+void GameFlow::GameDidEnd() {
+    const GameHandler* handler = GameHandler::singleton;
+    if (handler != nullptr && !handler->playerForfeited && !handler->gameDisconnected) {
+        ++gamesFinished_;
+    }
 }
 
 void GameFlow::GameDidStart(const GameOptions& options) {
@@ -93,10 +100,14 @@ void GameFlow::GameDidStart(const GameOptions& options) {
         return;
     }
     GameOverlayManager* manager = overlays;
-    handler->m_DidWinGame.AddListener(
-        game_->Guard([manager](const GameOptions& o) { manager->ShowWinScreen(std::any(o)); }));
-    handler->m_DidLoseGame.AddListener(
-        game_->Guard([manager](const GameOptions& o) { manager->ShowLossScreen(std::any(o)); }));
+    handler->m_DidWinGame.AddListener(game_->Guard([this, manager](const GameOptions& o) {
+        GameDidEnd();
+        manager->ShowWinScreen(std::any(o));
+    }));
+    handler->m_DidLoseGame.AddListener(game_->Guard([this, manager](const GameOptions& o) {
+        GameDidEnd();
+        manager->ShowLossScreen(std::any(o));
+    }));
 }
 
 void GameFlow::ExitGame() {

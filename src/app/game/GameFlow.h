@@ -35,11 +35,14 @@ public:
     UiChannels* channels = nullptr;
 
     void StartQuickGame();
+    void StartSplitScreenGame();
     void ExitGame();
     void ReplayGame();
     // From Quick Game until the camera is back at the menu.
     bool InGame() const { return inGame_; }
     int GamesStarted() const { return gamesStarted_; }
+    // Games played to a winner: not given up, not lost with the connection.
+    int GamesFinished() const { return gamesFinished_; }
 
 protected:
     void Start() override;
@@ -47,11 +50,13 @@ protected:
     void OnDestroy() override;
 
 private:
-    FrameTask _ApplyControlsLayout();
     void GameDidStart(const GameOptions& options);
+    void GameDidEnd();
+    bool LeaveTheMenu();
 
     bool inGame_ = false;
     int gamesStarted_ = 0;
+    int gamesFinished_ = 0;
     std::vector<ScopedListener> listeners_;
     // Guards the listeners on the current game's handler. They stay on its Signals: a client's game
     // goes with its connection, before this hears of it, so they must never be removed from there.

@@ -1,22 +1,28 @@
 // The game: a portrait window over the table and the menus, or the same game with no window,
 // GPU or sound card under --headless.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/game/AutoplayBot.h"
+#include "app/game/DiceReport.h"
 #include "app/game/FrameStatistics.h"
 #include "app/game/GameArguments.h"
+#include "app/game/GameFlow.h"
 #include "app/game/GameWorld.h"
+#include "app/game/WindowEvents.h"
 #include "app/netplay/Netplay.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/SdlMixerAudioOutput.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DataFolder.h"
+#include "platform/core/FileLock.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
@@ -36,52 +42,35 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The two-device modes: --host, --connect, --host-lan, --join-lan.
-bool IsNetplayCommandLine(const std::vector<std::string>& words) {
-    for (const std::string& word : words) {
-        if (word == "--host" || word == "--connect" || word == "--host-lan" || word == "--join-lan") {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool Has(const std::vector<std::string>& words, const char* flag) {
-    return std::find(words.begin(), words.end(), flag) != words.end();
-}
+constexpr const char* INSTANCE_LOCK_FILE = "instance.lock";
+const std::vector<std::string> SHARED_FOLDER_NOTICE{"Another copy of Six Dice is using", "this data folder.",
+                                                    "Close one of them to keep both up to date."};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string error;
-    const std::vector<std::string> words(argv + 1, argv + argc);
-    if (IsNetplayCommandLine(words)) {
-        // Only the headless bot plays across devices so far; the window's menus host and join over LAN.
-        if (!Has(words, "--headless") || !Has(words, "--autoplay")) {
-            std::fprintf(
-                stderr,
-                "sixdice: --host, --connect, --host-lan and --join-lan run with --headless --autoplay\n");
-            return 2;
-        }
-        const std::optional<NetplayOptions> netplay = ParseNetplayArguments(words, error);
-        if (!netplay) {
-            std::fprintf(stderr, "sixdice: %s\n", error.c_str());
-            return 2;
-        }
-        return RunHeadlessNetplay(*netplay);
+    game::GameArguments args;
+    if (const std::optional<CommandLineExit> exit =
+            game::GameArguments::Parse(std::vector<std::string>(argv + 1, argv + argc), args)) {
+        return ReportCommandLineExit("sixdice", *exit);
     }
-    const std::optional<game::GameArguments> parsed = game::GameArguments::Parse(words, error);
-    if (!parsed) {
-        std::fprintf(stderr, "sixdice: %s\n%s", error.c_str(), game::GameArguments::Usage());
-        return 2;
+    if (args.netplay) {
+        return RunHeadlessNetplay(*args.netplay);
     }
-    const game::GameArguments& args = *parsed;
     if (!args.dataDir.empty()) {
         DataFolder::SetOverride(args.dataDir);
     }
     if (!FileSystem::Disk().CreateDirectories(DataFolder::Path())) {
         Log::Warning("sixdice: cannot create the data folder " + DataFolder::Path().string() +
                      "; progress will not be kept");
+    }
+    // Saves stay safe with two copies on one folder, but each copy's screens miss the other's changes.
+    const std::optional<FileLock> folderClaim =
+        FileLock::Acquire(DataFolder::File(INSTANCE_LOCK_FILE), FileLock::Wait::No);
+    const bool sharedFolder = !folderClaim && errno == EWOULDBLOCK;
+    if (sharedFolder) {
+        Log::Warning("sixdice: another copy of Six Dice is using the data folder " +
+                     DataFolder::Path().string());
     }
 
     std::unique_ptr<render::Window> window;
@@ -95,7 +84,14 @@ int main(int argc, char** argv) {
         render::WindowConfig config;
         config.width = args.width;
         config.height = args.height;
-        window = render::Window::Create(config);
+        bool noDisplay = false;
+        window = render::Window::Create(config, &noDisplay);
+        if (!window && noDisplay) {
+            std::fprintf(stderr,
+                         "sixdice: no display was found. Play in a desktop session, on a virtual display "
+                         "(xvfb-run ./run), or with no window at all (--headless).\n");
+            return 1;
+        }
         if (!window) {
             std::fprintf(stderr, "sixdice: no window could be opened; --headless runs without one\n");
             return 1;
@@ -112,16 +108,42 @@ int main(int argc, char** argv) {
     AppServices::SetCurrent(args.headless ? static_cast<AppServices*>(&headlessServices) : &appServices);
 
     SystemClock clock;
-    std::unique_ptr<game::GameWorld> world = game::GameWorld::Create(clock, *renderer, renderer->ScreenSize(),
-                                                                     args.seed, game::GameNetwork::Lan());
+    game::GameWorldOptions worldOptions;
+    // A page or a game asked for on the command line is what shows, not the news.
+    worldOptions.newsAtStart = args.showPage.empty() && args.start == game::StartMode::Menu;
+    std::unique_ptr<game::GameWorld> world = game::GameWorld::Create(
+        clock, *renderer, renderer->ScreenSize(), args.seed, game::GameNetwork::Lan(), worldOptions);
     if (!world) {
         AudioOutput::SetCurrent(nullptr);
         return 1;
     }
+    if (!args.showPage.empty()) {
+        world->ShowPage(args.showPage);
+    }
+    if (sharedFolder) {
+        world->ShowNotice(SHARED_FOLDER_NOTICE);
+    }
+    render::Window* shown = window.get();
+    // In a window the bot clicks through SDL's queue, the way a person's clicks arrive.
+    game::AutoplayBot::PointerSink clicks;
+    if (shown != nullptr) {
+        clicks = [shown](const ui2d::PointerEvent& event) {
+            input::SdlPointerEvents::PushAsMouse(event, shown->WindowSize(), shown->DrawableSize());
+        };
+    }
     std::unique_ptr<game::AutoplayBot> bot =
-        args.autoplay ? std::make_unique<game::AutoplayBot>(*world) : nullptr;
+        args.autoplay ? std::make_unique<game::AutoplayBot>(*world, clicks) : nullptr;
+    std::unique_ptr<game::DiceReport> diceReport =
+        args.reportDice ? std::make_unique<game::DiceReport>(*world) : nullptr;
+    bool started = args.start == game::StartMode::Menu;
+    if (window) {
+        // An idle screen is not drawn again; a second at most, in case a change slips past the
+        // fingerprint (a texture rebound under the same name).
+        constexpr double MAX_SECONDS_UNDRAWN = 1.0;
+        world->Drawing().SkipUnchangedFrames(MAX_SECONDS_UNDRAWN);
+    }
 
-    input::SdlPointerEvents pointerEvents;
+    game::WindowEvents windowEvents;
     game::FrameStatistics stats;
     Vec2 screen = renderer->ScreenSize();
     for (;;) {
@@ -129,15 +151,13 @@ int main(int argc, char** argv) {
         if (window) {
             const Vec2 windowSize = window->WindowSize();
             const Vec2 drawable = window->DrawableSize();
-            const bool open = window->PollEvents([&](const SDL_Event& event) {
-                if (const auto pointer = pointerEvents.Translate(event, windowSize, drawable)) {
-                    world->QueuePointerEvent(*pointer);
-                } else if (const char key = input::SdlPointerEvents::KeyPressed(event)) {
-                    world->OnKey(key);
-                }
-            });
+            const bool open = window->PollEvents(
+                [&](const SDL_Event& event) { windowEvents.Route(*world, event, windowSize, drawable); });
             if (!open) {
                 break;
+            }
+            if (window->TakeExposed()) {
+                world->Drawing().Invalidate();
             }
             if (drawable != screen && drawable.x > 0.0f && drawable.y > 0.0f) {
                 screen = drawable;
@@ -148,14 +168,32 @@ int main(int argc, char** argv) {
             bot->Step();
         }
         const auto tickStart = std::chrono::steady_clock::now();
+        const std::uint64_t framesDrawn = world->Drawing().FramesDrawn();
         world->Tick();
+        if (!started) {
+            // After the first frame, once every component has started.
+            started = true;
+            if (args.start == game::StartMode::Quick) {
+                world->Flow().StartQuickGame();
+            } else {
+                world->Flow().StartSplitScreenGame();
+            }
+        }
+        if (diceReport) {
+            if (const std::string line = diceReport->Step(); !line.empty()) {
+                std::printf("%s\n", line.c_str());
+                std::fflush(stdout);
+            }
+        }
         const double tickMs = MillisecondsSince(tickStart);
-        const double renderMs = renderer->LastFrameStats().renderMs;
+        const bool drew = world->Drawing().FramesDrawn() != framesDrawn;
+        const double renderMs = drew ? renderer->LastFrameStats().renderMs : 0.0;
         stats.Add(MillisecondsSince(frameStart), std::max(0.0, tickMs - renderMs), renderMs);
-        if (args.seconds > 0.0 && clock.Now() >= args.seconds) {
+        // A page opened for its picture is pictured where it stops, however slow the first frames were.
+        if (args.seconds > 0.0 && clock.Now() >= args.seconds && world->ShownPageInPlace()) {
             break;
         }
-        // No vsync (see Window): the loop keeps to 60 frames a second itself.
+        // Where the driver gives no vsync (see Window) the loop keeps to 60 frames a second itself.
         const double spare = FRAME_SECONDS * 1000.0 - MillisecondsSince(frameStart);
         if (spare > 0.0) {
             std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(spare));
@@ -172,6 +210,7 @@ int main(int argc, char** argv) {
     }
     world->Prefs().Flush();
     if (args.frameStats) {
+        stats.SetGamesFinished(world->Flow().GamesFinished());
         std::printf("%s\n", stats.ToJson().c_str());
     }
     world.reset();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/game/GameNetwork.h"
@@ -20,14 +21,23 @@
 #include "platform/ui2d/PointerEvent.h"
 #include "progression/PlayerDataInterface.h"
 #include "ui/builders/GameInterfaceBuilder.h"
+#include "ui/builders/MainMenuBuilder.h"
+#include "ui/collection/CollectionPageBuilder.h"
 #include "ui/events/UiChannels.h"
+#include "ui/info/HowToPlayPageBuilder.h"
+#include "ui/info/InfoPagesBuilder.h"
+#include "ui/info/StatisticsPageBuilder.h"
 #include "ui/menu/DieLooks.h"
+#include "ui/menus/CustomGamePageBuilder.h"
 #include "ui/menus/MultiplayerPageBuilder.h"
+#include "ui/settings/SettingsPageBuilder.h"
+#include "ui/widgets/ConfirmDialog.h"
 #include "ui/widgets/UiClips.h"
 
 namespace sixdice {
 
 class CameraRigController;
+class CanvasPage;
 class CanvasShowable;
 class ClickHandler;
 class MainMenuDice;
@@ -41,21 +51,33 @@ class Renderer;
 
 namespace ui2d {
 class Canvas;
-}
+class TextLabel;
+}  // namespace ui2d
 
 namespace game {
 
 class CameraRigHook;
+class SelectionHud;
 class GameFlow;
 class LocalMatchMakerLink;
 class TabManagerControls;
 
-// The main menu's own screen: the title and the Quick Game and Multiplayer buttons over the menu dice.
-struct MainMenuScreen {
-    Entity* entity = nullptr;
-    CanvasShowable* showable = nullptr;
-    widgets::ButtonParts quickGame;
-    widgets::ButtonParts multiplayer;
+// Every page a player reaches from the main menu, the pause page or the in-game ribbon.
+struct MenuPages {
+    CustomGameScreen customGame;
+    CollectionScreen collection;
+    SettingsScreen settings;
+    StatisticsScreen statistics;
+    HowToPlayScreen howToPlay;
+    AboutScreen about;
+    NewsScreen news;
+    ConfirmDialogScreen confirm;
+};
+
+// What the program decides about a run that the tests leave at their defaults.
+struct GameWorldOptions {
+    // The news page opens by itself at start when there is news not yet seen.
+    bool newsAtStart = false;
 };
 
 // The whole running game in one scene: the table and the menu set side by side, the camera rig
@@ -65,7 +87,8 @@ class GameWorld {
 public:
     // Null, with the reason logged, when the authored table cannot be read.
     static std::unique_ptr<GameWorld> Create(Clock& clock, render::Renderer& renderer, Vec2 screenPixels,
-                                             std::uint64_t seed, const GameNetwork& network = {});
+                                             std::uint64_t seed, const GameNetwork& network = {},
+                                             const GameWorldOptions& options = {});
 
     ~GameWorld();
     GameWorld(const GameWorld&) = delete;
@@ -76,7 +99,8 @@ public:
 
     // Handled in the next frame's event phase, in order.
     void QueuePointerEvent(const ui2d::PointerEvent& event) { pendingPointer_.push_back(event); }
-    // Desktop shortcuts: R roll, P pass, 1-6 tap the person's dice. They act as the taps would.
+    // Desktop shortcuts: R roll, P pass, 1-6 tap the person's dice, A takes every scoring die. They act
+    // as the taps would.
     void OnKey(char key);
     void Resize(Vec2 screenPixels);
 
@@ -89,32 +113,56 @@ public:
     PrefsStore& Prefs() const;
     HouseAdPage& AdPage() const { return *adPage_; }
     const GameInterface& Interface() const { return interface_; }
+    UiChannels& Channels() { return channels_; }
     const MainMenuScreen& MainMenu() const { return mainMenu_; }
+    // The 3D die the die-won overlay shows; active while the overlay's plate is on screen.
+    const Entity& WonDie() const { return *wonDie_; }
     const MultiplayerScreen& Multiplayer() const { return multiplayer_; }
+    const MenuPages& Pages() const { return pages_; }
+    // Opens a page in place of the main menu: menu, custom, collection, settings, statistics,
+    // howtoplay, about or news. False for any other name.
+    bool ShowPage(const std::string& name);
+    // The page ShowPage opened (or the menu) stands still in its place.
+    bool ShownPageInPlace() const;
     MainMenuDice& MenuDice() const { return *menuDice_; }
     LocalMatchMakerLink& LanMatchMaker() const { return *lanLink_; }
+    SelectionHud& Selection() const { return *selectionHud_; }
     PlayerDataInterface& PlayerDataGateway() const;
     // The phantoms of the local person's dice in index order; empty outside a game.
     std::vector<Entity*> PlayerPhantoms() const;
     const render::TableView& TableSet() const { return tableView_; }
+    // The session's developer overlay line; inactive while it shows nothing.
+    const ui2d::TextLabel& NetworkStatus() const { return *networkStatus_; }
+
+    // A notice across the top of the screen, over every page, that taps go through; one line each.
+    Entity& ShowNotice(const std::vector<std::string>& lines);
+    render::RenderSystem& Drawing() const { return *drawing_; }
 
     // Window pixels of the middle of an interface element, or of a world point.
     std::optional<Vec2> ScreenPointOf(const Entity& element) const;
     Vec2 ScreenPointOf(const Vec3& world) const;
 
 private:
-    GameWorld(Clock& clock, render::Renderer& renderer, std::uint64_t seed, const GameNetwork& network);
+    GameWorld(Clock& clock, render::Renderer& renderer, std::uint64_t seed, const GameNetwork& network,
+              const GameWorldOptions& options);
     bool Build(Vec2 screenPixels);
     void BuildSet();
     void BuildCamera(Vec2 screenPixels);
     void BuildMenuDice();
     void BuildInterface(Vec2 screenPixels);
     void BuildLanPlay();
+    void BuildPlayerPages();
+    void ConnectThePages();
     void ConnectTheMatch();
     void HandlePlatformEvents();
+    void ShowNetworkStatus();
+    void ShowWonDie();
+    // A tap on a real die, when a tap could reach it: its phantom on the felt, no page, camera still.
+    void TapDieIfReachable(Entity* die);
 
     render::Renderer& renderer_;
     GameNetwork network_;
+    GameWorldOptions options_;
     GameClips clips_;
     FileAnalyticsSink analyticsSink_;
     std::unique_ptr<Scene> scene_;
@@ -137,13 +185,19 @@ private:
     GameInterface interface_;
     MainMenuScreen mainMenu_;
     MultiplayerScreen multiplayer_;
+    MenuPages pages_;
+    CanvasPage* shownPage_ = nullptr;
     render::Camera* camera_ = nullptr;
     CameraRigController* rig_ = nullptr;
     ClickHandler* clickHandler_ = nullptr;
     GameFlow* flow_ = nullptr;
     HouseAdPage* adPage_ = nullptr;
+    ui2d::TextLabel* networkStatus_ = nullptr;
+    Entity* wonDie_ = nullptr;
+    float wonDieTurn_ = 0.0f;
     MainMenuDice* menuDice_ = nullptr;
     LocalMatchMakerLink* lanLink_ = nullptr;
+    SelectionHud* selectionHud_ = nullptr;
     Scene::SystemId eventsSystem_ = 0;
     Scene::SystemId uiSystem_ = 0;
 };

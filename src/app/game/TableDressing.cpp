@@ -81,10 +81,8 @@ void TableDressing::MirrorBoards() {
     if (boards == nullptr || view == nullptr) {
         return;
     }
-    // The near board is always the local player's: a swapped table swaps the texts, not the boards.
-    const BoardText& nearText = boards->IsSwapped() ? boards->opponentBoardText : boards->playerBoardText;
-    const BoardText& farText = boards->IsSwapped() ? boards->playerBoardText : boards->opponentBoardText;
-    const BoardText* texts[2] = {&nearText, &farText};
+    // The board group already writes the local player's points into the near board's texts.
+    const BoardText* texts[2] = {&boards->playerBoardText, &boards->opponentBoardText};
     for (size_t side = 0; side < 2; ++side) {
         Mirror(texts[side]->banked, view->boards[side].banked);
         Mirror(texts[side]->round, view->boards[side].round);

@@ -27,6 +27,7 @@ constexpr double FRAME_SECONDS = 1.0 / 60.0;
 constexpr int EXIT_FINISHED = 0;
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_DISCONNECTED = 3;
+constexpr int EXIT_CONNECT_FAILED = 4;
 
 std::optional<int> ParsePort(const std::string& text) {
     try {
@@ -65,6 +66,8 @@ struct RunFolder {
 struct Outcome {
     bool ended = false;
     bool disconnected = false;
+    // The link to the host was up at some point; a loss before that is a failed connect.
+    bool everConnected = false;
     std::optional<PlayerType> winner;
     int playerBanked = 0;
     int opponentBanked = 0;
@@ -72,73 +75,53 @@ struct Outcome {
 
 }  // namespace
 
-std::optional<NetplayOptions> ParseNetplayArguments(const std::vector<std::string>& arguments,
-                                                    std::string& error) {
+void AddNetplayFlags(CLI::App& app, NetplayFlags& flags) {
+    CLI::Option* host = app.add_flag("--host", flags.host, "host a two-device game on --port");
+    CLI::Option* connect = app.add_option("--connect", flags.connect, "join the game hosted at ADDR[:PORT]")
+                               ->type_name("ADDR[:PORT]");
+    CLI::Option* hostLan = app.add_flag("--host-lan", flags.hostLan, "host a LAN game and announce it");
+    CLI::Option* joinLan = app.add_flag("--join-lan", flags.joinLan, "join the first LAN game announced");
+    app.add_option("--port", flags.port, "the UDP port a host listens on")->check(CLI::Range(1, 65535));
+    const std::vector<CLI::Option*> roles{host, connect, hostLan, joinLan};
+    for (CLI::Option* role : roles) {
+        for (CLI::Option* other : roles) {
+            if (other != role) {
+                role->excludes(other);
+            }
+        }
+    }
+}
+
+std::optional<NetplayOptions> ResolveNetplayFlags(const NetplayFlags& flags,
+                                                  const std::filesystem::path& dataFolder, std::uint64_t seed,
+                                                  std::string& error) {
     NetplayOptions options;
-    bool roleGiven = false;
-    const auto setRole = [&](NetplayRole role) {
-        if (roleGiven) {
-            error = "give only one of --host, --connect, --host-lan, --join-lan";
-            return false;
-        }
-        options.role = role;
-        roleGiven = true;
-        return true;
-    };
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        if (argument == "--headless" || argument == "--autoplay") {
-            continue;
-        }
-        if (argument == "--host" || argument == "--host-lan" || argument == "--join-lan") {
-            const NetplayRole role = argument == "--host"       ? NetplayRole::Host
-                                     : argument == "--host-lan" ? NetplayRole::HostLan
-                                                                : NetplayRole::JoinLan;
-            if (!setRole(role)) {
-                return std::nullopt;
-            }
-        } else if (argument == "--connect" && hasValue) {
-            if (!setRole(NetplayRole::Connect)) {
-                return std::nullopt;
-            }
-            const std::string target = arguments[++i];
-            const size_t colon = target.rfind(':');
-            options.address = target.substr(0, colon);
-            if (colon != std::string::npos) {
-                const std::optional<int> port = ParsePort(target.substr(colon + 1));
-                if (!port) {
-                    error = "bad port in --connect " + target;
-                    return std::nullopt;
-                }
-                options.port = *port;
-            }
-            if (options.address.empty()) {
-                error = "--connect needs an address";
-                return std::nullopt;
-            }
-        } else if (argument == "--port" && hasValue) {
-            const std::optional<int> port = ParsePort(arguments[++i]);
+    options.dataFolder = dataFolder;
+    options.seed = seed;
+    options.port = flags.port;
+    if (flags.host) {
+        options.role = NetplayRole::Host;
+    } else if (flags.hostLan) {
+        options.role = NetplayRole::HostLan;
+    } else if (flags.joinLan) {
+        options.role = NetplayRole::JoinLan;
+    } else if (!flags.connect.empty()) {
+        options.role = NetplayRole::Connect;
+        const size_t colon = flags.connect.rfind(':');
+        options.address = flags.connect.substr(0, colon);
+        if (colon != std::string::npos) {
+            const std::optional<int> port = ParsePort(flags.connect.substr(colon + 1));
             if (!port) {
-                error = "bad --port " + arguments[i];
+                error = "bad port in --connect " + flags.connect;
                 return std::nullopt;
             }
             options.port = *port;
-        } else if (argument == "--data-dir" && hasValue) {
-            options.dataFolder = arguments[++i];
-        } else if (argument == "--seed" && hasValue) {
-            try {
-                options.seed = std::stoull(arguments[++i]);
-            } catch (const std::exception&) {
-                error = "bad --seed " + arguments[i];
-                return std::nullopt;
-            }
-        } else {
-            error = "unknown or incomplete argument " + argument;
+        }
+        if (options.address.empty()) {
+            error = "--connect needs an address";
             return std::nullopt;
         }
-    }
-    if (!roleGiven) {
+    } else {
         error = "give one of --host, --connect ADDR[:PORT], --host-lan, --join-lan";
         return std::nullopt;
     }
@@ -221,6 +204,9 @@ int RunHeadlessNetplay(const NetplayOptions& options) {
     auto nextFrame = std::chrono::steady_clock::now();
     while (!outcome.ended && !outcome.disconnected && clock.Now() < options.maxSeconds) {
         scene->Tick();
+        if (const NetworkClient* client = manager.Client(); client != nullptr && client->IsConnected()) {
+            outcome.everConnected = true;
+        }
         GameHandler* handler = GameHandler::singleton;
         if (handler != watched && handler != nullptr && handler->gameInProgress.Get()) {
             watched = handler;
@@ -265,6 +251,11 @@ int RunHeadlessNetplay(const NetplayOptions& options) {
                 {"bytesSent", sent},
                 {"bytesReceived", received}};
         code = EXIT_FINISHED;
+    } else if (outcome.disconnected && !outcome.everConnected && options.role == NetplayRole::Connect) {
+        std::cerr << "sixdice-netplay: nothing answered at " << options.address << ':' << options.port
+                  << '\n';
+        line = {{"connectFailed", true}};
+        code = EXIT_CONNECT_FAILED;
     } else if (outcome.disconnected) {
         line = {{"disconnected", true}};
         code = EXIT_DISCONNECTED;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -21,15 +22,31 @@ struct NetplayOptions {
     double maxSeconds = 900.0;
 };
 
-// What the headless networked game takes on its command line:
-//   --host [--port P] | --connect ADDR[:PORT] | --host-lan | --join-lan, [--data-dir DIR] [--seed N]
-// --headless and --autoplay are accepted and implied. Nothing, with the reason in `error`, when bad.
-std::optional<NetplayOptions> ParseNetplayArguments(const std::vector<std::string>& arguments,
-                                                    std::string& error);
+// The two-device flags of a command line as given: --host [--port P] | --connect ADDR[:PORT] |
+// --host-lan | --join-lan.
+struct NetplayFlags {
+    bool host = false;
+    bool hostLan = false;
+    bool joinLan = false;
+    std::string connect;
+    int port = 7777;
+
+    bool Any() const { return host || hostLan || joinLan || !connect.empty(); }
+};
+
+// Binds the flags to `app`; at most one role may be given.
+void AddNetplayFlags(CLI::App& app, NetplayFlags& flags);
+
+// The options the flags ask for, with `dataFolder` and `seed`; nothing, with the reason in `error`, for
+// no role or a bad --connect address.
+std::optional<NetplayOptions> ResolveNetplayFlags(const NetplayFlags& flags,
+                                                  const std::filesystem::path& dataFolder, std::uint64_t seed,
+                                                  std::string& error);
 
 // One device of a two-device game on real time and ENet, its person's side played by a bot through
 // the human commands. Prints one JSON line at the end. Returns 0 when the game ended, 3 when the
-// connection was lost, 1 when it could not start or ran out of time.
+// connection was lost, 4 when a client never reached its host, 1 when it could not start or ran out
+// of time.
 int RunHeadlessNetplay(const NetplayOptions& options);
 
 }  // namespace sixdice

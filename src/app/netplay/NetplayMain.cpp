@@ -1,16 +1,30 @@
-#include <iostream>
+#include <cstdio>
 #include <string>
-#include <vector>
 
+#include "app/common/CommandLine.h"
 #include "app/netplay/Netplay.h"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    std::string error;
-    const std::optional<sixdice::NetplayOptions> options = sixdice::ParseNetplayArguments(arguments, error);
-    if (!options) {
-        std::cerr << "sixdice-netplay: " << error << '\n';
-        return 2;
+    using namespace sixdice;
+    CLI::App app("One device of a two-device game played by bots over ENet; prints one JSON line.",
+                 "sixdice-netplay");
+    NetplayFlags flags;
+    std::string dataFolder;
+    std::uint64_t seed = 0;
+    bool implied = false;
+    AddNetplayFlags(app, flags);
+    app.add_option("--data-dir", dataFolder, "where the run keeps its files (default: a temporary folder)")
+        ->check(NON_EMPTY);
+    app.add_option("--seed", seed, "the seed of the run's random draws (default: a random one)");
+    app.add_flag("--headless,--autoplay", implied, "accepted for the game's command line; always so here");
+    if (const std::optional<int> exit = ParseMainCommandLine(app, argc, argv)) {
+        return *exit;
     }
-    return sixdice::RunHeadlessNetplay(*options);
+    std::string error;
+    const std::optional<NetplayOptions> options = ResolveNetplayFlags(flags, dataFolder, seed, error);
+    if (!options) {
+        std::fprintf(stderr, "sixdice-netplay: %s\n", error.c_str());
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    return RunHeadlessNetplay(*options);
 }

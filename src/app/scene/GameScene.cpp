@@ -13,6 +13,7 @@
 #include "platform/audio/GameClips.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
+#include "platform/netfw/NetworkManagerHud.h"
 #include "platform/services/HttpClient.h"
 #include "platform/ui2d/TextLabel.h"
 #include "progression/AdsManager.h"
@@ -90,7 +91,8 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
         *c.prefs, AD_GAME_ID);
     c.audio = &services.AddComponent<GameAudioController>();
     // Made only if played: the headless output is silent, but the choices are the game's.
-    static const GameClips clips = GameClips::Lazy(0, 1);
+    static const GameClips headlessClips = GameClips::Lazy(0, 1);
+    const GameClips& clips = options.clips != nullptr ? *options.clips : headlessClips;
     AssignGameClips(*c.audio, clips);
     c.stats = &services.AddComponent<PlayerStatsHandler>(*c.prefs);
     c.tokens = &services.AddComponent<TokenManager>(*c.prefs);
@@ -115,6 +117,9 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
     manager.transportFactory = options.transportFactory;
     manager.playerTemplateId = SceneTemplateIds::PLAYER;
     c.networkManager = &manager;
+    auto& hud = networking.AddComponent<NetworkManagerHud>();
+    hud.manager = &manager;
+    c.networkHud = &hud;
     // A connection lost on either end reaches the game in progress, whichever it is by then.
     const auto toGame = [] {
         if (GameHandler::singleton != nullptr) {
@@ -132,7 +137,6 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
         dicePlayer.allDiceCollection = catalogue;
         dicePlayer.playerDataLoader = loader;
         dicePlayer.bustPlankTemplate = SceneTemplateIds::BUST_PLANK;
-        dicePlayer.dieTemplate = SceneTemplateIds::DIE;
     });
     player.components.push_back([](Entity& e) { e.AddComponent<DiceRoller>(); });
     player.components.push_back([](Entity& e) { e.AddComponent<HumanPlayerInterface>(); });
@@ -151,7 +155,11 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
             handler.m_DidLoseGame.AddListener(
                 [stats](const GameOptions& options) { stats->GameLost(std::any(options)); });
         });
-    game.components.push_back([](Entity& e) { e.AddComponent<GameSetup>(); });
+    game.components.push_back([hud = &hud](Entity& e) {
+        auto& setup = e.AddComponent<GameSetup>();
+        setup.hideHudOnStart = true;
+        setup.networkHud = hud;
+    });
     game.components.push_back([](Entity& e) { e.AddComponent<PlayerAgentHandler>(); });
     manager.SpawnTemplates().Register(SceneTemplateIds::GAME, game);
     c.phantomTemplate = PhantomDieTemplate(c.tableData);
@@ -160,7 +168,10 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
     dieLinks.phantomDiceContainer = c.table.phantomDiceContainer;
     dieLinks.phantomTemplate = &c.phantomTemplate;
     manager.SpawnTemplates().Register(SceneTemplateIds::DIE, DieTemplate(c.tableData, dieLinks));
-    manager.SpawnTemplates().Register(SceneTemplateIds::BUST_PLANK, BustPlankTemplate(c.tableData));
+    c.catalogue->AssignDieTemplate(SceneTemplateIds::DIE);
+    manager.SpawnTemplates().Register(
+        SceneTemplateIds::BUST_PLANK,
+        BustPlankTemplate(c.tableData, clips.FirstVariant(clip_names::PLANK_THROW)));
 
     auto& creator = networking.AddComponent<GameCreator>();
     creator.networkManager = &manager;

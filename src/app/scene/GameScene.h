@@ -28,10 +28,12 @@ namespace sixdice {
 class AdsManager;
 class BoardGroupManager;
 class GameAudioController;
+class GameClips;
 class GameCreator;
 class GameHandler;
 class MatchBot;
 class NetworkGameManager;
+class NetworkManagerHud;
 class PlayerStatsHandler;
 class TokenManager;
 
@@ -45,6 +47,8 @@ struct SceneOptions {
     AnalyticsSink* analyticsSink = nullptr;
     // Scheme and host of the time web service that decides happy hour; empty: never asked.
     std::string timeServiceAddress;
+    // The sounds of the table; null: the silent headless set, one variant each.
+    const GameClips* clips = nullptr;
 };
 
 // Spawn-template ids; every build that plays together registers the same ones.
@@ -77,6 +81,7 @@ struct GameScene {
     HumanInputSignals input;
 
     NetworkGameManager* networkManager = nullptr;
+    NetworkManagerHud* networkHud = nullptr;
     GameCreator* gameCreator = nullptr;
     BoardGroupManager* boardGroup = nullptr;
     AdsManager* adsManager = nullptr;

@@ -5,7 +5,7 @@
 #include "match/HumanPlayerInterface.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Scene.h"
-#include "rules/DiceAIBasic.h"
+#include "rules/ComputerOpponent.h"
 
 namespace sixdice {
 
@@ -36,9 +36,11 @@ void MatchBot::Update() {
     const GameStateStruct& state = handler->gameStateStruct;
     const PlayerPointsStruct& own = side == PlayerType::Opponent ? state.opponentPoints : state.playerPoints;
     Random& random = GetScene().GetRandom();
-    const AIAction action =
-        DiceAIBasic::Act(state.gameOptions.pointsToStart, state.gameOptions.winningScore,
-                         *dicePlayer->lastScoreSetResult, own.bankedPoints, own.roundPoints, random);
+    const PlayerPointsStruct& other =
+        side == PlayerType::Opponent ? state.playerPoints : state.opponentPoints;
+    const AIAction action = ComputerOpponent::Act(
+        difficulty, state.gameOptions.pointsToStart, state.gameOptions.winningScore,
+        *dicePlayer->lastScoreSetResult, own.bankedPoints, own.roundPoints, other.bankedPoints, random);
     for (Entity* die : action.diceToSelect) {
         human->DieClicked(die);
     }

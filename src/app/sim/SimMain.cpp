@@ -7,95 +7,84 @@
 #include <string_view>
 #include <vector>
 
+#include "app/common/CommandLine.h"
 #include "app/sim/Simulation.h"
-#include "app/tool/Arguments.h"
+#include "platform/core/DataFolder.h"
 #include "platform/core/Log.h"
 
 namespace sixdice {
 namespace {
 
-constexpr const char* USAGE =
-    "usage: sixdice-sim --games N --seed S [--mode quick|custom|splitscreen] [--winning-score W]\n"
-    "                   [--points-to-start P] [--komi 0|1] [--first-turn player|opponent|random]\n"
-    "                   [--data-dir DIR]\n"
-    "  --winning-score, --points-to-start, --komi and --first-turn set up a custom game.";
+// A million games is hours of CPU; more is a typo.
+constexpr int MAX_GAMES = 1000000;
+// Far above any score a game is played to, and far below where points could overflow.
+constexpr int MAX_POINTS = 1000000;
 
-std::optional<SimOptions> ParseArguments(const std::vector<std::string_view>& args) {
-    SimOptions options;
-    bool haveGames = false;
-    bool haveSeed = false;
-    bool customOnly = false;
-    std::optional<SimMode> mode;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string_view name = args[i];
-        if (i + 1 >= args.size()) {
-            return std::nullopt;
-        }
-        const std::string_view value = args[++i];
-        if (name == "--games") {
-            const auto games = tool::ParseInt(value);
-            if (!games || *games < 1) {
-                return std::nullopt;
-            }
-            options.games = *games;
-            haveGames = true;
-        } else if (name == "--seed") {
-            const auto seed = tool::ParseInteger(value);
-            if (!seed) {
-                return std::nullopt;
-            }
-            options.seed = static_cast<std::uint64_t>(*seed);
-            haveSeed = true;
-        } else if (name == "--mode") {
-            static const std::map<std::string_view, SimMode> modes{{"quick", SimMode::Quick},
-                                                                   {"custom", SimMode::Custom},
-                                                                   {"splitscreen", SimMode::SplitScreen}};
-            const auto it = modes.find(value);
-            if (it == modes.end()) {
-                return std::nullopt;
-            }
-            mode = it->second;
-        } else if (name == "--winning-score" || name == "--points-to-start") {
-            const auto points = tool::ParseInt(value);
-            if (!points || *points < 0) {
-                return std::nullopt;
-            }
-            (name == "--winning-score" ? options.winningScore : options.pointsToStart) = *points;
-            customOnly = true;
-        } else if (name == "--komi") {
-            if (value != "0" && value != "1") {
-                return std::nullopt;
-            }
-            options.komi = value == "1" ? 1 : 0;
-            customOnly = true;
-        } else if (name == "--first-turn") {
-            static const std::map<std::string_view, FirstTurn> turns{{"player", FirstTurn::Player},
+// Nothing when the simulation should run, else how the program stops.
+std::optional<int> ParseArguments(int argc, char** argv, SimOptions& options) {
+    CLI::App app("Plays whole games headless, with real physics or fair dice, and prints them as JSON.",
+                 "sixdice-sim");
+    std::string dataFolder;
+    app.add_option("--games", options.games, "how many games to play")
+        ->required()
+        ->check(CLI::Range(1, MAX_GAMES));
+    app.add_option("--seed", options.seed, "the seed of the first game; each game has its own")->required();
+    CLI::Option* mode = app.add_option("--mode", options.mode,
+                                       "the kind of game (default quick, or custom with the custom settings)")
+                            ->transform(CLI::CheckedTransformer(
+                                std::map<std::string, SimMode>{{"quick", SimMode::Quick},
+                                                               {"custom", SimMode::Custom},
+                                                               {"splitscreen", SimMode::SplitScreen}},
+                                CLI::ignore_case));
+    CLI::Option_group* custom = app.add_option_group("Custom game", "settings of a custom game");
+    custom->add_option("--winning-score", options.winningScore, "points that win")
+        ->check(CLI::Range(1, MAX_POINTS));
+    custom
+        ->add_option("--points-to-start", options.pointsToStart, "points a turn needs before the first bank")
+        ->check(CLI::Range(0, MAX_POINTS));
+    custom->add_option("--komi", options.komi, "1: the second player starts with a head start")
+        ->check(CLI::IsMember({0, 1}));
+    custom->add_option("--first-turn", options.firstTurn, "who throws first")
+        ->transform(
+            CLI::CheckedTransformer(std::map<std::string, FirstTurn>{{"player", FirstTurn::Player},
                                                                      {"opponent", FirstTurn::Opponent},
-                                                                     {"random", FirstTurn::Random}};
-            const auto it = turns.find(value);
-            if (it == turns.end()) {
-                return std::nullopt;
-            }
-            options.firstTurn = it->second;
-            customOnly = true;
-        } else if (name == "--data-dir") {
-            if (value.empty()) {
-                return std::nullopt;
-            }
-            options.dataFolder = std::string(value);
-        } else {
-            return std::nullopt;
-        }
+                                                                     {"random", FirstTurn::Random}},
+                                    CLI::ignore_case));
+    const std::map<std::string, AIDifficulty> difficulties{{"basic", AIDifficulty::Basic},
+                                                           {"expert", AIDifficulty::Expert}};
+    app.add_option("--player", options.player, "the computer that plays the Player side (default basic)")
+        ->transform(CLI::CheckedTransformer(difficulties, CLI::ignore_case));
+    app.add_option("--opponent", options.opponent,
+                   "the computer that plays the Opponent side (default basic)")
+        ->transform(CLI::CheckedTransformer(difficulties, CLI::ignore_case));
+    app.add_option("--dice", options.dice,
+                   "physics: thrown on the simulated table (default); fair: faces from the seeded random "
+                   "source, no table, for many thousands of games")
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, SimDice>{{"physics", SimDice::Physics}, {"fair", SimDice::Fair}},
+            CLI::ignore_case));
+    app.add_flag("--alternate-seats", options.alternateSeats,
+                 "even games are thrown first by Player, odd games by Opponent");
+    app.add_option("--data-dir", dataFolder, "where the games keep files (default: a temporary folder)")
+        ->check(NON_EMPTY);
+    if (const std::optional<int> exit = ParseMainCommandLine(app, argc, argv)) {
+        return exit;
     }
+    const bool customGiven = custom->count_all() > 0;
     // Custom settings name a custom game; with another mode they would be silently ignored.
-    if (customOnly && mode && *mode != SimMode::Custom) {
-        return std::nullopt;
+    if (customGiven && mode->count() > 0 && options.mode != SimMode::Custom) {
+        std::fprintf(stderr, "sixdice-sim: the custom-game settings need --mode custom\n");
+        return EXIT_BAD_COMMAND_LINE;
     }
-    options.mode = mode.value_or(customOnly ? SimMode::Custom : SimMode::Quick);
-    if (!haveGames || !haveSeed || options.winningScore < 1) {
-        return std::nullopt;
+    if (mode->count() == 0) {
+        options.mode = customGiven ? SimMode::Custom : SimMode::Quick;
     }
-    return options;
+    options.dataFolder = dataFolder;
+    if (!dataFolder.empty()) {
+        // The expert's solved tables are kept there too.
+        DataFolder::SetOverride(dataFolder);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -104,23 +93,25 @@ std::optional<SimOptions> ParseArguments(const std::vector<std::string_view>& ar
 int main(int argc, char** argv) {
     using namespace sixdice;
     Log::SetMinimumLevel(LogLevel::Error);
-    const std::optional<SimOptions> options =
-        ParseArguments(std::vector<std::string_view>(argv + 1, argv + argc));
-    if (!options) {
-        std::fprintf(stderr, "%s\n", USAGE);
-        return 2;
+    SimOptions options;
+    if (const std::optional<int> exit = ParseArguments(argc, argv, options)) {
+        return *exit;
     }
-    const SimReport report = RunSimulation(*options);
+    const SimReport report = RunSimulation(options);
     int finished = 0;
     int playerWins = 0;
     int opponentWins = 0;
+    int firstPlayerWins = 0;
+    bool firstPlayersKnown = true;
     MatchCounters totals;
     double simSeconds = 0.0;
     for (const SimGame& game : report.games) {
         finished += game.finished ? 1 : 0;
         if (game.finished && game.winner) {
             (*game.winner == PlayerType::Player ? playerWins : opponentWins) += 1;
+            firstPlayerWins += game.firstPlayer == game.winner ? 1 : 0;
         }
+        firstPlayersKnown = firstPlayersKnown && game.firstPlayer.has_value();
         totals.turns += game.counters.turns;
         totals.throws += game.counters.throws;
         totals.busts += game.counters.busts;
@@ -131,11 +122,14 @@ int main(int argc, char** argv) {
     nlohmann::ordered_json out{{"games", report.games.size()},
                                {"finished", finished},
                                {"wins", {{"Player", playerWins}, {"Opponent", opponentWins}}},
+
                                {"turns", totals.turns},
                                {"throws", totals.throws},
                                {"busts", totals.busts},
                                {"hotDice", totals.hotDice},
                                {"refusedCommands", totals.refusedCommands},
+                               {"firstPlayerWins", firstPlayersKnown ? nlohmann::ordered_json(firstPlayerWins)
+                                                                     : nlohmann::ordered_json(nullptr)},
                                {"simSeconds", simSeconds},
                                {"cpuSeconds", report.cpuSeconds}};
     std::cout << out.dump() << '\n';

@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include "app/scene/GameScene.h"
+#include "app/scene/MatchBot.h"
+#include "app/sim/FairDiceGame.h"
 #include "match/GameCreator.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 
 namespace sixdice {
 
@@ -40,22 +43,63 @@ double ProcessCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void StartGame(GameCreator& creator, const SimOptions& options) {
+GameOptions OptionsOf(const SimOptions& options) {
     switch (options.mode) {
         case SimMode::Quick:
-            creator.StartQuickGame();
-            break;
+            return GameOptions::QuickGame();
         case SimMode::Custom:
-            creator.StartCustomGame(GameOptions::CustomGame(options.winningScore, options.firstTurn,
-                                                            options.pointsToStart, options.komi));
-            break;
+            return GameOptions::CustomGame(options.winningScore, options.firstTurn, options.pointsToStart,
+                                           options.komi);
         case SimMode::SplitScreen:
-            creator.StartSplitScreenGame();
-            break;
+            return GameOptions::SplitScreen();
+    }
+    return GameOptions::QuickGame();
+}
+
+// The options of game `index`, and who throws first when the simulator fixes it.
+std::optional<PlayerType> ChooseSeats(const SimOptions& options, int index, GameOptions& game) {
+    if (options.alternateSeats) {
+        game.firstTurn = index % 2 == 0 ? FirstTurn::Player : FirstTurn::Opponent;
+    }
+    if (game.firstTurn == FirstTurn::Random) {
+        return std::nullopt;
+    }
+    return game.firstTurn == FirstTurn::Opponent ? PlayerType::Opponent : PlayerType::Player;
+}
+
+void StartGame(GameCreator& creator, const SimOptions& options, const GameOptions& game) {
+    // The plain starts unless a setting differs from what they would use.
+    const GameOptions plain = OptionsOf(options);
+    const bool asConfigured = game.firstTurn == plain.firstTurn && game.difficulty == AIDifficulty::Basic;
+    if (asConfigured && options.mode == SimMode::Quick) {
+        creator.StartQuickGame();
+    } else if (asConfigured && options.mode == SimMode::SplitScreen) {
+        creator.StartSplitScreenGame();
+    } else {
+        creator.StartCustomGame(game);
     }
 }
 
-SimGame PlayOne(const SimOptions& options, std::uint64_t seed, const std::filesystem::path& dataFolder) {
+SimGame PlayFair(const SimOptions& options, std::uint64_t seed, int index) {
+    GameOptions game = OptionsOf(options);
+    ChooseSeats(options, index, game);
+    Random random(seed);
+    const FairDiceGameResult result = PlayFairDiceGame(game, options.player, options.opponent, random);
+    SimGame out;
+    out.finished = result.finished;
+    if (result.finished) {
+        out.winner = result.winner;
+    }
+    out.firstPlayer = result.firstPlayer;
+    out.counters = result.counters;
+    out.winningScore = result.finalState.gameOptions.winningScore;
+    out.playerBanked = result.finalState.playerPoints.bankedPoints;
+    out.opponentBanked = result.finalState.opponentPoints.bankedPoints;
+    return out;
+}
+
+SimGame PlayOne(const SimOptions& options, std::uint64_t seed, int index,
+                const std::filesystem::path& dataFolder) {
     SceneOptions sceneOptions;
     sceneOptions.dataFolder = dataFolder;
     HeadlessGame device(seed, sceneOptions);
@@ -64,13 +108,17 @@ SimGame PlayOne(const SimOptions& options, std::uint64_t seed, const std::filesy
         Log::Error("The simulator could not build the game scene");
         return game;
     }
-    device.AddBot(PlayerType::Player);
+    device.AddBot(PlayerType::Player).difficulty = options.player;
+    GameOptions gameOptions = OptionsOf(options);
     if (options.mode == SimMode::SplitScreen) {
-        device.AddBot(PlayerType::Opponent);
+        device.AddBot(PlayerType::Opponent).difficulty = options.opponent;
+    } else {
+        gameOptions.difficulty = options.opponent;
     }
+    game.firstPlayer = ChooseSeats(options, index, gameOptions);
     // The start lock-out and the host start run on the first frames.
     device.Frame();
-    StartGame(*device.Content().gameCreator, options);
+    StartGame(*device.Content().gameCreator, options, gameOptions);
     const HeadlessGameResult result = device.RunUntilGameEnds(options.maxGameSeconds);
     game.finished = result.finished;
     game.winner = result.winner;
@@ -93,7 +141,9 @@ SimReport RunSimulation(const SimOptions& options) {
     const std::filesystem::path& folder = scratch ? scratch->Path() : options.dataFolder;
     SimReport report;
     for (int i = 0; i < options.games; ++i) {
-        report.games.push_back(PlayOne(options, options.seed + static_cast<std::uint64_t>(i), folder));
+        const std::uint64_t seed = options.seed + static_cast<std::uint64_t>(i);
+        report.games.push_back(options.dice == SimDice::Fair ? PlayFair(options, seed, i)
+                                                             : PlayOne(options, seed, i, folder));
     }
     report.cpuSeconds = ProcessCpuSeconds() - cpuStart;
     return report;

@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "match/MatchHooks.h"
+#include "rules/AIDifficulty.h"
 #include "rules/GameOptions.h"
 #include "rules/PlayerType.h"
 
 namespace sixdice {
 
 enum class SimMode { Quick, Custom, SplitScreen };
+
+// Physics: thrown on the simulated table. Fair: faces drawn from the game's seeded random source, no table.
+enum class SimDice { Physics, Fair };
 
 struct SimOptions {
     int games = 1;
@@ -22,6 +26,13 @@ struct SimOptions {
     int pointsToStart = 0;
     int komi = 0;
     FirstTurn firstTurn = FirstTurn::Player;
+    SimDice dice = SimDice::Physics;
+    // The computers of the two sides: the Player side's bot and the Opponent (the game's computer, or the
+    // second bot in split screen).
+    AIDifficulty player = AIDifficulty::Basic;
+    AIDifficulty opponent = AIDifficulty::Basic;
+    // Even games are thrown first by Player, odd ones by Opponent, whatever the mode says.
+    bool alternateSeats = false;
     // Empty: a temporary folder, removed afterwards, so a player's real files are never touched.
     std::filesystem::path dataFolder;
     // A game still running after this much simulated time counts as unfinished.
@@ -31,6 +42,8 @@ struct SimOptions {
 struct SimGame {
     bool finished = false;
     std::optional<PlayerType> winner;
+    // Known when the simulator chose it (fair dice, alternating seats or a fixed first turn).
+    std::optional<PlayerType> firstPlayer;
     int winningScore = 0;
     int playerBanked = 0;
     int opponentBanked = 0;
@@ -43,8 +56,9 @@ struct SimReport {
     double cpuSeconds = 0.0;
 };
 
-// Plays whole games headless with real physics, the Player side (both sides in split screen) played
-// by bots through their human commands. Game i runs on seed + i, so the same seed replays the same games.
+// Plays whole games headless, with real physics and the Player side (both sides in split screen) played
+// by bots through their human commands, or with fair dice by the rules alone. Game i runs on seed + i, so
+// the same seed replays the same games.
 SimReport RunSimulation(const SimOptions& options);
 
 }  // namespace sixdice

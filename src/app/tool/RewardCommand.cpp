@@ -1,15 +1,13 @@
 #include "app/tool/RewardCommand.h"
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "platform/core/FileSystem.h"
@@ -30,63 +28,8 @@ struct RewardArgs {
     RewardRateModifiers modifiers;
 };
 
-template <class T>
-std::optional<T> ParseNumber(std::string_view text) {
-    T value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-int Usage(std::string_view problem) {
-    std::fprintf(stderr, "sixdice-tool reward: %.*s\nusage: sixdice-tool reward %s\n",
-                 static_cast<int>(problem.size()), problem.data(), REWARD_USAGE);
-    return EXIT_USAGE;
-}
-
-std::optional<RewardArgs> ParseArgs(CommandArgs args, std::string& problem) {
-    RewardArgs parsed;
-    std::optional<std::uint64_t> seed;
-    std::optional<int> rolls;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string_view flag = args[i];
-        if (flag == "--owned") {
-            while (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
-                parsed.owned.emplace_back(args[++i]);
-            }
-            continue;
-        }
-        const std::string_view value = i + 1 < args.size() ? args[++i] : std::string_view();
-        bool valid = false;
-        if (flag == "--seed") {
-            seed = ParseNumber<std::uint64_t>(value);
-            valid = seed.has_value();
-        } else if (flag == "--rolls") {
-            rolls = ParseNumber<int>(value);
-            valid = rolls.has_value() && *rolls >= 0;
-        } else if (flag == "--global" || flag == "--rarity") {
-            const std::optional<int> modifier = ParseNumber<int>(value);
-            (flag == "--global" ? parsed.modifiers.global : parsed.modifiers.rarity) = modifier.value_or(0);
-            valid = modifier.has_value();
-        } else {
-            problem = "unknown argument " + std::string(flag);
-            return std::nullopt;
-        }
-        if (!valid) {
-            problem = std::string(flag) + " needs a whole number, not \"" + std::string(value) + "\"";
-            return std::nullopt;
-        }
-    }
-    if (!seed || !rolls) {
-        problem = "--seed and --rolls are required";
-        return std::nullopt;
-    }
-    parsed.seed = *seed;
-    parsed.rolls = *rolls;
-    return parsed;
-}
+// Ten million rolls take seconds; more is a typo.
+constexpr int MAX_ROLLS = 10000000;
 
 // A data folder of its own, removed when done, so the player's real collection is never touched.
 class ThrowAwayFolder {
@@ -111,18 +54,12 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace
-
-int RunReward(CommandArgs args) {
-    std::string problem;
-    const std::optional<RewardArgs> parsed = ParseArgs(args, problem);
-    if (!parsed) {
-        return Usage(problem);
-    }
+int RunReward(const RewardArgs& args) {
     const std::unique_ptr<DiceCollection> catalogue = DiceCollection::LoadAuthored();
-    for (const std::string& id : parsed->owned) {
+    for (const std::string& id : args.owned) {
         if (!catalogue->HasDieById(id)) {
-            return Usage("no die with id " + id + " in the catalogue");
+            std::fprintf(stderr, "sixdice-tool reward: no die with id %s in the catalogue\n", id.c_str());
+            return EXIT_USAGE;
         }
     }
     ThrowAwayFolder folder;
@@ -133,10 +70,10 @@ int RunReward(CommandArgs args) {
     NullAnalyticsSink analyticsSink;
     AnalyticsService analytics(analyticsSink);
     PlayerDataInterface playerData(*catalogue, analytics, FileSystem::Disk(), folder.Path());
-    Random random(parsed->seed);
+    Random random(args.seed);
     GameRewardsManager rewards(playerData, *catalogue, random);
     rewards.LoadAuthoredValues();
-    for (const std::string& id : parsed->owned) {
+    for (const std::string& id : args.owned) {
         playerData.AddDieToPlayer(catalogue->GetDieById(id));
     }
 
@@ -144,8 +81,8 @@ int RunReward(CommandArgs args) {
                                                   {CollectibleRarityType::Rare, 0},
                                                   {CollectibleRarityType::Epic, 0}};
     int drops = 0;
-    for (int roll = 0; roll < parsed->rolls; ++roll) {
-        if (const CollectibleDie* die = rewards.RollForPlayerReward(parsed->modifiers)) {
+    for (int roll = 0; roll < args.rolls; ++roll) {
+        if (const CollectibleDie* die = rewards.RollForPlayerReward(args.modifiers)) {
             ++drops;
             ++byRarity[die->rarity->type];
         }
@@ -156,11 +93,25 @@ int RunReward(CommandArgs args) {
         counts[std::string(CollectibleRarityTypeName(type))] = count;
     }
     nlohmann::ordered_json out;
-    out["rolls"] = parsed->rolls;
+    out["rolls"] = args.rolls;
     out["drops"] = drops;
     out["byRarity"] = std::move(counts);
     std::printf("%s\n", out.dump().c_str());
     return EXIT_OK;
+}
+
+}  // namespace
+
+CommandRunner AddRewardCommand(CLI::App& command) {
+    auto args = std::make_shared<RewardArgs>();
+    command.add_option("--seed", args->seed, "the seed of the rolls")->required();
+    command.add_option("--rolls", args->rolls, "how many games' reward rolls")
+        ->required()
+        ->check(CLI::Range(0, MAX_ROLLS));
+    command.add_option("--owned", args->owned, "dice the player already owns, by id");
+    command.add_option("--global", args->modifiers.global, "the global reward-rate modifier");
+    command.add_option("--rarity", args->modifiers.rarity, "the rarity reward-rate modifier");
+    return [args] { return RunReward(*args); };
 }
 
 }  // namespace sixdice::tool

@@ -6,7 +6,6 @@ namespace sixdice::tool {
 
 // reward --seed S --rolls N [--owned ID...] [--global G] [--rarity R]: runs the real reward roll N
 // times on a throw-away data folder and prints how many dice dropped, by rarity.
-int RunReward(CommandArgs args);
-inline constexpr const char* REWARD_USAGE = "--seed S --rolls N [--owned ID...] [--global G] [--rarity R]";
+CommandRunner AddRewardCommand(CLI::App& command);
 
 }  // namespace sixdice::tool

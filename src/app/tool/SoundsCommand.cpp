@@ -1,8 +1,10 @@
 #include "app/tool/SoundsCommand.h"
 
-#include <charconv>
+#include "app/common/CommandLine.h"
+
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -13,15 +15,9 @@
 
 namespace sixdice::tool {
 
-int RunSounds(CommandArgs args) {
-    std::uint64_t seed = 0;
-    if (args.empty() || args.size() > 2 ||
-        (args.size() == 2 &&
-         std::from_chars(args[1].data(), args[1].data() + args[1].size(), seed).ec != std::errc())) {
-        std::fprintf(stderr, "usage: sixdice-tool sounds DIR [SEED]\n");
-        return EXIT_USAGE;
-    }
-    const std::filesystem::path directory(args[0]);
+namespace {
+
+int RunSounds(const std::filesystem::path& directory, std::uint64_t seed) {
     FileSystem& disk = FileSystem::Disk();
     if (!disk.CreateDirectories(directory)) {
         std::fprintf(stderr, "sounds: cannot create %s\n", directory.c_str());
@@ -36,6 +32,16 @@ int RunSounds(CommandArgs args) {
     }
     std::printf("%s\n", nlohmann::json{{"seed", seed}, {"clips", written}}.dump().c_str());
     return EXIT_OK;
+}
+
+}  // namespace
+
+CommandRunner AddSoundsCommand(CLI::App& command) {
+    auto directory = std::make_shared<std::string>();
+    auto seed = std::make_shared<std::uint64_t>(0);
+    command.add_option("DIR", *directory, "where the WAV files go")->required()->check(NON_EMPTY);
+    command.add_option("SEED", *seed, "the seed of the synthesis");
+    return [directory, seed] { return RunSounds(*directory, *seed); };
 }
 
 }  // namespace sixdice::tool

@@ -5,6 +5,6 @@
 namespace sixdice::tool {
 
 // sounds DIR [SEED]: writes every synthesised clip as DIR/<name>.wav, to listen to them.
-int RunSounds(CommandArgs args);
+CommandRunner AddSoundsCommand(CLI::App& command);
 
 }  // namespace sixdice::tool

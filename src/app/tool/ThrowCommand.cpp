@@ -1,10 +1,10 @@
 #include "app/tool/ThrowCommand.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,21 +17,7 @@ namespace sixdice::tool {
 
 namespace {
 
-constexpr int EXIT_FAILED = 1;
 constexpr int MAX_THROWS = 1000000;
-
-template <class T>
-bool ParseNumber(std::string_view text, T& out) {
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
-}
-
-int Usage() {
-    std::fprintf(stderr, "usage: sixdice-tool throw --throws N --seed S [--dice K]  (N 1..%d, K 1..6)\n",
-                 MAX_THROWS);
-    return EXIT_USAGE;
-}
 
 double Percentile(std::vector<double> values, double share) {
     if (values.empty()) {
@@ -47,50 +33,21 @@ double Round3(double value) {
     return std::round(value * 1000.0) / 1000.0;
 }
 
-}  // namespace
-
-int RunThrow(CommandArgs args) {
+struct ThrowArgs {
     int throws = 0;
     int dice = 6;
     std::uint64_t seed = 0;
-    bool haveThrows = false;
-    bool haveSeed = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string_view flag = args[i];
-        if (i + 1 >= args.size()) {
-            return Usage();
-        }
-        const std::string_view value = args[++i];
-        if (flag == "--throws") {
-            haveThrows = ParseNumber(value, throws) && throws >= 1 && throws <= MAX_THROWS;
-            if (!haveThrows) {
-                return Usage();
-            }
-        } else if (flag == "--seed") {
-            haveSeed = ParseNumber(value, seed);
-            if (!haveSeed) {
-                return Usage();
-            }
-        } else if (flag == "--dice") {
-            if (!ParseNumber(value, dice) || dice < 1 || dice > 6) {
-                return Usage();
-            }
-        } else {
-            return Usage();
-        }
-    }
-    if (!haveThrows || !haveSeed) {
-        return Usage();
-    }
+};
 
+int RunThrow(const ThrowArgs& args) {
     const std::optional<TableData> data = TableData::Load();
     if (!data) {
         std::fprintf(stderr, "throw: the authored table could not be loaded\n");
         return EXIT_FAILED;
     }
     const std::clock_t cpuStart = std::clock();
-    TableSimulation simulation(*data, seed);
-    const ThrowStatistics stats = simulation.RunThrows(0, throws, dice);
+    TableSimulation simulation(*data, args.seed);
+    const ThrowStatistics stats = simulation.RunThrows(0, args.throws, args.dice);
     const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
 
     nlohmann::ordered_json out;
@@ -111,6 +68,18 @@ int RunThrow(CommandArgs args) {
         return EXIT_FAILED;
     }
     return EXIT_OK;
+}
+
+}  // namespace
+
+CommandRunner AddThrowCommand(CLI::App& command) {
+    auto args = std::make_shared<ThrowArgs>();
+    command.add_option("--throws", args->throws, "how many throws")
+        ->required()
+        ->check(CLI::Range(1, MAX_THROWS));
+    command.add_option("--seed", args->seed, "the seed of the throws")->required();
+    command.add_option("--dice", args->dice, "dice per throw")->check(CLI::Range(1, 6));
+    return [args] { return RunThrow(*args); };
 }
 
 }  // namespace sixdice::tool

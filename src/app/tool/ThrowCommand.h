@@ -5,6 +5,6 @@
 namespace sixdice::tool {
 
 // throw --throws N --seed S [--dice K]: throws K dice of one side N times on the authored table.
-int RunThrow(CommandArgs args);
+CommandRunner AddThrowCommand(CLI::App& command);
 
 }  // namespace sixdice::tool

@@ -1,7 +1,8 @@
-#include <cstdio>
-#include <string_view>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "app/common/CommandLine.h"
 #include "app/tool/RewardCommand.h"
 #include "app/tool/RulesCommands.h"
 #include "app/tool/SoundsCommand.h"
@@ -14,51 +15,51 @@ namespace sixdice::tool {
 namespace {
 
 struct Command {
-    std::string_view name;
-    std::string_view usage;
-    int (*run)(CommandArgs);
+    const char* name;
+    const char* description;
+    CommandRunner (*add)(CLI::App&);
 };
 
 constexpr Command COMMANDS[] = {
-    {"score", "V1 ... V6", &RunScore},
-    {"ai", "--points-to-start N --winning-score N --banked N --turn N [--seed N] V1 ... V6", &RunAi},
-    {"komi", "WINNING_SCORE", &RunKomi},
-    {"sounds", "DIR [SEED]", &RunSounds},
-    {"reward", REWARD_USAGE, &RunReward},
-    {"throw", "--throws N --seed S [--dice K]", &RunThrow},
+    {"score", "the scoring engine's sets for up to six faces", &AddScoreCommand},
+    {"ai", "what the basic computer opponent does with a throw", &AddAiCommand},
+    {"expert", "what the expert computer opponent does with a throw, and its chance to win",
+     &AddExpertCommand},
+    {"expert-table", "solves the expert's table for a rule set and keeps it in the data folder",
+     &AddExpertTableCommand},
+    {"komi", "the head start of a custom game to a winning score", &AddKomiCommand},
+    {"sounds", "writes every synthesised clip as a WAV file", &AddSoundsCommand},
+    {"reward", "runs the real reward roll many times and counts the drops", &AddRewardCommand},
+    {"throw", "throws dice on the authored table and reports faces and settle times", &AddThrowCommand},
 };
-
-void PrintUsage() {
-    std::fprintf(stderr, "usage: sixdice-tool [--data-dir DIR] <command> [arguments]\ncommands:\n");
-    for (const Command& command : COMMANDS) {
-        std::fprintf(stderr, "  %.*s %.*s\n", static_cast<int>(command.name.size()), command.name.data(),
-                     static_cast<int>(command.usage.size()), command.usage.data());
-    }
-}
 
 }  // namespace
 }  // namespace sixdice::tool
 
 int main(int argc, char** argv) {
+    using namespace sixdice;
     using namespace sixdice::tool;
-    sixdice::Log::SetMinimumLevel(sixdice::LogLevel::Warning);
-    std::vector<std::string_view> words(argv + 1, argv + argc);
-    // Commands that keep files keep them in the data folder; none of today's keeps any.
-    if (words.size() >= 2 && words[0] == "--data-dir" && !words[1].empty()) {
-        sixdice::DataFolder::SetOverride(std::string(words[1]));
-        words.erase(words.begin(), words.begin() + 2);
-    }
-    if (words.empty()) {
-        PrintUsage();
-        return EXIT_USAGE;
-    }
-    const std::string_view name = words[0];
-    const std::vector<std::string_view> args(words.begin() + 1, words.end());
+    Log::SetMinimumLevel(LogLevel::Warning);
+    CLI::App app("Entry points into the rules, the table and progression; each prints one JSON object.",
+                 "sixdice-tool");
+    std::string dataDir;
+    app.add_option("--data-dir", dataDir, "where commands that keep files keep them")->check(NON_EMPTY);
+    app.require_subcommand(1);
+    std::vector<std::pair<CLI::App*, CommandRunner>> commands;
     for (const Command& command : COMMANDS) {
-        if (command.name == name) {
-            return command.run(CommandArgs(args));
+        CLI::App* sub = app.add_subcommand(command.name, command.description);
+        commands.emplace_back(sub, command.add(*sub));
+    }
+    if (const std::optional<int> exit = ParseMainCommandLine(app, argc, argv)) {
+        return *exit;
+    }
+    if (!dataDir.empty()) {
+        DataFolder::SetOverride(dataDir);
+    }
+    for (const auto& [sub, run] : commands) {
+        if (sub->parsed()) {
+            return run();
         }
     }
-    PrintUsage();
     return EXIT_USAGE;
 }

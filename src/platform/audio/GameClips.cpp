@@ -374,6 +374,11 @@ const std::vector<AudioClipPtr>& GameClips::Variants(std::string_view family) co
     return NONE;
 }
 
+AudioClipPtr GameClips::FirstVariant(std::string_view family) const {
+    const std::vector<AudioClipPtr>& variants = Variants(family);
+    return variants.empty() ? nullptr : variants.front();
+}
+
 std::vector<AudioClipPtr> GameClips::AllClips() const {
     std::vector<AudioClipPtr> all;
     for (const ClipFamily& f : families_) {

@@ -63,6 +63,8 @@ public:
 
     // The variants of a family; empty with a logged error for a name that is not one.
     const std::vector<AudioClipPtr>& Variants(std::string_view family) const;
+    // For a sound that is always played the same: null, with the error logged, for an unknown name.
+    AudioClipPtr FirstVariant(std::string_view family) const;
     const std::vector<ClipFamily>& Families() const { return families_; }
     std::vector<AudioClipPtr> AllClips() const;
 

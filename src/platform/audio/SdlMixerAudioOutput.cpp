@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/audio/AlsaMessages.h"
 #include "platform/core/Log.h"
 
 namespace sixdice {
@@ -35,6 +36,7 @@ std::unique_ptr<AudioOutput> SdlMixerAudioOutput::Open(const Settings& settings)
     if (OutputOpen()) {
         return Silent("a sound output is already open");
     }
+    SilenceAlsaLibraryMessages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return Silent(std::string("no audio device (") + SDL_GetError() + ")");
     }

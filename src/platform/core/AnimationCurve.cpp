@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
+
+#include "platform/core/AuthoredNumber.h"
 
 namespace sixdice {
 
@@ -67,10 +70,17 @@ bool AnimationCurve::FromJson(const nlohmann::json& json, AnimationCurve& out) {
             return false;
         }
         Keyframe key;
-        key.time = k["time"].get<float>();
-        key.value = k["value"].get<float>();
-        key.inTangent = k.value("inTangent", 0.0f);
-        key.outTangent = k.value("outTangent", 0.0f);
+        try {
+            constexpr double LIMIT = std::numeric_limits<float>::max();
+            key.time = AuthoredFloat(k["time"], "time", -LIMIT, LIMIT);
+            key.value = AuthoredFloat(k["value"], "value", -LIMIT, LIMIT);
+            key.inTangent =
+                k.contains("inTangent") ? AuthoredFloat(k["inTangent"], "inTangent", -LIMIT, LIMIT) : 0.0f;
+            key.outTangent =
+                k.contains("outTangent") ? AuthoredFloat(k["outTangent"], "outTangent", -LIMIT, LIMIT) : 0.0f;
+        } catch (const AuthoredNumberError&) {
+            return false;
+        }
         keys.push_back(key);
     }
     out = AnimationCurve(std::move(keys));

@@ -1,63 +1,128 @@
 #include "platform/core/FileSystem.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <random>
 #include <system_error>
 
 #include "platform/core/Log.h"
 
 namespace sixdice {
 
-std::optional<std::string> FileSystem::ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
+namespace {
+// Closes the descriptor on every way out and keeps errno as the failure left it.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            const int saved = errno;
+            ::close(fd_);
+            errno = saved;
+        }
     }
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    if (in.bad()) {
-        return std::nullopt;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
     }
-    return contents.str();
+
+private:
+    int fd_;
+};
+
+// Where a write to `path` must land: the target of a symlink (of a chain of them), else the path.
+std::filesystem::path WriteTarget(const std::filesystem::path& path) {
+    std::filesystem::path target = path;
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(target, ec); ++hops) {
+        const std::filesystem::path link = std::filesystem::read_symlink(target, ec);
+        if (ec) {
+            break;
+        }
+        target = link.is_absolute() ? link : target.parent_path() / link;
+    }
+    return target;
+}
+}  // namespace
+
+std::string SystemReason() {
+    return std::strerror(errno);
 }
 
-bool FileSystem::WriteFileDurable(const std::filesystem::path& path, std::string_view contents) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return false;
+std::optional<std::string> FileSystem::ReadFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        return std::nullopt;
     }
-    size_t written = 0;
-    while (written < contents.size()) {
-        const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) {
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return std::nullopt;
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+        errno = EFBIG;
+        return std::nullopt;
+    }
+    std::string contents;
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), chunk, sizeof chunk);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) {
+            return contents;
+        }
+        contents.append(chunk, static_cast<size_t>(n));
+        if (contents.size() > maxBytes) {
+            errno = EFBIG;
+            return std::nullopt;
+        }
+    }
+}
+
+bool FileSystem::WriteFileDurable(const std::filesystem::path& path, std::string_view contents) {
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (fd.Get() < 0) {
+        return false;
+    }
+    size_t written = 0;
+    while (written < contents.size()) {
+        const ssize_t n = ::write(fd.Get(), contents.data() + written, contents.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
             return false;
         }
         written += static_cast<size_t>(n);
     }
-    const bool synced = ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    return synced && closed;
+    if (::fsync(fd.Get()) != 0) {
+        return false;
+    }
+    return fd.Close();
 }
 
 bool FileSystem::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
-    std::error_code ec;
-    std::filesystem::rename(from, to, ec);
-    return !ec;
+    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool FileSystem::Remove(const std::filesystem::path& path) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    return !ec;
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
 bool FileSystem::Exists(const std::filesystem::path& path) {
@@ -68,7 +133,11 @@ bool FileSystem::Exists(const std::filesystem::path& path) {
 bool FileSystem::CreateDirectories(const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
-    return !ec || std::filesystem::is_directory(path, ec);
+    if (!ec || std::filesystem::is_directory(path)) {
+        return true;
+    }
+    errno = ec.value();
+    return false;
 }
 
 FileSystem& FileSystem::Disk() {
@@ -77,19 +146,35 @@ FileSystem& FileSystem::Disk() {
 }
 
 bool WriteFileAtomic(FileSystem& fs, const std::filesystem::path& path, std::string_view contents) {
-    if (path.has_parent_path() && !fs.CreateDirectories(path.parent_path())) {
-        Log::Error("Could not create the folder of " + path.string());
+    const std::filesystem::path target = WriteTarget(path);
+    if (target.has_parent_path() && !fs.CreateDirectories(target.parent_path())) {
+        Log::Error("Could not create the folder of " + target.string() + ": " + SystemReason());
         return false;
     }
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    if (!fs.WriteFileDurable(temp, contents)) {
-        Log::Error("Could not write " + temp.string());
-        fs.Remove(temp);
+    // A name of its own for every write: two processes saving at once never share a temporary file,
+    // and one planted under a guessable name is never opened.
+    static std::mt19937_64 names{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
+    std::filesystem::path temp;
+    bool written = false;
+    for (int attempt = 0; attempt < 8 && !written; ++attempt) {
+        temp = target;
+        temp += ".tmp-" + std::to_string(names() & 0xffffffffffffULL);
+        written = fs.WriteFileDurable(temp, contents);
+        if (!written && errno != EEXIST) {
+            break;
+        }
+    }
+    if (!written) {
+        const int failure = errno;
+        Log::Error("Could not write " + temp.string() + ": " + std::strerror(failure));
+        if (failure != EEXIST) {
+            fs.Remove(temp);
+        }
         return false;
     }
-    if (!fs.Rename(temp, path)) {
-        Log::Error("Could not replace " + path.string());
+    if (!fs.Rename(temp, target)) {
+        const std::string reason = SystemReason();
+        Log::Error("Could not replace " + target.string() + ": " + reason);
         fs.Remove(temp);
         return false;
     }

@@ -1,5 +1,8 @@
 #include "platform/core/PrefsStore.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -9,6 +12,8 @@
 namespace sixdice {
 
 namespace {
+constexpr auto REPLACE_BAD_UTF8 = nlohmann::json::error_handler_t::replace;
+
 PrefsStore*& DefaultSlot() {
     static PrefsStore* store = nullptr;
     return store;
@@ -44,20 +49,30 @@ void PrefsStore::Load() {
         return;
     }
     for (const auto& [key, value] : json.items()) {
-        if (value.is_number_integer()) {
+        if (value.is_number_unsigned()) {
+            const auto v = value.get<std::uint64_t>();
+            if (v <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+                values_[key] = static_cast<int>(v);
+                continue;
+            }
+        } else if (value.is_number_integer()) {
             const auto v = value.get<std::int64_t>();
             if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
                 values_[key] = static_cast<int>(v);
                 continue;
             }
         } else if (value.is_number_float()) {
-            values_[key] = value.get<float>();
-            continue;
+            const auto v = value.get<double>();
+            if (std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max()) {
+                values_[key] = static_cast<float>(v);
+                continue;
+            }
         } else if (value.is_string()) {
             values_[key] = value.get<std::string>();
             continue;
         }
-        Log::Warning("Preference \"" + key + "\" has a value of the wrong kind; ignored");
+        Log::Warning("Preference \"" + key + "\" has a value of no kind the game reads; kept as it is");
+        keptAsRead_[key] = value.dump();
     }
 }
 
@@ -92,43 +107,68 @@ std::string PrefsStore::GetString(std::string_view key, std::string_view default
 }
 
 void PrefsStore::SetInt(std::string_view key, int value) {
-    values_.insert_or_assign(std::string(key), value);
-    dirty_ = true;
+    Store(key, value);
 }
 
 void PrefsStore::SetFloat(std::string_view key, float value) {
-    values_.insert_or_assign(std::string(key), value);
-    dirty_ = true;
+    if (!std::isfinite(value)) {
+        Log::Warning("Preference \"" + std::string(key) + "\" was not set: " + std::to_string(value) +
+                     " is not a finite number");
+        return;
+    }
+    Store(key, value);
 }
 
 void PrefsStore::SetString(std::string_view key, std::string_view value) {
-    values_.insert_or_assign(std::string(key), std::string(value));
+    // The file is UTF-8; bad bytes become U+FFFD now, so what is read back is what is saved.
+    const std::string quoted = nlohmann::json(std::string(value)).dump(-1, ' ', false, REPLACE_BAD_UTF8);
+    std::string text = nlohmann::json::parse(quoted).get<std::string>();
+    if (text != value) {
+        Log::Warning("Preference \"" + std::string(key) +
+                     "\" is not UTF-8 text; its bad bytes were replaced");
+    }
+    Store(key, std::move(text));
+}
+
+void PrefsStore::Store(std::string_view key, Value value) {
+    if (const auto kept = keptAsRead_.find(key); kept != keptAsRead_.end()) {
+        keptAsRead_.erase(kept);
+    }
+    values_.insert_or_assign(std::string(key), std::move(value));
     dirty_ = true;
 }
 
 bool PrefsStore::HasKey(std::string_view key) const {
-    return values_.find(key) != values_.end();
+    return values_.find(key) != values_.end() || keptAsRead_.find(key) != keptAsRead_.end();
 }
 
 void PrefsStore::DeleteKey(std::string_view key) {
-    const auto it = values_.find(key);
-    if (it != values_.end()) {
+    if (const auto it = values_.find(key); it != values_.end()) {
         values_.erase(it);
+        dirty_ = true;
+    }
+    if (const auto it = keptAsRead_.find(key); it != keptAsRead_.end()) {
+        keptAsRead_.erase(it);
         dirty_ = true;
     }
 }
 
 void PrefsStore::DeleteAll() {
     values_.clear();
+    keptAsRead_.clear();
     dirty_ = true;
 }
 
 bool PrefsStore::Flush() {
     nlohmann::json json = nlohmann::json::object();
+    for (const auto& [key, text] : keptAsRead_) {
+        json[key] = nlohmann::json::parse(text);
+    }
     for (const auto& [key, value] : values_) {
         std::visit([&, k = key](const auto& v) { json[k] = v; }, value);
     }
-    if (!WriteFileAtomic(fs_, file_, json.dump())) {
+    // Keys are the callers' text too.
+    if (!WriteFileAtomic(fs_, file_, json.dump(-1, ' ', false, REPLACE_BAD_UTF8))) {
         Log::Error("Preferences were not saved");
         return false;
     }

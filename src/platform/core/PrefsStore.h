@@ -12,7 +12,10 @@ namespace sixdice {
 
 // Persistent preferences: integers, floats and strings under dotted keys, kept in one JSON file.
 // Changes stay in memory until Flush(); a store that cannot be read starts empty, keeps the bad file
-// as "<name>.corrupt" and never stops the game.
+// as "<name>.corrupt" and never stops the game. A value in the file that fits none of the three kinds
+// (a number too big, a list) reads as absent but is written back unchanged. Nothing stored ends the
+// game: text that is not UTF-8 is stored with its bad bytes replaced, and a float that is not finite
+// is refused.
 class PrefsStore {
 public:
     static constexpr std::string_view FILE_NAME = "prefs.json";
@@ -42,10 +45,13 @@ private:
     using Value = std::variant<int, float, std::string>;
 
     void Load();
+    void Store(std::string_view key, Value value);
 
     FileSystem& fs_;
     std::filesystem::path file_;
     std::map<std::string, Value, std::less<>> values_;
+    // Values of no kind of ours, as JSON text, written back as they were read.
+    std::map<std::string, std::string, std::less<>> keptAsRead_;
     bool dirty_ = false;
 };
 

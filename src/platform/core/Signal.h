@@ -18,6 +18,15 @@ class Signal {
 public:
     using Listener = std::function<void(Args...)>;
 
+    Signal() = default;
+    // A copy holds the same listeners but lives on its own: subscriptions stay tied to their original.
+    Signal(const Signal& other) : entries_(other.entries_), lastId_(other.lastId_) {}
+    Signal& operator=(const Signal& other) {
+        entries_ = other.entries_;
+        lastId_ = other.lastId_;
+        return *this;
+    }
+
     ListenerId AddListener(Listener listener) {
         const ListenerId id = ++lastId_;
         entries_.push_back(std::make_shared<Entry>(Entry{id, std::move(listener), false}));
@@ -53,6 +62,9 @@ public:
 
     size_t ListenerCount() const { return entries_.size(); }
 
+    // Expires when the signal goes away, so a subscription that outlives it can tell.
+    std::weak_ptr<const void> Lifetime() const { return lifetime_; }
+
 private:
     struct Entry {
         ListenerId id;
@@ -61,18 +73,24 @@ private:
     };
     std::vector<std::shared_ptr<Entry>> entries_;
     ListenerId lastId_ = 0;
+    std::shared_ptr<const void> lifetime_ = std::make_shared<char>(0);
 };
 
 // A Signal whose one argument may be a value of any type.
 using ObjectSignal = Signal<const std::any&>;
 
 // Removes its listener when it goes away; lets a component tie a subscription to its own lifetime.
+// The signal may go first (an entity destroyed by the session): then there is nothing to remove.
 class ScopedListener {
 public:
     ScopedListener() = default;
     template <class... Args>
     ScopedListener(Signal<Args...>& signal, typename Signal<Args...>::Listener listener)
-        : remove_([&signal, id = signal.AddListener(std::move(listener))] { signal.RemoveListener(id); }) {}
+        : remove_([&signal, alive = signal.Lifetime(), id = signal.AddListener(std::move(listener))] {
+              if (!alive.expired()) {
+                  signal.RemoveListener(id);
+              }
+          }) {}
     ScopedListener(ScopedListener&& other) noexcept : remove_(std::exchange(other.remove_, nullptr)) {}
     ScopedListener& operator=(ScopedListener&& other) noexcept {
         if (this != &other) {

@@ -69,6 +69,28 @@ std::optional<ui2d::PointerEvent> SdlPointerEvents::Translate(const SDL_Event& e
     }
 }
 
+void SdlPointerEvents::PushAsMouse(const ui2d::PointerEvent& event, Vec2 windowSize, Vec2 drawableSize) {
+    const Vec2 scale(drawableSize.x > 0.0f ? windowSize.x / drawableSize.x : 1.0f,
+                     drawableSize.y > 0.0f ? windowSize.y / drawableSize.y : 1.0f);
+    const int x = static_cast<int>(event.position.x * scale.x);
+    const int y = static_cast<int>(event.position.y * scale.y);
+    SDL_Event e{};
+    using Type = ui2d::PointerEvent::Type;
+    if (event.type == Type::Move) {
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.type = event.type == Type::Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = event.type == Type::Down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+}
+
 char SdlPointerEvents::KeyPressed(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN || event.key.repeat != 0) {
         return 0;

@@ -18,6 +18,9 @@ namespace sixdice::input {
 class SdlPointerEvents {
 public:
     std::optional<ui2d::PointerEvent> Translate(const SDL_Event& event, Vec2 windowSize, Vec2 drawableSize);
+    // Puts a primary-pointer event (drawable pixels) on SDL's queue as the mouse's left button, so it
+    // comes back through the window's events like a person's click.
+    static void PushAsMouse(const ui2d::PointerEvent& event, Vec2 windowSize, Vec2 drawableSize);
     // The character of a letter or digit key pressed (not a held key's repeats); 0 for anything else.
     static char KeyPressed(const SDL_Event& event);
 

@@ -2,6 +2,8 @@
 
 #include <enet/enet.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -12,6 +14,14 @@ namespace sixdice {
 namespace {
 
 constexpr std::size_t CHANNEL_COUNT = 2;
+// Socket errors in one Poll after which it gives up until the next frame.
+constexpr int MAX_ERRORS_PER_POLL = 64;
+
+bool HandshakeUnderWay(const ENetPeer& peer) {
+    return peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+           peer.state == ENET_PEER_STATE_CONNECTION_PENDING ||
+           peer.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
+}
 
 // ENet wants one initialisation per process before any host exists.
 bool EnetReady() {
@@ -59,7 +69,8 @@ bool EnetTransport::Listen(const std::string&, std::uint16_t port, std::uint32_t
         return false;
     }
     const std::size_t peerCount =
-        std::clamp<std::size_t>(maxPeers, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);  // ENet's own ceiling
+        std::clamp<std::size_t>(std::size_t{maxPeers} + settings_.spareHandshakeSlots, 1,
+                                ENET_PROTOCOL_MAXIMUM_PEER_ID);  // ENet's ceiling
     host_ = enet_host_create(&address, peerCount, CHANNEL_COUNT, 0, 0);
     if (host_ == nullptr) {
         Log::Error("Cannot listen on UDP port " + std::to_string(port) +
@@ -151,13 +162,78 @@ void EnetTransport::Disconnect(PeerId peer) {
     localEvents_.push_back({TransportEvent::Kind::Disconnected, peer, Channel::Reliable, {}});
 }
 
+void EnetTransport::DropHalfOpenPeers() {
+    const std::uint32_t now = enet_time_get();
+    for (std::size_t i = 0; i < host_->peerCount; ++i) {
+        ENetPeer& peer = host_->peers[i];
+        // Our own connect (a client's) has its own time-out and is adopted from the start.
+        if (peer.data != nullptr || !HandshakeUnderWay(peer)) {
+            handshakes_.erase(&peer);
+            continue;
+        }
+        Handshake& handshake = handshakes_[&peer];
+        if (handshake.connectId != peer.connectID || handshake.sinceMs == 0) {
+            handshake = {peer.connectID, now == 0 ? 1 : now};
+            continue;
+        }
+        if (now - handshake.sinceMs >= settings_.handshakeTimeoutMs) {
+            Log::Info("Dropped a connection from " + Describe(peer.address) +
+                      " that did not finish its handshake");
+            enet_peer_reset(&peer);
+            handshakes_.erase(&peer);
+        }
+    }
+}
+
+void EnetTransport::DiscardOversizedDatagrams() {
+    std::uint32_t dropped = 0;
+    std::uint8_t probe = 0;
+    for (;;) {
+        const ssize_t size = ::recv(host_->socket, &probe, sizeof probe, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+        if (size <= static_cast<ssize_t>(ENET_PROTOCOL_MAXIMUM_MTU)) {
+            break;
+        }
+        if (::recv(host_->socket, &probe, sizeof probe, MSG_DONTWAIT) < 0) {
+            break;
+        }
+        ++dropped;
+    }
+    CountUnreadable(dropped);
+}
+
+void EnetTransport::CountUnreadable(std::uint32_t count) {
+    unreadable_ += count;
+    if (unreadable_ == 0) {
+        return;
+    }
+    const std::uint32_t now = enet_time_get();
+    if (warnedUnreadable_ && now - lastUnreadableWarningMs_ < settings_.unreadableWarningIntervalMs) {
+        return;
+    }
+    Log::Warning("Ignored " + std::to_string(unreadable_) +
+                 " datagrams that ENet cannot read (larger than it takes, or broken)");
+    unreadable_ = 0;
+    lastUnreadableWarningMs_ = now;
+    warnedUnreadable_ = true;
+}
+
 bool EnetTransport::Poll(TransportEvent& event) {
+    if (host_ != nullptr && localEvents_.empty()) {
+        DropHalfOpenPeers();
+        DiscardOversizedDatagrams();
+    }
+    int errors = 0;
     while (localEvents_.empty() && host_ != nullptr) {
         ENetEvent enetEvent{};
         const int result = enet_host_service(host_, &enetEvent, 0);
         if (result < 0) {
-            Log::Error("ENet failed to service its socket; the session will time out if this persists");
-            return false;
+            // One unreadable datagram costs only itself; the rest of the frame's traffic is still read.
+            CountUnreadable(1);
+            if (++errors >= MAX_ERRORS_PER_POLL) {
+                return false;
+            }
+            DiscardOversizedDatagrams();
+            continue;
         }
         if (result == 0) {
             return false;
@@ -220,6 +296,7 @@ void EnetTransport::Shutdown() {
         enet_peer_disconnect_now(peer, 0);
     }
     peers_.clear();
+    handshakes_.clear();
     localEvents_.clear();
     enet_host_destroy(host_);
     host_ = nullptr;

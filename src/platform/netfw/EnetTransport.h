@@ -30,6 +30,13 @@ struct EnetSettings {
     std::uint32_t pingIntervalMs = 500;
     // Larger packets from a peer are refused by ENet before they cost memory.
     std::size_t maximumPacketBytes = 1 << 20;
+    // A peer that has not finished ENet's connection handshake this long after it began is dropped:
+    // half-open connects (a flood of junk CONNECTs) must not hold the slots real players need.
+    std::uint32_t handshakeTimeoutMs = 2000;
+    // Peer slots a host keeps beyond its session's connections, for handshakes under way.
+    std::uint32_t spareHandshakeSlots = 16;
+    // At most one warning this often about datagrams ENet cannot read, with their count.
+    std::uint32_t unreadableWarningIntervalMs = 10000;
 };
 
 // A Transport over ENet: channel 0 reliable and ordered, channel 1 unreliable. A host listens on a
@@ -63,6 +70,10 @@ public:
 
 private:
     PeerId Adopt(_ENetPeer* peer);
+    void DropHalfOpenPeers();
+    // Datagrams larger than ENet reads: dropped here, so its servicing goes on.
+    void DiscardOversizedDatagrams();
+    void CountUnreadable(std::uint32_t count);
     PeerId IdOf(const _ENetPeer* peer) const;
     _ENetPeer* Find(PeerId peer) const;
     void Forget(PeerId peer);
@@ -70,6 +81,15 @@ private:
     EnetSettings settings_;
     _ENetHost* host_ = nullptr;
     std::map<PeerId, _ENetPeer*> peers_;
+    struct Handshake {
+        std::uint32_t connectId = 0;
+        std::uint32_t sinceMs = 0;
+    };
+    // Host peers whose handshake is under way, by ENet slot.
+    std::map<const _ENetPeer*, Handshake> handshakes_;
+    std::uint32_t unreadable_ = 0;
+    std::uint32_t lastUnreadableWarningMs_ = 0;
+    bool warnedUnreadable_ = false;
     std::deque<TransportEvent> localEvents_;
     PeerId lastPeer_ = 0;
 };

@@ -108,8 +108,9 @@ struct TouchCallback : btCollisionWorld::ContactResultCallback {
 };
 
 struct LayerRayCallback : btCollisionWorld::ClosestRayResultCallback {
-    LayerRayCallback(const btVector3& from, const btVector3& to, LayerMask mask, bool triggers)
-        : ClosestRayResultCallback(from, to), layerMask(mask), hitTriggers(triggers) {
+    LayerRayCallback(const btVector3& from, const btVector3& to, LayerMask mask, bool triggers,
+                     const RaycastFilter& filter)
+        : ClosestRayResultCallback(from, to), layerMask(mask), hitTriggers(triggers), accept(filter) {
         m_collisionFilterGroup = GROUP_QUERY;
         m_collisionFilterMask = -1;
     }
@@ -122,10 +123,12 @@ struct LayerRayCallback : btCollisionWorld::ClosestRayResultCallback {
         if (!hitTriggers && owner->ghost != nullptr) {
             return false;
         }
-        return (LayerBit(owner->collider->GetEntity().layer) & layerMask) != 0;
+        const Entity& entity = owner->collider->GetEntity();
+        return (LayerBit(entity.layer) & layerMask) != 0 && (!accept || accept(entity));
     }
     LayerMask layerMask;
     bool hitTriggers;
+    const RaycastFilter& accept;
 };
 
 // Trigger overlaps are tested after the step on our own terms, so the narrow phase skips them.
@@ -692,7 +695,8 @@ void PhysicsWorld::Step() {
 }
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                                LayerMask layerMask, bool hitTriggers) {
+                                                LayerMask layerMask, bool hitTriggers,
+                                                const RaycastFilter& accept) {
     const float length = glm::length(direction);
     if (length <= 0.0f || maxDistance <= 0.0f) {
         return std::nullopt;
@@ -702,7 +706,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& 
     const Vec3 unit = direction / length;
     const btVector3 from = ToBullet(origin);
     const btVector3 to = ToBullet(origin + unit * maxDistance);
-    LayerRayCallback callback(from, to, layerMask, hitTriggers);
+    LayerRayCallback callback(from, to, layerMask, hitTriggers, accept);
     impl_->world.rayTest(from, to, callback);
     if (!callback.hasHit()) {
         return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,6 +19,9 @@ inline constexpr LayerMask ALL_LAYERS = 0xffffffffu;
 inline constexpr LayerMask LayerBit(int layer) {
     return layer >= 0 && layer < 32 ? (1u << layer) : 0u;
 }
+
+// Which colliders a ray may meet at all; the others it passes through.
+using RaycastFilter = std::function<bool(const Entity&)>;
 
 struct RaycastHit {
     Entity* entity = nullptr;
@@ -63,9 +67,10 @@ public:
     double SimulatedSeconds() const { return static_cast<double>(stepCount_) * settings_.fixedStep; }
 
     // Nearest hit along the ray within maxDistance on the given layers (triggers included unless
-    // told otherwise).
+    // told otherwise), among the colliders `accept` takes when it is given.
     std::optional<RaycastHit> Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                      LayerMask layerMask = ALL_LAYERS, bool hitTriggers = true);
+                                      LayerMask layerMask = ALL_LAYERS, bool hitTriggers = true,
+                                      const RaycastFilter& accept = {});
 
 private:
     friend class BoxCollider;

@@ -6,6 +6,7 @@
 #include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"
+#include "platform/render/InterfaceModel.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/WorldText.h"
 
@@ -26,6 +27,7 @@ void RenderList::Collect(const Scene& scene) {
     light = nullptr;
     draws.clear();
     texts.clear();
+    interfaceDraws.clear();
     for (const auto& entity : scene.Entities()) {
         if (entity->IsDestroyed() || !entity->ActiveInHierarchy()) {
             continue;
@@ -35,10 +37,22 @@ void RenderList::Collect(const Scene& scene) {
             light = sun;
             lightDirection = glm::normalize(entity->Forward());
         }
+        const auto* renderer = entity->GetComponent<MeshRenderer>();
+        if (const auto* model = entity->GetComponent<InterfaceModel>();
+            model != nullptr && model->Enabled()) {
+            if (renderer != nullptr && renderer->Enabled() && renderer->mesh) {
+                InterfaceDrawCommand command{DrawCommand{}, model->windowRect};
+                command.draw.mesh = renderer->mesh;
+                command.draw.proxyMesh = renderer->proxyMesh ? renderer->proxyMesh : renderer->mesh;
+                command.draw.material = &renderer->material;
+                command.draw.model = Mat4(glm::mat3(entity->LocalToWorld()));
+                interfaceDraws.push_back(command);
+            }
+            continue;
+        }
         if (camera != nullptr && !camera->Draws(entity->layer)) {
             continue;
         }
-        const auto* renderer = entity->GetComponent<MeshRenderer>();
         const auto* text = entity->GetComponent<WorldText>();
         const bool drawMesh = renderer != nullptr && renderer->Enabled() && renderer->mesh;
         const bool drawText = text != nullptr && text->Enabled() && !text->text.empty();

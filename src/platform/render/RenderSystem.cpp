@@ -1,5 +1,6 @@
 #include "platform/render/RenderSystem.h"
 
+#include "platform/render/FrameFingerprint.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui2d/DrawList.h"
 
@@ -16,6 +17,17 @@ RenderSystem::~RenderSystem() {
 }
 
 void RenderSystem::Draw() {
+    if (maxSkipSeconds_ > 0.0) {
+        list_.Collect(scene_);
+        const std::uint64_t fingerprint = FrameFingerprint(list_, ui_, renderer_.ScreenSize());
+        const double now = scene_.Time().realTime;
+        if (lastFingerprint_ == fingerprint && now - lastDrawTime_ < maxSkipSeconds_) {
+            return;
+        }
+        lastFingerprint_ = fingerprint;
+        lastDrawTime_ = now;
+    }
+    ++framesDrawn_;
     renderer_.BeginFrame();
     renderer_.RenderScene(scene_);
     if (ui_ != nullptr) {

@@ -2,13 +2,52 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "platform/core/Log.h"
 
 namespace sixdice::render {
 
-std::unique_ptr<Window> Window::Create(const WindowConfig& config) {
+namespace {
+bool Named(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] != '\0';
+}
+}  // namespace
+
+std::string Window::NoDisplayReason() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (!Named("SDL_VIDEODRIVER") && !Named("DISPLAY") && !Named("WAYLAND_DISPLAY")) {
+        return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    }
+#endif
+    return {};
+}
+
+std::unique_ptr<Window> Window::Create(const WindowConfig& config, bool* noDisplay) {
+    if (noDisplay != nullptr) {
+        *noDisplay = false;
+    }
+    if (const std::string reason = NoDisplayReason(); !reason.empty()) {
+        Log::Error("Window: no display: " + reason);
+        if (noDisplay != nullptr) {
+            *noDisplay = true;
+        }
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::Error(std::string("Window: no video device: ") + SDL_GetError());
+        return nullptr;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string chosen = driver != nullptr ? driver : "";
+    if (!Named("SDL_VIDEODRIVER") && (chosen == "offscreen" || chosen == "dummy")) {
+        // Nobody would see the game: SDL found no display and stood in with an invisible one.
+        Log::Error("Window: no display: SDL found only its " + chosen + " video driver");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (noDisplay != nullptr) {
+            *noDisplay = true;
+        }
         return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -39,8 +78,15 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config) {
         return nullptr;  // the destructor closes the window and the video subsystem
     }
     SDL_GL_MakeCurrent(window->window_, window->context_);
-    // Vsync would tie tests and screenshots to the display's refresh; the game loop paces itself.
-    SDL_GL_SetSwapInterval(0);
+    // Swaps wait for the display's refresh where the driver can (adaptive first: a late frame is shown
+    // at once rather than a whole refresh later); the game loop also keeps to 60 frames a second itself
+    // for drivers that cannot.
+    if (config.vsync && SDL_GL_SetSwapInterval(-1) != 0 && SDL_GL_SetSwapInterval(1) != 0) {
+        Log::Info(std::string("Window: no vsync: ") + SDL_GetError());
+    }
+    if (!config.vsync) {
+        SDL_GL_SetSwapInterval(0);
+    }
     return window;
 }
 
@@ -63,6 +109,12 @@ bool Window::PollEvents(const std::function<void(const SDL_Event&)>& handler) {
     while (SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_QUIT) {
             closeRequested_ = true;
+        }
+        if (event.type == SDL_WINDOWEVENT &&
+            (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+             event.window.event == SDL_WINDOWEVENT_RESTORED)) {
+            exposed_ = true;
         }
         if (handler) {
             handler(event);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/core/Math.h"
 
@@ -17,13 +18,19 @@ struct WindowConfig {
     int height = 960;
     bool resizable = true;
     bool hidden = false;  // for screenshots and tests
+    bool vsync = true;
 };
 
 // The SDL window with its OpenGL ES 3.0 context. Event handling belongs to whoever polls.
 class Window {
 public:
     // Null, with the reason logged, when there is no display or no GLES 3.0 context can be made.
-    static std::unique_ptr<Window> Create(const WindowConfig& config = {});
+    // A display SDL could only stand in for with an invisible one counts as none, and sets `noDisplay`.
+    static std::unique_ptr<Window> Create(const WindowConfig& config = {}, bool* noDisplay = nullptr);
+    // Why there is surely no display to open a window on (a desktop with neither an X nor a Wayland
+    // display named), or empty when there may be one. A video driver named in SDL_VIDEODRIVER is
+    // taken at its word.
+    static std::string NoDisplayReason();
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -32,6 +39,9 @@ public:
     // Hands every pending event to `handler`; returns false once the window was asked to close.
     bool PollEvents(const std::function<void(const SDL_Event&)>& handler = {});
     bool CloseRequested() const { return closeRequested_; }
+    // Whether the window was shown, exposed or resized since the last call: its picture is to be
+    // drawn again even if nothing in it changed.
+    bool TakeExposed() { return std::exchange(exposed_, false); }
     void SwapBuffers();
     // Framebuffer pixels; differs from the window size on high-density screens.
     Vec2 DrawableSize() const;
@@ -43,6 +53,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool closeRequested_ = false;
+    bool exposed_ = true;
 };
 
 }  // namespace sixdice::render

@@ -15,6 +15,8 @@ public:
     virtual ~AppServices() = default;
 
     virtual bool HasFocus() const = 0;
+    // Told by the window (or the phone) whenever the application gains or loses focus.
+    virtual void SetFocus(bool focused) = 0;
     virtual std::string VersionText() const = 0;
     // Stable across runs of this installation.
     virtual std::string DeviceUniqueIdentifier() = 0;
@@ -37,7 +39,7 @@ class DesktopAppServices final : public AppServices {
 public:
     explicit DesktopAppServices(std::filesystem::path deviceIdFile);
 
-    void SetFocus(bool focused) { focused_ = focused; }
+    void SetFocus(bool focused) override { focused_ = focused; }
     bool HasFocus() const override { return focused_; }
     std::string VersionText() const override;
     std::string DeviceUniqueIdentifier() override;
@@ -52,7 +54,7 @@ private:
 // No window and no browser: focus is whatever the caller sets, opened addresses are remembered.
 class HeadlessAppServices final : public AppServices {
 public:
-    void SetFocus(bool focused) { focused_ = focused; }
+    void SetFocus(bool focused) override { focused_ = focused; }
     bool HasFocus() const override { return focused_; }
     std::string VersionText() const override;
     std::string DeviceUniqueIdentifier() override { return "headless-device"; }

@@ -4,6 +4,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SetPieces.h"
+#include "platform/ui2d/ModelView.h"
 #include "progression/CollectibleDie.h"
 
 namespace sixdice {
@@ -74,6 +75,10 @@ void DieLooks::Apply(Entity& root, const CollectibleDie& die) {
         SetMeshes(*renderer, die);
         renderer->material = MaterialFor(die.material);
     }
+}
+
+void DieLooks::Apply(ui2d::ModelView& view, const CollectibleDie& die) {
+    renderer_.SetUiModel(view.modelId, MeshFor(die), MaterialFor(die.material));
 }
 
 }  // namespace sixdice

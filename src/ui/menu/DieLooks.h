@@ -18,6 +18,10 @@ class MeshRenderer;
 class Renderer;
 }  // namespace render
 
+namespace ui2d {
+class ModelView;
+}
+
 // Turns catalogue looks into what the renderer draws: a material per look and a die mesh per shape,
 // each shape's mesh made once.
 class DieLooks {
@@ -30,6 +34,8 @@ public:
     void SetMeshes(render::MeshRenderer& renderer, const CollectibleDie& die);
     // Gives the first mesh renderer among the entity and its descendants the die's mesh and material.
     void Apply(Entity& root, const CollectibleDie& die);
+    // Gives an interface element's model the die's mesh and material.
+    void Apply(ui2d::ModelView& view, const CollectibleDie& die);
 
 private:
     render::Renderer& renderer_;

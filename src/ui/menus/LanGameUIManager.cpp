@@ -1,6 +1,7 @@
 #include "ui/menus/LanGameUIManager.h"
 
 #include "platform/core/Log.h"
+#include "ui/menus/CustomGamePageHandler.h"
 #include "ui/menus/ILocalMatchMaker.h"
 #include "ui/menus/LookingForGamePage.h"
 #include "ui/menus/MultiplayerPageTabManager.h"
@@ -40,6 +41,22 @@ void LanGameUIManager::HandleJoinButtonClick() {
     }
     localMatchMaker->JoinLocalGame();
     ShowWaitingPage(JOINING_TITLE);
+}
+
+void LanGameUIManager::HandleCustomButtonClick() {
+    if (customGamePage == nullptr) {
+        Log::Error("LanGameUIManager: no custom-game page to show");
+        return;
+    }
+    if (canvasPage != nullptr) {
+        canvasPage->Hide();
+    }
+    CanvasPage* page = canvasPage;
+    customGamePage->ShowPageForGameType(GameTypeToStart::Lan, [page] {
+        if (page != nullptr) {
+            page->Show();
+        }
+    });
 }
 
 void LanGameUIManager::HandleNetworkModeSelect(NetworkMode mode) {

@@ -7,12 +7,13 @@
 namespace sixdice {
 
 class CanvasPage;
+class CustomGamePageHandler;
 class ILocalMatchMaker;
 class LookingForGamePage;
 class MultiplayerPageTabManager;
 
-// The LAN tab: host or join, then wait on the waiting page. Leaving the tab or closing the page stops
-// whatever hosting or listening is going on.
+// The LAN tab: host quick, host custom or join, then wait on the waiting page. Leaving the tab or closing the
+// page stops whatever hosting or listening is going on.
 class LanGameUIManager : public Component {
 public:
     static constexpr const char* HOSTING_TITLE = "Waiting For Opponent";
@@ -21,10 +22,13 @@ public:
     MultiplayerPageTabManager* multiplayerPageTabManager = nullptr;
     CanvasPage* canvasPage = nullptr;
     ILocalMatchMaker* localMatchMaker = nullptr;
+    CustomGamePageHandler* customGamePage = nullptr;
     LookingForGamePage* lookingForGamePage = nullptr;
 
     void HandleQuickButtonClick();
     void HandleJoinButtonClick();
+    // Host a custom game: the custom-game page, whose close comes back here.
+    void HandleCustomButtonClick();
     void HandleNetworkModeSelect(NetworkMode mode);
     void HandlePageClose();
 

@@ -95,8 +95,12 @@ MultiplayerScreen BuildMultiplayerPage(Entity& pagesLayer, ILocalMatchMaker* loc
 
     Entity& lanPanel = AddTabPanel(card, "LanPanel", "Play a friend on the same Wi-Fi");
     built.lanPanel = &lanPanel;
+    const Vec2 halfButton((BUTTON_SIZE.x - 12.0f) / 2.0f, BUTTON_SIZE.y);
+    const float halfX = (halfButton.x + 12.0f) / 2.0f;
     built.host = widgets::AddButton(lanPanel, "HostButton", "Host Game", widgets::PrimaryButton(), TOP,
-                                    BUTTON_SIZE, Vec2(0.0f, 120.0f));
+                                    halfButton, Vec2(-halfX, 120.0f));
+    built.hostCustom = widgets::AddButton(lanPanel, "HostCustomButton", "Custom", widgets::AccentButton(),
+                                          TOP, halfButton, Vec2(halfX, 120.0f));
     built.join = widgets::AddButton(lanPanel, "JoinButton", "Join Game", widgets::PrimaryButton(), TOP,
                                     BUTTON_SIZE, Vec2(0.0f, 120.0f + PANEL_BUTTON_STEP));
 
@@ -141,6 +145,7 @@ MultiplayerScreen BuildMultiplayerPage(Entity& pagesLayer, ILocalMatchMaker* loc
         splitFace->color = mode == NetworkMode::SplitScreen ? theme::ACCENT : theme::SECONDARY;
     });
     built.host.button->m_OnClick.AddListener([lan] { lan->HandleQuickButtonClick(); });
+    built.hostCustom.button->m_OnClick.AddListener([lan] { lan->HandleCustomButtonClick(); });
     built.join.button->m_OnClick.AddListener([lan] { lan->HandleJoinButtonClick(); });
     built.startSplitScreen.button->m_OnClick.AddListener(
         [splitScreen] { splitScreen->HandleCreateButtonClick(); });

@@ -33,6 +33,7 @@ struct MultiplayerScreen {
     Entity* lanPanel = nullptr;
     Entity* splitScreenPanel = nullptr;
     widgets::ButtonParts host;
+    widgets::ButtonParts hostCustom;
     widgets::ButtonParts join;
     widgets::ButtonParts startSplitScreen;
     widgets::ButtonParts close;

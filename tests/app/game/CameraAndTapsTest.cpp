@@ -17,6 +17,7 @@
 #include "table/ClickableCollider.h"
 #include "table/Constants.h"
 #include "table/IPhantomFollower.h"
+#include "table/MakePhantom.h"
 #include "ui/menu/MainMenuDie.h"
 #include "ui/pages/CanvasPage.h"
 #include "ui/pages/PageManager.h"
@@ -137,6 +138,22 @@ protected:
 TEST_F(TapsTest, ADieTapComesBeforeTheMenuDieBehindIt) {
     Tap(centre);
     ASSERT_EQ(clickedDice.size(), 1u);
+    EXPECT_EQ(clickedDice[0], realDie);
+    EXPECT_FALSE(Hopped());
+}
+
+TEST_F(TapsTest, TheRayPassesThroughTheRealDieInsideItsPhantom) {
+    // The real die shares its phantom's place and layer; a hair larger, it is the nearer hit.
+    realDie->layer = LayerOf(Constants::LAYERS::IN_BOUNDS_OBJECT);
+    realDie->SetPosition(phantom->Position());
+    realDie->AddComponent<BoxCollider>().size = Vec3(1.05f);
+    // Switched off: only its presence marks a real die here, no phantom is to be made.
+    realDie->AddComponent<MakePhantom>().SetEnabled(false);
+    Frame();
+    for (int i = 0; i < 3; ++i) {
+        Tap(centre);
+    }
+    ASSERT_EQ(clickedDice.size(), 3u);
     EXPECT_EQ(clickedDice[0], realDie);
     EXPECT_FALSE(Hopped());
 }

@@ -9,36 +9,99 @@ namespace sixdice::game {
 namespace {
 
 TEST(GameArguments, ReadsTheGamesOptions) {
-    std::string error;
-    const auto parsed =
+    GameArguments parsed;
+    const auto exit =
         GameArguments::Parse({"--size", "720x1280", "--data-dir", "/tmp/x", "--headless", "--frame-stats",
                               "--autoplay", "--seconds", "8", "--screenshot", "shot.png", "--seed", "5"},
-                             error);
-    ASSERT_TRUE(parsed) << error;
-    EXPECT_EQ(parsed->width, 720);
-    EXPECT_EQ(parsed->height, 1280);
-    EXPECT_EQ(parsed->dataDir, "/tmp/x");
-    EXPECT_TRUE(parsed->headless && parsed->frameStats && parsed->autoplay);
-    EXPECT_DOUBLE_EQ(parsed->seconds, 8.0);
-    EXPECT_EQ(parsed->screenshot, "shot.png");
-    EXPECT_EQ(parsed->seed, 5u);
+                             parsed);
+    ASSERT_FALSE(exit) << exit->message;
+    EXPECT_EQ(parsed.width, 720);
+    EXPECT_EQ(parsed.height, 1280);
+    EXPECT_EQ(parsed.dataDir, "/tmp/x");
+    EXPECT_TRUE(parsed.headless && parsed.frameStats && parsed.autoplay);
+    EXPECT_DOUBLE_EQ(parsed.seconds, 8.0);
+    EXPECT_EQ(parsed.screenshot, "shot.png");
+    EXPECT_EQ(parsed.seed, 5u);
+    EXPECT_FALSE(parsed.netplay);
 
-    const auto defaults = GameArguments::Parse({}, error);
-    ASSERT_TRUE(defaults);
-    EXPECT_EQ(defaults->width, 540);
-    EXPECT_EQ(defaults->height, 960);
-    EXPECT_FALSE(defaults->headless);
+    GameArguments defaults;
+    ASSERT_FALSE(GameArguments::Parse({}, defaults));
+    EXPECT_EQ(defaults.width, 540);
+    EXPECT_EQ(defaults.height, 960);
+    EXPECT_FALSE(defaults.headless);
+}
+
+TEST(GameArguments, TheTwoDeviceFlagsMakeNetplayOptions) {
+    GameArguments parsed;
+    ASSERT_FALSE(GameArguments::Parse(
+        {"--headless", "--autoplay", "--connect", "10.0.0.2:7800", "--seed", "9", "--data-dir", "/tmp/d"},
+        parsed));
+    ASSERT_TRUE(parsed.netplay);
+    EXPECT_EQ(parsed.netplay->role, NetplayRole::Connect);
+    EXPECT_EQ(parsed.netplay->address, "10.0.0.2");
+    EXPECT_EQ(parsed.netplay->port, 7800);
+    EXPECT_EQ(parsed.netplay->seed, 9u);
+    EXPECT_EQ(parsed.netplay->dataFolder, "/tmp/d");
+
+    ASSERT_FALSE(GameArguments::Parse({"--headless", "--autoplay", "--host", "--port", "7001"}, parsed));
+    ASSERT_TRUE(parsed.netplay);
+    EXPECT_EQ(parsed.netplay->role, NetplayRole::Host);
+    EXPECT_EQ(parsed.netplay->port, 7001);
+}
+
+TEST(GameArguments, StartGoesStraightIntoAGame) {
+    const std::pair<const char*, StartMode> cases[] = {{"quick", StartMode::Quick},
+                                                       {"splitscreen", StartMode::SplitScreen}};
+    for (const auto& [word, mode] : cases) {
+        GameArguments parsed;
+        ASSERT_FALSE(GameArguments::Parse({"--start", word}, parsed)) << word;
+        EXPECT_EQ(parsed.start, mode) << word;
+    }
+    GameArguments defaults;
+    ASSERT_FALSE(GameArguments::Parse({"--report-dice"}, defaults));
+    EXPECT_EQ(defaults.start, StartMode::Menu);
+    EXPECT_TRUE(defaults.reportDice);
+}
+
+TEST(GameArguments, HelpListsEveryFlagAndExitsZero) {
+    GameArguments parsed;
+    const auto exit = GameArguments::Parse({"--help"}, parsed);
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(exit->code, 0);
+    for (const char* flag : {"--size", "--data-dir", "--headless", "--frame-stats", "--autoplay", "--seconds",
+                             "--screenshot", "--seed", "--start", "--report-dice", "--host", "--connect",
+                             "--host-lan", "--join-lan", "--port"}) {
+        EXPECT_NE(exit->message.find(flag), std::string::npos) << flag;
+    }
 }
 
 TEST(GameArguments, RefusesWhatIsNotTheGamesCommandLine) {
     const std::vector<std::vector<std::string>> bad{
-        {"--size", "540"},   {"--size", "0x960"}, {"--size", "540x99999"}, {"--size", "ax960"},
-        {"--seconds", "-1"}, {"--seconds"},       {"--frames", "3"},       {"--seed", "x"},
+        {"--size", "540"},
+        {"--size", "0x960"},
+        {"--size", "540x99999"},
+        {"--size", "ax960"},
+        {"--seconds", "-1"},
+        {"--seconds"},
+        {"--seconds", "nan"},
+        {"--seconds", "inf"},
+        {"--frames", "3"},
+        {"--seed", "x"},
+        {"--data-dir", ""},
+        {"--host"},
+        {"--headless", "--autoplay", "--host", "--join-lan"},
+        {"--headless", "--autoplay", "--connect", ":7000"},
+        {"--headless", "--autoplay", "--connect", "host:99999"},
+        {"--headless", "--autoplay", "--host", "--port", "0"},
+        {"--start", "custom"},
+        {"--start"},
     };
     for (const auto& args : bad) {
-        std::string error;
-        EXPECT_FALSE(GameArguments::Parse(args, error)) << args[0];
-        EXPECT_FALSE(error.empty());
+        GameArguments parsed;
+        const auto exit = GameArguments::Parse(args, parsed);
+        ASSERT_TRUE(exit) << args.back();
+        EXPECT_EQ(exit->code, EXIT_BAD_COMMAND_LINE) << args.back();
+        EXPECT_FALSE(exit->message.empty());
     }
 }
 
@@ -54,9 +117,12 @@ TEST(FrameStatistics, ReportsMediansAndNinetyNinthPercentiles) {
     EXPECT_DOUBLE_EQ(json["updateMs"]["p50"].get<double>(), 25.0);
     EXPECT_DOUBLE_EQ(json["renderMs"]["p99"].get<double>(), 24.75);
     EXPECT_EQ(stats.ToJson().rfind("{\"frames\":100,\"frameMs\":{\"p50\":", 0), 0u);
+    EXPECT_EQ(json["gamesFinished"], 0);
+    stats.SetGamesFinished(3);
+    EXPECT_EQ(nlohmann::json::parse(stats.ToJson())["gamesFinished"], 3);
     EXPECT_EQ(FrameStatistics().ToJson(),
               "{\"frames\":0,\"frameMs\":{\"p50\":0.0,\"p99\":0.0},\"updateMs\":{\"p50\":0.0,\"p99\":0.0},"
-              "\"renderMs\":{\"p50\":0.0,\"p99\":0.0}}");
+              "\"renderMs\":{\"p50\":0.0,\"p99\":0.0},\"gamesFinished\":0}");
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 
+#include <SDL.h>
+
+#include "GameWorldFixture.h"
 #include "app/game/AutoplayBot.h"
 #include "app/game/GameFlow.h"
 #include "app/game/GameWorld.h"
@@ -12,20 +16,27 @@
 #include "match/GameHandler.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/DataFolder.h"
+#include "platform/input/SdlWindowFocus.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/NullRenderer.h"
+#include "platform/services/AppServices.h"
+#include "platform/ui2d/Canvas.h"
 #include "platform/ui2d/Image.h"
+#include "platform/ui2d/TextLabel.h"
 #include "progression/DiceCollection.h"
 #include "progression/GameRewardsManager.h"
 #include "table/CameraRigController.h"
 #include "table/DiePhysicsHandler.h"
 #include "table/DieStateController.h"
+#include "table/EffectsController.h"
 #include "table/MakePhantom.h"
+#include "table/PhantomDie.h"
 #include "ui/builders/PostGameOverlaysBuilder.h"
 #include "ui/controls/TabButton.h"
 #include "ui/controls/TabManager.h"
+#include "ui/events/GameEventListener.h"
 #include "ui/menu/DieLooks.h"
 #include "ui/menu/MainMenuDice.h"
 #include "ui/overlays/PauseMenuController.h"
@@ -35,88 +46,22 @@
 namespace sixdice::game {
 namespace {
 
-// The whole game with the null renderer and silent audio, on a clock of 1/60 s a frame, with its
-// player files in a fresh folder.
-class GameWorldTest : public ::testing::Test {
-protected:
-    GameWorldTest() {
-        folder = std::filesystem::temp_directory_path() /
-                 ("sixdice-game-world-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        DataFolder::SetOverride(folder);
-        AudioOutput::SetCurrent(&audio);
-        world = GameWorld::Create(clock, renderer, renderer.ScreenSize(), 3);
-        if (world) {
-            world->Tick();
+TEST_F(GameWorldTest, ANoticeShowsItsLinesOverTheScreenAndLetsTapsThrough) {
+    ASSERT_NE(world, nullptr);
+    Entity& notice = world->ShowNotice({"first line", "second line"});
+    world->Tick();
+    EXPECT_TRUE(notice.ActiveInHierarchy());
+    std::vector<std::string> shown;
+    for (const Entity* line : notice.Children()) {
+        if (const auto* label = line->GetComponentInChildren<ui2d::TextLabel>()) {
+            shown.push_back(label->text);
         }
     }
-    ~GameWorldTest() override {
-        world.reset();
-        AudioOutput::SetCurrent(nullptr);
-        DataFolder::ClearOverride();
-        std::filesystem::remove_all(folder);
-    }
-
-    void Seconds(double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60.0 + 0.5); ++i) {
-            world->Tick();
-        }
-    }
-    void Tap(Vec2 at) {
-        world->QueuePointerEvent({ui2d::PointerEvent::Type::Down, at, 0});
-        world->Tick();
-        world->QueuePointerEvent({ui2d::PointerEvent::Type::Up, at, 0});
-        world->Tick();
-    }
-    Entity& MenuDie(size_t i) const { return *world->MenuDice().Dice().at(i); }
-    float MenuDieRise(size_t i) const { return MenuDie(i).GetComponent<RigidBody>()->Velocity().y; }
-    int HopSounds() const {
-        int count = 0;
-        for (const auto& play : audio.Plays()) {
-            count += play.clipName.rfind("menuDie.hop", 0) == 0 ? 1 : 0;
-        }
-        return count;
-    }
-    bool RunUntil(const std::function<bool()>& done, double maxSeconds) {
-        for (int i = 0; i < static_cast<int>(maxSeconds * 60.0); ++i) {
-            if (done()) {
-                return true;
-            }
-            world->Tick();
-        }
-        return done();
-    }
-    DicePlayer* Person() const {
-        for (Entity* entity : world->GetScene().FindAllWithTag(DicePlayer::NETWORK_PLAYER_TAG)) {
-            auto* player = entity->GetComponent<DicePlayer>();
-            if (player != nullptr && player->playerType.Get() == PlayerType::Player) {
-                return player;
-            }
-        }
-        return nullptr;
-    }
-    // The person is to pick dice from a throw that scored.
-    bool PersonToAct() const {
-        const GameHandler* handler = GameHandler::singleton;
-        const DicePlayer* person = Person();
-        return handler != nullptr && handler->gameInProgress && person != nullptr &&
-               handler->gameStateStruct.currentPlayerTurn == PlayerType::Player && !person->diceRolling &&
-               !person->passing && person->lastScoreSetResult &&
-               person->lastScoreSetResult->potentialScore > 0;
-    }
-    bool ResultsShowing() const {
-        const Entity* exit = world->Interface().overlays.exit.entity;
-        return exit != nullptr && exit->ActiveInHierarchy();
-    }
-
-    std::filesystem::path folder;
-    ManualClock clock{1.0 / 60.0};
-    render::NullRenderer renderer;
-    NullAudioOutput audio;
-    std::unique_ptr<GameWorld> world;
-};
+    EXPECT_EQ(shown, (std::vector<std::string>{"first line", "second line"}));
+    const auto* panel = notice.GetComponent<ui2d::Image>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->raycastTarget);
+}
 
 TEST_F(GameWorldTest, TheMenuDiceShowThePlayDiceAndFollowEverySave) {
     ASSERT_TRUE(world);
@@ -217,6 +162,80 @@ TEST_F(GameWorldTest, AQuickGameIsPlayedWithTapsAndTheRollTab) {
     ASSERT_TRUE(RunUntil([&] { return GameHandler::singleton->counters.throws == throws + 1; }, 3.0));
 }
 
+TEST_F(GameWorldTest, ABustFlingsThePlankWithItsOwnSound) {
+    ASSERT_TRUE(world);
+    world->Flow().StartQuickGame();
+    ASSERT_TRUE(RunUntil([&] { return PersonToAct(); }, 120.0));
+    audio.ClearPlays();
+    GameHandler::singleton->PlayerDidBust();
+    ASSERT_TRUE(RunUntil([&] { return Played("plankThrow"); }, 2.0));
+}
+
+// The selection effect the game picks for the device it runs on, as the selected die is drawn.
+TEST_F(GameWorldTest, ASelectedDieIsOutlinedButTintedOnAWeakDevice) {
+    struct Case {
+        int shaderLevel;
+        bool tinted;
+    };
+    for (const Case c : {Case{render::Renderer::SHADER_LEVEL_GLES3, false},
+                         Case{EffectsController::LOW_SHADER_LEVEL, true}}) {
+        SCOPED_TRACE(c.shaderLevel);
+        world.reset();
+        render::NullRenderer device(renderer.ScreenSize(), c.shaderLevel);
+        world = GameWorld::Create(clock, device, device.ScreenSize(), 3);
+        ASSERT_TRUE(world);
+        world->Flow().StartQuickGame();
+        ASSERT_TRUE(RunUntil([&] { return PersonToAct() && !world->Rig().IsMoving(); }, 120.0));
+        const std::optional<size_t> index = FreeDie();
+        ASSERT_TRUE(index);
+        world->OnKey(static_cast<char>('1' + *index));
+        Seconds(0.1);
+        const Entity& phantom = *world->PlayerPhantoms().at(*index);
+        const Entity* mesh = phantom.FindChild("Die Mesh");
+        ASSERT_NE(mesh, nullptr);
+        const auto& drawn = *mesh->GetComponent<render::MeshRenderer>();
+        const auto& die = *phantom.GetComponent<PhantomDie>();
+        const Vec4 plain = DieLooks::MaterialFor(die.Look()->material).color;
+        EXPECT_EQ(drawn.material.color == die.TintedColor(plain), c.tinted);
+        EXPECT_EQ(mesh->GetComponent<render::Outline>()->Enabled(), !c.tinted);
+        world.reset();
+    }
+}
+
+SDL_Event WindowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+// The window's focus events, as SDL delivers them, reach the game's foreground channel.
+TEST_F(GameWorldTest, ComingBackToTheWindowAfterThreeSecondsAwayRaisesTheForegroundChannel) {
+    ASSERT_TRUE(world);
+    HeadlessAppServices app;
+    AppServices::SetCurrent(&app);
+    int raised = 0;
+    world->GetScene()
+        .CreateEntity("Foreground Listener")
+        .AddComponent<GameEventListener>(&world->Channels().willEnterForeground)
+        .Response.AddListener([&raised](const std::any&) { ++raised; });
+    world->Tick();
+    const auto away = [&](double seconds, Uint8 lost, Uint8 gained) {
+        EXPECT_TRUE(input::FeedFocusEvent(WindowEvent(lost), AppServices::Current()));
+        Seconds(seconds);
+        EXPECT_TRUE(input::FeedFocusEvent(WindowEvent(gained), AppServices::Current()));
+        world->Tick();
+    };
+    away(2.0, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_EQ(raised, 0);
+    away(1.5, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_EQ(raised, 1);
+    // Other window events leave the focus alone.
+    EXPECT_FALSE(input::FeedFocusEvent(WindowEvent(SDL_WINDOWEVENT_MOVED), AppServices::Current()));
+    EXPECT_TRUE(app.HasFocus());
+    AppServices::SetCurrent(nullptr);
+}
+
 TEST_F(GameWorldTest, TheAutoplayBotPlaysAWholeGameAndTheRewardIsKept) {
     ASSERT_TRUE(world);
     AutoplayBot bot(*world);
@@ -241,6 +260,68 @@ TEST_F(GameWorldTest, TheAutoplayBotPlaysAWholeGameAndTheRewardIsKept) {
     EXPECT_EQ(world->Flow().GamesStarted(), 1);
 }
 
+TEST_F(GameWorldTest, TheAutoplayBotMendsAStraySelectionAndLostTaps) {
+    ASSERT_TRUE(world);
+    // Every other press of the bot's is lost on the way, as a tap that missed would be.
+    int presses = 0;
+    AutoplayBot bot(*world, [&](const ui2d::PointerEvent& event) {
+        const bool lost = (presses % 2) == 1;
+        if (event.type == ui2d::PointerEvent::Type::Up) {
+            ++presses;
+        }
+        if (!lost) {
+            world->QueuePointerEvent(event);
+        }
+    });
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            bot.Step();
+            return PersonToAct() && !world->Rig().IsMoving();
+        },
+        120.0));
+    // A die the computer's rules would never keep, selected behind the bot's back: Roll is refused
+    // until it is released.
+    DicePlayer& person = *Person();
+    std::array<int, 7> counts{};
+    for (Entity* die : person.playerDiceSet.dice) {
+        ++counts[static_cast<size_t>(die->GetComponent<DiePhysicsHandler>()->dieValue)];
+    }
+    Entity* stray = nullptr;
+    size_t strayIndex = 0;
+    for (size_t i = 0; i < person.playerDiceSet.dice.size(); ++i) {
+        const int value = person.playerDiceSet.dice[i]->GetComponent<DiePhysicsHandler>()->dieValue;
+        if (value != 1 && value != 5 && counts[static_cast<size_t>(value)] < 3 && stray == nullptr) {
+            stray = person.playerDiceSet.dice[i];
+            strayIndex = i;
+        }
+    }
+    if (stray == nullptr) {
+        GTEST_SKIP() << "every die of this throw scores";
+    }
+    world->OnKey(static_cast<char>('1' + strayIndex));
+    world->Tick();
+    ASSERT_TRUE(stray->GetComponent<DieStateController>()->isSelected.Get());
+    const int throws = GameHandler::singleton->counters.throws;
+    const int turns = GameHandler::singleton->counters.turns;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            bot.Step();
+            return GameHandler::singleton->counters.throws > throws ||
+                   GameHandler::singleton->counters.turns > turns;
+        },
+        60.0))
+        << "the bot stalled";
+    EXPECT_GT(presses, 2);
+    // And it plays on to the end with half its taps lost.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            bot.Step();
+            return ResultsShowing();
+        },
+        1800.0));
+    EXPECT_EQ(world->Flow().GamesFinished(), 1);
+}
+
 TEST_F(GameWorldTest, AWonDieShowsOnTheOverlayInItsLookUntilCollected) {
     ASSERT_TRUE(world);
     const CollectibleDie& crimson = world->Content().catalogue->GetDieById("crimson");
@@ -248,15 +329,24 @@ TEST_F(GameWorldTest, AWonDieShowsOnTheOverlayInItsLookUntilCollected) {
     world->Tick();
     const PostGameOverlays& overlays = world->Interface().overlays;
     ASSERT_TRUE(overlays.collect.entity->ActiveInHierarchy());
-    const Entity* shown = overlays.dieDisplay->FindChild("Won Die");
-    ASSERT_NE(shown, nullptr);
-    const ui2d::Color body = shown->GetComponent<ui2d::Image>()->color;
-    EXPECT_FLOAT_EQ(body.r, crimson.material.bodyColor.r / 255.0f);
-    EXPECT_FLOAT_EQ(body.g, crimson.material.bodyColor.g / 255.0f);
+    world->Tick();
+    // What the renderer is given over the interface: the won die's own mesh and material, on the plate.
+    const auto& drawn = renderer.LastRenderList().interfaceDraws;
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].draw.mesh.id, world->MenuDice().dieLooks->MeshFor(crimson).id);
+    EXPECT_TRUE(renderer.IsLiveMesh(drawn[0].draw.mesh));
+    const render::Material expected = DieLooks::MaterialFor(crimson.material);
+    EXPECT_EQ(drawn[0].draw.material->color, expected.color);
+    EXPECT_EQ(drawn[0].draw.material->paintColor, expected.paintColor);
+    EXPECT_EQ(drawn[0].draw.material->pattern, expected.pattern);
+    const std::optional<ui2d::Rect> plate = world->Canvas().WindowRectOf(*overlays.dieDisplay);
+    ASSERT_TRUE(plate);
+    EXPECT_EQ(drawn[0].windowRect, Vec4(plate->x, plate->y, plate->width, plate->height));
     // The die is the player's now, and the menu dice could wear it.
     EXPECT_EQ(world->PlayerDataGateway().GetPlayerCollectedDie("crimson").quantity, 1);
     Tap(*world->ScreenPointOf(*overlays.collect.entity));
     EXPECT_FALSE(overlays.collect.entity->ActiveInHierarchy());
+    EXPECT_TRUE(renderer.LastRenderList().interfaceDraws.empty());
 }
 
 TEST_F(GameWorldTest, ConcedingShowsTheLossAndExitGoesBackToTheMenu) {
@@ -265,6 +355,12 @@ TEST_F(GameWorldTest, ConcedingShowsTheLossAndExitGoesBackToTheMenu) {
     ASSERT_TRUE(RunUntil(
         [&] { return GameHandler::singleton != nullptr && GameHandler::singleton->gameInProgress; }, 10.0));
     world->Interface().pauseMenu.controller->Concede();
+    // Nothing is given up until the person says yes.
+    const ConfirmDialogScreen& confirm = world->Pages().confirm;
+    ASSERT_TRUE(
+        RunUntil([&] { return confirm.dialog->IsAsking() && !confirm.dialog->page->IsMoving(); }, 5.0));
+    EXPECT_TRUE(GameHandler::singleton->gameInProgress);
+    Tap(*world->ScreenPointOf(*confirm.confirm.entity));
     ASSERT_TRUE(RunUntil([&] { return ResultsShowing(); }, 5.0));
     EXPECT_TRUE(world->Interface().overlays.defeatSign->ActiveInHierarchy());
     Tap(*world->ScreenPointOf(*world->Interface().overlays.exit.entity));

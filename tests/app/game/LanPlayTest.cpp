@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -16,6 +17,7 @@
 #include "app/game/SessionTransport.h"
 #include "app/scene/GameScene.h"
 #include "match/BoardGroupManager.h"
+#include "match/DicePlayer.h"
 #include "match/GameCreator.h"
 #include "match/GameHandler.h"
 #include "match/MatchHooks.h"
@@ -26,18 +28,26 @@
 #include "platform/core/DataFolder.h"
 #include "platform/core/PrefsStore.h"
 #include "platform/input/PointerInput.h"
+#include "platform/netfw/NetworkManagerHud.h"
 #include "platform/netfw/UdpBroadcastSocket.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/NullRenderer.h"
+#include "platform/render/WorldText.h"
 #include "platform/ui2d/TextLabel.h"
 #include "progression/AdsManager.h"
+#include "progression/DiceCollection.h"
+#include "progression/PlayerDataInterface.h"
 #include "progression/StatsController.h"
 #include "table/CameraRigController.h"
 #include "table/ClickHandler.h"
+#include "table/DieAppearance.h"
 #include "table/EffectsController.h"
 #include "table/GameAudioController.h"
 #include "table/GlobalConfig.h"
+#include "table/PhantomDie.h"
 #include "ui/controls/TabManager.h"
+#include "ui/menu/DieLooks.h"
 #include "ui/menus/LanGameUIManager.h"
 #include "ui/menus/LookingForGamePage.h"
 #include "ui/overlays/PauseMenuController.h"
@@ -233,6 +243,13 @@ protected:
     void RunFor(double seconds) {
         RunUntil([] { return false; }, seconds);
     }
+    // The person answers yes when asked whether to give up.
+    void ConfirmTheConcession(Device& device) {
+        const ConfirmDialogScreen& confirm = device.world->Pages().confirm;
+        ASSERT_TRUE(
+            RunUntil([&] { return confirm.dialog->IsAsking() && !confirm.dialog->page->IsMoving(); }, 5.0));
+        Tap(device, *confirm.confirm.entity);
+    }
     void Tap(Device& device, const Entity& element) {
         const std::optional<Vec2> at = device.world->ScreenPointOf(element);
         ASSERT_TRUE(at) << element.name;
@@ -272,9 +289,11 @@ TEST_F(LanPlayTest, HostingAndJoiningFromTheLanTabStartsTheGameOnBothScreens) {
     EXPECT_EQ(host->WaitingTitle(), LanGameUIManager::HOSTING_TITLE);
     EXPECT_TRUE(host->Discovery().IsServer());
     EXPECT_TRUE(host->Manager().IsNetworkActive());
-    // Nobody there yet: the host waits.
+    // Nobody there yet: the host waits, and the session's overlay says so.
     RunFor(0.5);
     EXPECT_FALSE(host->Playing());
+    EXPECT_TRUE(host->world->NetworkStatus().GetEntity().ActiveInHierarchy());
+    EXPECT_EQ(host->world->NetworkStatus().text.rfind("Host ", 0), 0u) << host->world->NetworkStatus().text;
 
     PressOnTheLanTab(*joiner, joiner->world->Multiplayer().join);
     EXPECT_EQ(joiner->WaitingTitle(), LanGameUIManager::JOINING_TITLE);
@@ -291,6 +310,9 @@ TEST_F(LanPlayTest, HostingAndJoiningFromTheLanTabStartsTheGameOnBothScreens) {
         EXPECT_FALSE(device->Discovery().Running());
         EXPECT_TRUE(device->Manager().IsNetworkActive());
         EXPECT_FALSE(device->DisconnectShowing());
+        // The game hides the session's overlay once it has started.
+        EXPECT_FALSE(device->world->NetworkStatus().GetEntity().ActiveInHierarchy());
+        EXPECT_FALSE(device->world->Content().networkHud->showGUI);
     }
     const GameOptions& options = host->Game()->gameStateStruct.gameOptions;
     EXPECT_EQ(options.gameType, GameType::Multiplayer);
@@ -301,6 +323,62 @@ TEST_F(LanPlayTest, HostingAndJoiningFromTheLanTabStartsTheGameOnBothScreens) {
     // One remote connection on the host besides its own.
     ASSERT_NE(host->Manager().Server(), nullptr);
     EXPECT_EQ(host->Manager().Server()->Connections().size(), 2u);
+}
+
+TEST_F(LanPlayTest, EachDevicesNearBoardShowsItsOwnPersonsPoints) {
+    HostAndJoin();
+    ASSERT_TRUE(RunUntil([&] { return BothPlaying() && host->AtTheTable() && joiner->AtTheTable(); }, 20.0));
+    host->slots.Restore();
+    GameHandler& game = *host->Game();
+    game.gameStateStruct.playerPoints.bankedPoints = 350;
+    game.gameStateStruct.opponentPoints.bankedPoints = 1200;
+    game.PlayerDidThink();
+    host->slots.Save();
+    const auto printed = [](const Device& device, size_t board) {
+        return device.world->TableSet().boards[board].banked->text;
+    };
+    // What the table prints: index 0 is the board nearest the person holding the device.
+    ASSERT_TRUE(RunUntil([&] { return printed(*joiner, 0) == "1200"; }, 5.0)) << printed(*joiner, 0);
+    EXPECT_EQ(printed(*joiner, 1), "350");
+    EXPECT_EQ(printed(*host, 0), "350");
+    EXPECT_EQ(printed(*host, 1), "1200");
+}
+
+// Each person plays the dice they chose, on both screens: the joiner's own choice travels to the host,
+// which makes its dice from it.
+TEST_F(LanPlayTest, EachPersonsChosenDiceArePlayedAndShownOnBothDevices) {
+    const std::map<Device*, std::string> chosen = {{host.get(), "crimson"}, {joiner.get(), "midnight"}};
+    for (const auto& [device, dieId] : chosen) {
+        device->slots.Restore();
+        PlayerDataInterface& gateway = device->world->PlayerDataGateway();
+        ASSERT_TRUE(gateway.AddDieToPlayer(device->world->Content().catalogue->GetDieById(dieId)));
+        PlayerData data = gateway.Load(false);
+        data.playDiceIds.assign(6, dieId);
+        ASSERT_TRUE(gateway.Save(data));
+        device->slots.Save();
+    }
+    HostAndJoin();
+    ASSERT_TRUE(RunUntil([&] { return BothPlaying() && host->AtTheTable() && joiner->AtTheTable(); }, 20.0));
+    for (const DicePlayer* side : {host->Game()->playerDicePlayer, host->Game()->opponentDicePlayer}) {
+        const std::string& expected =
+            chosen.at(side->playerType.Get() == PlayerType::Player ? host.get() : joiner.get());
+        for (const Entity* die : side->playerDiceSet.dice) {
+            EXPECT_EQ(die->GetComponent<DieAppearance>()->collectibleDieId.Get(), expected);
+        }
+    }
+    // What each screen draws: six dice in each person's look, each in its look's own material.
+    for (Device* device : {host.get(), joiner.get()}) {
+        std::map<std::string, int> shown;
+        for (Entity* phantom : device->world->Content().table.phantomDiceContainer->Children()) {
+            const CollectibleDie* look = phantom->GetComponent<PhantomDie>()->Look();
+            const Entity* mesh = phantom->FindChild("Die Mesh");
+            ASSERT_TRUE(look != nullptr && mesh != nullptr);
+            EXPECT_EQ(mesh->GetComponent<render::MeshRenderer>()->material.color,
+                      DieLooks::MaterialFor(look->material).color);
+            ++shown[look->id];
+        }
+        EXPECT_EQ(shown, (std::map<std::string, int>{{"crimson", 6}, {"midnight", 6}}));
+    }
 }
 
 TEST_F(LanPlayTest, CancellingTheWaitingPageStopsHostingAndAQuickGameAndALanGameFollow) {
@@ -328,6 +406,7 @@ TEST_F(LanPlayTest, CancellingTheWaitingPageStopsHostingAndAQuickGameAndALanGame
     EXPECT_FALSE(joiner->Manager().IsClientActive());
     host->slots.Restore();
     host->world->Interface().pauseMenu.controller->Concede();
+    ConfirmTheConcession(*host);
     const Entity& exit = *host->world->Interface().overlays.exit.entity;
     ASSERT_TRUE(RunUntil([&] { return exit.ActiveInHierarchy(); }, 5.0));
     Tap(*host, exit);
@@ -381,6 +460,7 @@ TEST_F(LanPlayTest, AGameGivenUpOnTheJoiningDeviceEndsOnBothAndEachGoesBackToThe
     // The joiner's concession travels to the host as a command.
     joiner->slots.Restore();
     joiner->world->Interface().pauseMenu.controller->Concede();
+    ConfirmTheConcession(*joiner);
     const auto resultsShowing = [](const Device& device) {
         return device.world->Interface().overlays.exit.entity->ActiveInHierarchy();
     };

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +33,11 @@ bool ReadPng(const std::string& path, Picture& out) {
     out.height = static_cast<int>(image.height);
     out.rgba.resize(PNG_IMAGE_SIZE(image));
     return png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool Available(const char* program) {
@@ -51,6 +61,16 @@ TEST(GameOnScreen, AutoplayShowsTheTable) {
         SIXDICE_GAME_BINARY + " --autoplay --seconds 8 --frame-stats --screenshot " + shot + " --data-dir " +
         (dir / "data").string() + " > " + (dir / "out.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "out.txt").string();
+
+    // With no sound card the game says so once; ALSA's own lines are not shown.
+    const std::string output = ReadText(dir / "out.txt");
+    EXPECT_EQ(output.find("ALSA lib"), std::string::npos) << output;
+    size_t audioWarnings = 0;
+    for (size_t at = output.find("[warning] Audio"); at != std::string::npos;
+         at = output.find("[warning] Audio", at + 1)) {
+        ++audioWarnings;
+    }
+    EXPECT_LE(audioWarnings, 1u) << output;
 
     Picture picture;
     ASSERT_TRUE(ReadPng(shot, picture));
@@ -76,5 +96,82 @@ TEST(GameOnScreen, AutoplayShowsTheTable) {
     EXPECT_GT(static_cast<double>(felt) / static_cast<double>(pixels), 0.25)
         << "the table's felt is not in view";
 }
+
+// Where there is no display the game says so, says how to play, and stops.
+TEST(GameOnScreen, WithNoDisplayTheGameSaysHowToPlayAndFails) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "sixdice-no-display-test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
+                                SIXDICE_GAME_BINARY + " --seconds 5 --data-dir " + (dir / "data").string() +
+                                " > " + (dir / "out.txt").string() + " 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    const std::string output = ReadText(dir / "out.txt");
+    for (const char* said : {"no display was found", "desktop session", "xvfb-run", "--headless"}) {
+        EXPECT_NE(output.find(said), std::string::npos) << said << " in: " << output;
+    }
+}
+
+// Each page as --show-page opens it: drawn, not blank, and the page's card filling a good part of the
+// picture (the menu shows the dice tray instead).
+class PageOnScreen : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PageOnScreen, IsDrawn) {
+    if (!Available("xvfb-run")) {
+        GTEST_SKIP()
+            << "xvfb-run is not installed (scripts/install-deps installs xvfb); no screen to draw on";
+    }
+    const std::string page = GetParam();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("sixdice-page-screenshot-" + page + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string shot = (dir / "page.png").string();
+    const std::string command =
+        std::string("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1080x1920x24' ") +
+        SIXDICE_GAME_BINARY + " --size 1080x1920 --show-page " + page + " --seconds 1 --screenshot " + shot +
+        " --data-dir " + (dir / "data").string() + " > " + (dir / "out.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "out.txt").string();
+
+    Picture picture;
+    ASSERT_TRUE(ReadPng(shot, picture));
+    EXPECT_EQ(picture.width, 1080);
+    EXPECT_EQ(picture.height, 1920);
+    const size_t pixels = static_cast<size_t>(picture.width) * picture.height;
+    size_t card = 0;
+    size_t felt = 0;
+    double sum = 0.0;
+    double sumSquares = 0.0;
+    for (size_t i = 0; i < pixels; ++i) {
+        const int r = picture.rgba[i * 4];
+        const int g = picture.rgba[i * 4 + 1];
+        const int b = picture.rgba[i * 4 + 2];
+        // The cards' slate blue (30, 42, 59), give or take the click blocker's dimming.
+        card += (std::abs(r - 30) < 14 && std::abs(g - 42) < 14 && std::abs(b - 59) < 14) ? 1 : 0;
+        felt += (g > r + 40 && g > b + 15) ? 1 : 0;
+        const double luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+        sum += luma;
+        sumSquares += luma * luma;
+    }
+    const double mean = sum / static_cast<double>(pixels);
+    const double deviation = std::sqrt(sumSquares / static_cast<double>(pixels) - mean * mean);
+    EXPECT_GT(deviation, 10.0) << "the frame is blank";
+    if (page == "menu") {
+        EXPECT_GT(static_cast<double>(felt) / static_cast<double>(pixels), 0.08)
+            << "the dice tray is not in view";
+    } else {
+        EXPECT_GT(static_cast<double>(card) / static_cast<double>(pixels), 0.2) << "the page is not in view";
+    }
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageOnScreen,
+                         ::testing::Values("menu", "custom", "collection", "settings", "statistics",
+                                           "howtoplay", "about", "news"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 }  // namespace

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 
 #include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/core/DataFolder.h"
 #include "platform/core/Log.h"
@@ -89,6 +93,64 @@ TEST(PrefsStoreTest, AFailedSaveLeavesThePreviousFileIntact) {
     fs.failWrite = fs.failRename = false;
     EXPECT_TRUE(prefs.Flush());
     EXPECT_EQ(PrefsStore(FileSystem::Disk(), file).GetInt("a"), 2);
+}
+
+// Whatever a caller stores, the next flush succeeds and a restart reads the same back.
+TEST(PrefsStoreTest, NothingACallerStoresStopsTheNextFlush) {
+    TempFolder dir;
+    const auto file = dir.Path() / "prefs.json";
+    {
+        PrefsStore prefs(FileSystem::Disk(), file);
+        LogCapture log;
+        prefs.SetString("player.name", "Ad\xff\xfe" "a");
+        prefs.SetString("bad\xc3key", "fine");
+        prefs.SetFloat("settings.volume", 0.5f);
+        prefs.SetFloat("settings.volume", std::numeric_limits<float>::infinity());
+        prefs.SetFloat("settings.nan", std::numeric_limits<float>::quiet_NaN());
+        EXPECT_EQ(prefs.GetString("player.name"),
+                  "Ad\xef\xbf\xbd\xef\xbf\xbd"
+                  "a");
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "not UTF-8"));
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "not a finite number"));
+        ASSERT_TRUE(prefs.Flush());
+    }
+    PrefsStore prefs(FileSystem::Disk(), file);
+    EXPECT_EQ(prefs.GetString("player.name"),
+              "Ad\xef\xbf\xbd\xef\xbf\xbd"
+              "a");
+    EXPECT_FLOAT_EQ(prefs.GetFloat("settings.volume"), 0.5f);
+    EXPECT_FALSE(prefs.HasKey("settings.nan"));
+}
+
+// Values another version wrote, or a person typed, that fit no kind of ours survive a save untouched.
+TEST(PrefsStoreTest, ValuesOfNoKindOfOursSurviveASaveAndLoad) {
+    TempFolder dir;
+    const auto file = dir.Path() / "prefs.json";
+    const std::string kept =
+        R"({"big":18446744073709551615,"huge":1e300,"low":-9223372036854775808,"list":[1,"a"],"yes":true})";
+    { std::ofstream(file) << kept; }
+    {
+        LogCapture log;
+        PrefsStore prefs(FileSystem::Disk(), file);
+        for (const char* key : {"big", "huge", "low", "list", "yes"}) {
+            SCOPED_TRACE(key);
+            EXPECT_TRUE(prefs.HasKey(key));
+            EXPECT_EQ(prefs.GetInt(key, 7), 7);
+            EXPECT_FLOAT_EQ(prefs.GetFloat(key, 7.0f), 7.0f);
+        }
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "kept as it is"));
+        prefs.SetInt("stats.gamesPlayed", 1);
+        prefs.SetInt("yes", 1);
+        ASSERT_TRUE(prefs.Flush());
+    }
+    const nlohmann::json saved = nlohmann::json::parse(testing::ReadText(file));
+    const nlohmann::json before = nlohmann::json::parse(kept);
+    for (const char* key : {"big", "huge", "low", "list"}) {
+        EXPECT_EQ(saved[key], before[key]) << key;
+    }
+    EXPECT_EQ(saved["big"].get<std::uint64_t>(), 18446744073709551615ULL);
+    EXPECT_EQ(saved["yes"], 1);
+    EXPECT_EQ(PrefsStore(FileSystem::Disk(), file).GetInt("stats.gamesPlayed"), 1);
 }
 
 TEST(DataFolderTest, ResolvesInOrderOfPrecedence) {

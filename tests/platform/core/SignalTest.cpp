@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,23 @@ TEST(SignalTest, ScopedListenerRemovesItselfWhenGone) {
     signal.Invoke(100);
     EXPECT_EQ(sum, 5);
     EXPECT_EQ(signal.ListenerCount(), 0u);
+}
+
+// An entity the session destroyed takes its signals along while a subscription to them is still held;
+// a new signal may then sit where the old one was.
+TEST(SignalTest, ScopedListenerThatOutlivesItsSignalLeavesANewSignalInItsPlaceAlone) {
+    alignas(Signal<>) unsigned char storage[sizeof(Signal<>)];
+    Signal<>* first = new (storage) Signal<>();
+    auto scoped = std::make_unique<ScopedListener>(*first, [] {});
+    first->~Signal();
+    Signal<>* second = new (storage) Signal<>();
+    int calls = 0;
+    second->AddListener([&] { ++calls; });
+    scoped.reset();
+    second->Invoke();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(second->ListenerCount(), 1u);
+    second->~Signal();
 }
 
 }  // namespace

@@ -357,5 +357,84 @@ TEST_F(EnetSessionTest, ConnectedPeerSendingGarbageMessagesIsLoggedAndIgnored) {
     ASSERT_TRUE(TickBothUntil([&] { return remote.LocalPlayer()->score.Get() == 8; }));
 }
 
+// A junk ENet CONNECT from a new address every 250 ms, none of which ever finishes the handshake.
+class JunkConnectFlood {
+public:
+    explicit JunkConnectFlood(std::uint16_t port) : port_(port) {}
+    void Tick() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < next_) {
+            return;
+        }
+        next_ = now + std::chrono::milliseconds(250);
+        auto junk = std::make_unique<EnetTransport>();
+        if (junk->Connect("127.0.0.1", port_)) {
+            junk->Flush();  // the CONNECT goes out; nothing here ever answers the host again
+            junk_.push_back(std::move(junk));
+        }
+    }
+    size_t Sent() const { return junk_.size(); }
+
+private:
+    std::uint16_t port_;
+    std::chrono::steady_clock::time_point next_{};
+    std::vector<std::unique_ptr<EnetTransport>> junk_;
+};
+
+TEST_F(EnetSessionTest, ARealClientJoinsWhileJunkConnectsFloodTheHost) {
+    host.manager.matchSize = 2;
+    const std::uint16_t port = StartHost();
+    ASSERT_NE(port, 0);
+    JunkConnectFlood flood(port);
+    // Long enough for the junk to take every slot a session of two has, and to see some of it dropped.
+    const auto floodStart = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - floodStart < std::chrono::milliseconds(2500)) {
+        flood.Tick();
+        host.scene.Tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    remote.manager.networkPort = port;
+    const auto joinStart = std::chrono::steady_clock::now();
+    ASSERT_NE(remote.manager.StartClient(), nullptr);
+    const bool joined = TickUntil({&host, &remote}, [&] {
+        flood.Tick();
+        return remote.LocalPlayer() != nullptr && host.manager.Server()->Connections().size() == 2;
+    });
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - joinStart).count();
+    ASSERT_TRUE(joined) << "after " << flood.Sent() << " junk connects";
+    std::printf("joined in %.3f s under %zu junk connects\n", seconds, flood.Sent());
+}
+
+// Datagrams larger than ENet reads: each is dropped alone, the frame's real traffic still arrives, and
+// the log gets one line for the lot.
+TEST_F(EnetSessionTest, OversizedDatagramsCostOnlyThemselvesAndOneWarning) {
+    StartBoth();
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(host.lastTransport->BoundPort());
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const std::vector<std::uint8_t> oversized(6000, 0xAB);
+    LogCapture log;
+    for (int i = 0; i < 20; ++i) {
+        ::sendto(fd, oversized.data(), oversized.size(), 0, reinterpret_cast<const sockaddr*>(&target),
+                 sizeof target);
+    }
+    ::close(fd);
+    remote.LocalPlayer()->CallCmdSetScore(9);
+    remote.scene.Tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int frame = 0; frame < 3; ++frame) {
+        host.scene.Tick();
+    }
+    EXPECT_EQ(HostCopyOfRemotePlayer().score.Get(), 9);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "datagrams that ENet cannot read"));
+    EXPECT_EQ(host.manager.Server()->Connections().size(), 2u);
+}
+
 }  // namespace
 }  // namespace sixdice

@@ -304,6 +304,21 @@ TEST_F(PhysicsWorldTest, RaycastFindsTheNearestHitOnTheAskedLayers) {
     EXPECT_NEAR(hit->distance, 2.5f, 1e-3f) << "a collider moved by code is found where it is now";
 }
 
+TEST_F(PhysicsWorldTest, ARaycastFilterLetsTheRayPassThroughWhatItRefuses) {
+    // Two boxes in one place on one layer, as a die and its phantom lie: the filter decides.
+    StaticBox("solid", Vec3(0.0f, 0.0f, 5.0f), Vec3(1.0f)).layer = 3;
+    StaticBox("ghost", Vec3(0.0f, 0.0f, 5.0f), Vec3(1.0f), true).layer = 3;
+    StaticBox("behind", Vec3(0.0f, 0.0f, 9.0f), Vec3(1.0f)).layer = 3;
+    for (const char* wanted : {"solid", "ghost", "behind"}) {
+        const auto hit = world.Raycast(Vec3(0.0f), VEC_FORWARD, 100.0f, LayerBit(3), true,
+                                       [wanted](const Entity& e) { return e.name == wanted; });
+        ASSERT_TRUE(hit) << wanted;
+        EXPECT_EQ(hit->entity->name, wanted);
+    }
+    EXPECT_FALSE(world.Raycast(Vec3(0.0f), VEC_FORWARD, 100.0f, LayerBit(3), true,
+                               [](const Entity&) { return false; }));
+}
+
 TEST_F(PhysicsWorldTest, FastBodyDoesNotPassThroughAThinWall) {
     StaticBox("wall", Vec3(0.0f, 0.0f, 5.0f), Vec3(10.0f, 10.0f, 0.2f));
     RigidBody& die = Body("die", Vec3(0.0f), 1.0f, 0.5f);

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace sixdice::services {
+
+enum class MatchStatus : int { Forming = 0, Hosting = 1, Joining = 2, Playing = 3 };
+
+struct SeatView {
+    std::string playerId;  // empty: the seat is free
+    std::int64_t updatedMs = 0;
+};
+
+struct MatchView {
+    std::string id;
+    SeatView server;
+    SeatView client;
+    int netcodeVersion = 0;
+    bool serverReady = false;
+    bool clientReady = false;
+    MatchStatus status = MatchStatus::Forming;
+    std::string matchSecret;  // set once both players are ready
+};
+
+// Who asks: the id, and the secret it was given at its first check-in (empty when it sent none).
+struct PlayerCredentials {
+    std::string playerId;
+    std::string secret;
+};
+
+enum class StoreOutcome {
+    Ok,
+    Forbidden,    // the id is held and the secret does not match
+    NotInMatch,   // the player is unknown or sits in no match
+    Unavailable,  // the store could not be reached
+};
+
+struct StoreReply {
+    StoreOutcome outcome = StoreOutcome::Ok;
+    MatchView match;
+    std::string newPlayerSecret;  // only on the check-in that claimed the id
+};
+
+struct PastActivity {
+    int players = 0;      // searches started
+    int gamesPlayed = 0;  // matches that reached Hosting
+};
+
+struct StoreStatus {
+    bool available = true;
+    int activePlayers = 0;
+    PastActivity lastTenMinutes;
+    PastActivity lastTwelveHours;
+};
+
+// Records a store keeps; back to zero once every player has left and expired.
+struct StoreHoldings {
+    std::int64_t players = 0;
+    std::int64_t matches = 0;
+};
+
+// Players and their potential matches. Pairing: equal netcode versions, first come first served, the
+// first of a pair takes the server seat. A player silent for the expiry loses its seat (its partner waits
+// again, under a new match id); a player sits in at most one match at any moment.
+class MatchStore {
+public:
+    virtual ~MatchStore() = default;
+
+    virtual StoreReply CheckIn(const PlayerCredentials& player, int netcodeVersion) = 0;
+    virtual StoreReply FlagReady(const PlayerCredentials& player) = 0;
+    // Ok also when the id is unknown: there is nothing to leave.
+    virtual StoreOutcome Leave(const PlayerCredentials& player) = 0;
+    virtual StoreStatus Status() = 0;
+    // Forgets what has expired; stores that expire by themselves do nothing.
+    virtual void Sweep() = 0;
+    virtual std::optional<StoreHoldings> Holdings() = 0;
+};
+
+}  // namespace sixdice::services

@@ -1,0 +1,198 @@
+#include "relay/RelayRegistry.h"
+
+#include "http/Secrets.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace sixdice::services {
+
+namespace {
+
+std::uint64_t RandomNetworkId() {
+    std::uint64_t id = 0;
+    const std::string hex = RandomHex(8);
+    for (const char c : hex) {
+        id = id * 16 + static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    return id == 0 ? 1 : id;
+}
+
+RelayOutcome Refusal(std::string text) {
+    return RelayOutcome{false, std::move(text), 0, {}};
+}
+
+RelayOutcome Success(std::uint64_t networkId, std::string token) {
+    return RelayOutcome{true, {}, networkId, std::move(token)};
+}
+
+}  // namespace
+
+RelayRegistry::RelayRegistry(std::int64_t idleMs, std::size_t maxMatches)
+    : idleMs_(idleMs), maxMatches_(maxMatches) {}
+
+std::string RelayRegistry::NewToken(std::uint64_t networkId, RelaySide side) {
+    std::string token = RandomHex(16);
+    seats_[SecretDigest(token)] = Seat{networkId, side, false};
+    return token;
+}
+
+RelayOutcome RelayRegistry::Create(const RelayMatchRequest& request, std::int64_t nowMs) {
+    std::lock_guard lock(mutex_);
+    if (request.size != 2) {
+        return Refusal("the relay carries matches of exactly 2 players");
+    }
+    if (matches_.size() >= maxMatches_) {
+        return Refusal("the relay holds as many matches as it may");
+    }
+    std::uint64_t networkId = RandomNetworkId();
+    while (matches_.contains(networkId)) {
+        networkId = RandomNetworkId();
+    }
+    Match& match = matches_[networkId];
+    match.sequence = nextSequence_++;
+    match.request = request;
+    match.listed = request.advertise;
+    match.passwordDigest = request.password.empty() ? "" : SecretDigest(request.password);
+    match.request.password.clear();
+    match.emptySinceMs = nowMs;
+    RelayOutcome outcome = Success(networkId, NewToken(networkId, RelaySide::Host));
+    match.hostTokenDigest = SecretDigest(outcome.token);
+    return outcome;
+}
+
+std::vector<RelayListing> RelayRegistry::List(const RelayListQuery& query) const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::pair<std::uint64_t, RelayListing>> found;
+    for (const auto& [networkId, match] : matches_) {
+        const bool isPrivate = !match.passwordDigest.empty();
+        if (!match.listed || match.clientJoined || match.request.domain != query.domain ||
+            (query.filterOutPrivate && isPrivate) ||
+            (!query.nameFilter.empty() && match.request.name != query.nameFilter)) {
+            continue;
+        }
+        found.emplace_back(match.sequence, RelayListing{networkId, match.request.name, 1, match.request.size,
+                                                        isPrivate, match.request.domain});
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<RelayListing> page;
+    const std::size_t first = static_cast<std::size_t>(query.page) * static_cast<std::size_t>(query.pageSize);
+    for (std::size_t i = first; i < found.size() && page.size() < static_cast<std::size_t>(query.pageSize);
+         ++i) {
+        page.push_back(found[i].second);
+    }
+    return page;
+}
+
+RelayOutcome RelayRegistry::Join(std::uint64_t networkId, const std::string& password, int domain) {
+    std::lock_guard lock(mutex_);
+    const auto found = matches_.find(networkId);
+    if (found == matches_.end() || found->second.request.domain != domain) {
+        return Refusal("no such match");
+    }
+    Match& match = found->second;
+    const std::string given = password.empty() ? "" : SecretDigest(password);
+    if (!SameSecret(given, match.passwordDigest)) {
+        return Refusal("wrong password");
+    }
+    if (match.clientJoined) {
+        return Refusal("the match is full");
+    }
+    match.clientJoined = true;
+    RelayOutcome outcome = Success(networkId, NewToken(networkId, RelaySide::Client));
+    match.clientTokenDigest = SecretDigest(outcome.token);
+    return outcome;
+}
+
+RelayRegistry::Match* RelayRegistry::HostsMatch(std::uint64_t networkId, const std::string& hostToken,
+                                                int domain, RelayOutcome& refusal) {
+    const auto found = matches_.find(networkId);
+    if (found == matches_.end() || found->second.request.domain != domain) {
+        refusal = Refusal("no such match");
+        return nullptr;
+    }
+    if (!SameSecret(SecretDigest(hostToken), found->second.hostTokenDigest)) {
+        refusal = Refusal("only the match's host may do that");
+        return nullptr;
+    }
+    return &found->second;
+}
+
+RelayOutcome RelayRegistry::SetListed(std::uint64_t networkId, const std::string& hostToken, bool listed,
+                                      int domain) {
+    std::lock_guard lock(mutex_);
+    RelayOutcome outcome;
+    Match* match = HostsMatch(networkId, hostToken, domain, outcome);
+    if (match == nullptr) {
+        return outcome;
+    }
+    match->listed = listed;
+    return Success(networkId, {});
+}
+
+RelayOutcome RelayRegistry::Destroy(std::uint64_t networkId, const std::string& hostToken, int domain) {
+    std::lock_guard lock(mutex_);
+    RelayOutcome outcome;
+    if (HostsMatch(networkId, hostToken, domain, outcome) == nullptr) {
+        return outcome;
+    }
+    Forget(networkId);
+    destroyed_.push_back(networkId);
+    return Success(networkId, {});
+}
+
+void RelayRegistry::Forget(std::uint64_t networkId) {
+    const auto found = matches_.find(networkId);
+    seats_.erase(found->second.hostTokenDigest);
+    seats_.erase(found->second.clientTokenDigest);
+    matches_.erase(found);
+}
+
+std::optional<RelayClaim> RelayRegistry::Claim(const std::string& token) {
+    std::lock_guard lock(mutex_);
+    const auto found = seats_.find(SecretDigest(token));
+    if (found == seats_.end() || found->second.used) {
+        return std::nullopt;
+    }
+    found->second.used = true;
+    matches_.at(found->second.networkId).connected += 1;
+    return RelayClaim{found->second.networkId, found->second.side};
+}
+
+void RelayRegistry::Left(const RelayClaim& claim, std::int64_t nowMs) {
+    std::lock_guard lock(mutex_);
+    const auto found = matches_.find(claim.networkId);
+    if (found == matches_.end()) {
+        return;
+    }
+    found->second.connected -= 1;
+    if (found->second.connected == 0) {
+        found->second.emptySinceMs = nowMs;
+    }
+}
+
+std::vector<std::uint64_t> RelayRegistry::Expire(std::int64_t nowMs) {
+    std::lock_guard lock(mutex_);
+    std::vector<std::uint64_t> expired;
+    for (const auto& [networkId, match] : matches_) {
+        if (match.connected == 0 && nowMs - match.emptySinceMs >= idleMs_) {
+            expired.push_back(networkId);
+        }
+    }
+    for (const std::uint64_t networkId : expired) {
+        Forget(networkId);
+    }
+    return expired;
+}
+
+std::vector<std::uint64_t> RelayRegistry::TakeDestroyed() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(destroyed_, {});
+}
+
+std::size_t RelayRegistry::Size() const {
+    std::lock_guard lock(mutex_);
+    return matches_.size();
+}
+
+}  // namespace sixdice::services

@@ -1,0 +1,108 @@
+// sixdice-relay: carries games between devices that cannot reach each other.
+#include "http/HttpServer.h"
+#include "http/ListenAddress.h"
+#include "relay/EnetRelay.h"
+#include "relay/RelayApi.h"
+#include "relay/RelayRegistry.h"
+
+#include <CLI/CLI.hpp>
+#include <boost/asio/signal_set.hpp>
+
+#include <atomic>
+#include <iostream>
+#include <thread>
+
+using namespace sixdice::services;
+
+int main(int argc, char** argv) {
+    CLI::App app{"Six Dice relay"};
+    std::string listen = "127.0.0.1:8090";
+    std::string enetListen = "127.0.0.1:7780";
+    std::string publicAddress;
+    int threads = 2;
+    double idleSeconds = 30;
+    double requestTimeoutSeconds = 10;
+    std::int64_t bytesPerSecond = 256 * 1024;
+    std::size_t maxMatches = 10000;
+    std::size_t maxPeers = 4000;
+    app.add_option("--listen", listen, "ADDR:PORT of the HTTP API (port 0: any free port)")
+        ->capture_default_str();
+    app.add_option("--enet-listen", enetListen, "IPv4ADDR:PORT of the ENet endpoint (port 0: any free port)")
+        ->capture_default_str();
+    app.add_option("--public-address", publicAddress,
+                   "the ENet host name the API hands out (default: the ENet listen address)");
+    app.add_option("--threads", threads, "threads serving the HTTP API")
+        ->check(CLI::Range(1, 64))
+        ->capture_default_str();
+    app.add_option("--idle-seconds", idleSeconds, "a match nobody is connected to expires after this")
+        ->check(CLI::Range(0.05, 86400.0))
+        ->capture_default_str();
+    app.add_option("--peer-bytes-per-second", bytesPerSecond, "a peer sending more than this is cut off")
+        ->check(CLI::Range(std::int64_t{1024}, std::int64_t{1} << 40))
+        ->capture_default_str();
+    app.add_option("--max-matches", maxMatches, "matches held at most")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--max-peers", maxPeers, "ENet connections at most")
+        ->check(CLI::Range(2, 4095))
+        ->capture_default_str();
+    app.add_option("--request-timeout-seconds", requestTimeoutSeconds,
+                   "an HTTP request must arrive whole within this time")
+        ->check(CLI::Range(0.05, 3600.0))
+        ->capture_default_str();
+    CLI11_PARSE(app, argc, argv);
+
+    const auto httpEndpoint = ParseListenAddress(listen);
+    const auto enetEndpoint = ParseListenAddress(enetListen);
+    if (!httpEndpoint || !enetEndpoint || !enetEndpoint->address().is_v4()) {
+        std::cerr << "sixdice-relay: --listen wants ADDR:PORT and --enet-listen IPv4ADDR:PORT\n";
+        return 2;
+    }
+
+    RelayRegistry registry(static_cast<std::int64_t>(idleSeconds * 1000), maxMatches);
+    EnetRelayOptions enetOptions;
+    enetOptions.host = enetEndpoint->address().to_string();
+    enetOptions.port = enetEndpoint->port();
+    enetOptions.maxPeers = maxPeers;
+    enetOptions.bytesPerSecond = bytesPerSecond;
+    std::unique_ptr<EnetRelay> relay;
+    try {
+        relay = std::make_unique<EnetRelay>(registry, enetOptions);
+    } catch (const std::runtime_error& error) {
+        std::cerr << "sixdice-relay: " << error.what() << '\n';
+        return 1;
+    }
+    if (publicAddress.empty()) {
+        publicAddress = enetOptions.host;
+    }
+
+    RelayApi api(registry, publicAddress, relay->Port());
+    HttpServerOptions httpOptions;
+    httpOptions.endpoint = *httpEndpoint;
+    httpOptions.threads = threads;
+    httpOptions.requestTimeout = std::chrono::milliseconds(static_cast<long>(requestTimeoutSeconds * 1000));
+    std::unique_ptr<HttpServer> server;
+    try {
+        server = std::make_unique<HttpServer>(api.Routes(), httpOptions);
+    } catch (const boost::system::system_error& error) {
+        std::cerr << "sixdice-relay: cannot listen on " << listen << ": " << error.what() << '\n';
+        return 1;
+    }
+
+    std::atomic<bool> stop{false};
+    boost::asio::signal_set signals(server->MainContext(), SIGINT, SIGTERM);
+    signals.async_wait([&](boost::system::error_code, int) {
+        stop = true;
+        server->Stop();
+    });
+    std::thread enetThread([&] { relay->Run(stop); });
+
+    const auto local = server->LocalEndpoint();
+    std::cout << "sixdice-relay: HTTP on " << local.address().to_string() << ':' << local.port()
+              << ", ENet on " << enetOptions.host << ':' << relay->Port() << std::endl;
+    server->Run();
+    stop = true;
+    enetThread.join();
+    std::cout << "sixdice-relay: stopped" << std::endl;
+    return 0;
+}

@@ -1,0 +1,18 @@
+#include "app/game/WindowEvents.h"
+
+#include "app/game/GameWorld.h"
+#include "platform/input/SdlWindowFocus.h"
+#include "platform/services/AppServices.h"
+
+namespace sixdice::game {
+
+void WindowEvents::Route(GameWorld& world, const SDL_Event& event, Vec2 windowSize, Vec2 drawableSize) {
+    input::FeedFocusEvent(event, AppServices::Current());
+    if (const auto pointer = pointer_.Translate(event, windowSize, drawableSize)) {
+        world.QueuePointerEvent(*pointer);
+    } else if (const char key = input::SdlPointerEvents::KeyPressed(event)) {
+        world.OnKey(key);
+    }
+}
+
+}  // namespace sixdice::game

@@ -1,0 +1,24 @@
+#include "rules/ComputerOpponent.h"
+
+#include "rules/DiceAIExpert.h"
+#include "rules/ExpertTables.h"
+
+namespace sixdice {
+
+AIAction ComputerOpponent::Act(AIDifficulty difficulty, int pointsToStart, int pointsToWin,
+                               const ScoreSetResult& scoreSetResult, int bankedPoints, int turnPoints,
+                               int otherBankedPoints, Random& random) {
+    if (difficulty == AIDifficulty::Expert) {
+        const DiceAIExpert expert(ExpertTables::For({pointsToWin, pointsToStart}));
+        return expert.Act(scoreSetResult, bankedPoints, turnPoints, otherBankedPoints);
+    }
+    return DiceAIBasic::Act(pointsToStart, pointsToWin, scoreSetResult, bankedPoints, turnPoints, random);
+}
+
+void ComputerOpponent::Prepare(AIDifficulty difficulty, int pointsToStart, int pointsToWin) {
+    if (difficulty == AIDifficulty::Expert) {
+        ExpertTables::For({pointsToWin, pointsToStart});
+    }
+}
+
+}  // namespace sixdice
