@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -167,6 +166,17 @@ struct Touch {
     bool awake = false;
 };
 
+using TouchKey = std::pair<std::uint64_t, std::uint64_t>;
+// Sorted by key, each key once.
+using TouchList = std::vector<std::pair<TouchKey, Touch>>;
+
+bool HasTouch(const TouchList& touches, const TouchKey& key) {
+    const auto it =
+        std::lower_bound(touches.begin(), touches.end(), key,
+                         [](const auto& entry, const TouchKey& wanted) { return entry.first < wanted; });
+    return it != touches.end() && it->first == key;
+}
+
 }  // namespace
 
 float PhysicMaterial::Combine(float a, PhysicMaterialCombine modeA, float b, PhysicMaterialCombine modeB) {
@@ -192,15 +202,19 @@ struct PhysicsWorld::Impl {
     btGhostPairCallback ghostPairs;
     std::vector<std::unique_ptr<PhysicsObject>> objects;  // creation order keeps runs repeatable
     std::uint64_t lastId = 0;
-    std::map<std::pair<std::uint64_t, std::uint64_t>, Touch> touches;
+    TouchList touches;
+    // Scratch kept between steps, so a step allocates nothing once the table has settled in.
+    TouchList stepTouches;
+    std::vector<PendingEvent> events;
+    std::vector<OverlapMemo> memos;
+    std::vector<std::uint64_t> inside;
 
     PhysicsObject* Find(std::uint64_t id) {
-        for (auto& o : objects) {
-            if (o->id == id) {
-                return o.get();
-            }
-        }
-        return nullptr;
+        // Ids only grow and removal keeps the order, so the list is sorted by id.
+        const auto it = std::lower_bound(
+            objects.begin(), objects.end(), id,
+            [](const std::unique_ptr<PhysicsObject>& o, std::uint64_t wanted) { return o->id < wanted; });
+        return it != objects.end() && (*it)->id == id ? it->get() : nullptr;
     }
 
     // The exact test works on boxes rounded by their margins, and is costly for boxes that lie deep in
@@ -528,9 +542,11 @@ void PhysicsWorld::Step() {
         o.syncedRotation = entity.Rotation();
     }
 
-    std::vector<PendingEvent> events;
+    std::vector<PendingEvent>& events = impl_->events;
+    events.clear();
 
-    std::map<std::pair<std::uint64_t, std::uint64_t>, Touch> touches;
+    TouchList& touches = impl_->stepTouches;
+    touches.clear();
     const int manifolds = impl_->dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* manifold = impl_->dispatcher.getManifoldByIndexInternal(i);
@@ -557,15 +573,21 @@ void PhysicsWorld::Step() {
             normal = -normal;
         }
         Touch touch{FromBullet(nearest->getPositionWorldOnB()), normal, IsAwake(*a) || IsAwake(*b)};
-        touches[{a->id, b->id}] = touch;
+        touches.emplace_back(TouchKey{a->id, b->id}, touch);
     }
+    // As a map would keep them: in key order, the last manifold of a pair winning.
+    std::stable_sort(touches.begin(), touches.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    const auto kept = std::unique(touches.rbegin(), touches.rend(),
+                                  [](const auto& x, const auto& y) { return x.first == y.first; });
+    touches.erase(touches.begin(), kept.base());
     auto relative = [&](std::uint64_t self, std::uint64_t other) {
         const PhysicsObject* s = impl_->Find(self);
         const PhysicsObject* o = impl_->Find(other);
         return (s ? s->velocityBeforeStep : Vec3(0.0f)) - (o ? o->velocityBeforeStep : Vec3(0.0f));
     };
     for (const auto& [key, touch] : touches) {
-        const bool isNew = !impl_->touches.contains(key);
+        const bool isNew = !HasTouch(impl_->touches, key);
         if (!isNew && !touch.awake) {
             continue;
         }
@@ -576,22 +598,23 @@ void PhysicsWorld::Step() {
                           -touch.normalTowardsFirst});
     }
     for (const auto& [key, touch] : impl_->touches) {
-        if (!touches.contains(key)) {
+        if (!HasTouch(touches, key)) {
             events.push_back({EventKind::CollisionExit, key.first, key.second, Vec3(0.0f), touch.point,
                               touch.normalTowardsFirst});
             events.push_back({EventKind::CollisionExit, key.second, key.first, Vec3(0.0f), touch.point,
                               -touch.normalTowardsFirst});
         }
     }
-    impl_->touches = std::move(touches);
+    impl_->touches.swap(touches);
 
-    std::vector<OverlapMemo> memos;
+    std::vector<OverlapMemo>& memos = impl_->memos;
     for (auto& owned : impl_->objects) {
         PhysicsObject& trigger = *owned;
         if (trigger.ghost == nullptr || !trigger.inWorld) {
             continue;
         }
-        std::vector<std::uint64_t> inside;
+        std::vector<std::uint64_t>& inside = impl_->inside;
+        inside.clear();
         // An unturned trigger is its own bounding box: whatever lies wholly in it needs no exact test.
         const bool axisAligned = trigger.ghost->getWorldTransform().getBasis() == btMatrix3x3::getIdentity();
         btVector3 triggerMin;
@@ -641,7 +664,7 @@ void PhysicsWorld::Step() {
                 events.push_back({EventKind::TriggerExit, id, trigger.id});
             }
         }
-        trigger.overlaps = std::move(inside);
+        trigger.overlaps.swap(inside);
     }
 
     // Listeners may move, lock or switch off colliders, so everything is looked up again per event.
