@@ -165,10 +165,15 @@ GameWorld::GameWorld(Clock& clock, render::Renderer& renderer, std::uint64_t see
     : renderer_(renderer),
       network_(network),
       options_(options),
-      clips_(GameClips::Synthesize(seed)),
+      clips_(GameClips::Lazy(seed, GameClips::DEFAULT_VARIANTS, GameClips::DEFAULT_SAMPLE_RATE,
+                             DataFolder::File("sounds"))),
       analyticsSink_(DataFolder::File(FileAnalyticsSink::FILE_NAME)),
       scene_(std::make_unique<Scene>(clock, seed)),
       uiClips_(UiClips::From(clips_)) {
+    // Made off the first frame's path, and only when someone can hear them.
+    if (AudioOutput::Current().MakesSound()) {
+        clips_.PrepareInBackground();
+    }
     input::PointerInput::SetCurrent(&pointerInput_);
 }
 

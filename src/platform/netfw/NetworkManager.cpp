@@ -59,6 +59,9 @@ bool NetworkManager::BeginServer() {
     callbacks.disconnected = [this](NetworkConnection& c) { OnServerDisconnect(c); };
     callbacks.ready = [this](NetworkConnection& c) { OnServerReady(c); };
     callbacks.addPlayer = [this](NetworkConnection& c, int id) { OnServerAddPlayer(c, id); };
+    callbacks.transformAck = [this](NetworkConnection& c, std::uint32_t sequence) {
+        snapshotSender_.Acknowledge(c, sequence);
+    };
     auto server = std::make_unique<NetworkServer>(GetScene(), templates_, std::move(callbacks));
     if (!server->Listen(MakeTransport(), networkAddress, port, matchSize)) {
         Log::Error("Could not start a server on port " + std::to_string(port));

@@ -9,6 +9,7 @@
 #include "platform/netfw/NetMessages.h"
 #include "platform/netfw/NetworkIdentity.h"
 #include "platform/netfw/SpawnRegistry.h"
+#include "platform/netfw/TransformDelta.h"
 
 namespace sixdice {
 
@@ -351,6 +352,15 @@ void NetworkServer::HandleMessage(NetworkConnection& connection, std::span<const
         case MessageType::ClientCall:
             HandleClientCallAtServer(reader);
             return;
+        case MessageType::TransformAck: {
+            const auto ack = Read<TransformAck>(reader);
+            if (!reader.Ok() || !reader.AtEnd()) {
+                Log::Error("Dropped a malformed transform acknowledgement from " + Describe(connection));
+            } else if (callbacks_.transformAck) {
+                callbacks_.transformAck(connection, ack.sequence);
+            }
+            return;
+        }
         default:
             Log::Error("Dropped a message of unexpected type " +
                        std::to_string(static_cast<std::uint32_t>(type)) + " from " + Describe(connection));
@@ -363,6 +373,15 @@ void NetworkServer::HandleReady(NetworkConnection& connection) {
         return;
     }
     connection.isReady_ = true;
+    if (&connection != local_.get() && fieldsHeldBack_) {
+        // Its spawns carry every field, and no other remote client waits for the held-back changes.
+        fieldsHeldBack_ = false;
+        for (NetworkIdentity* identity : spawned_) {
+            for (NetComponent* component : identity->NetComponents()) {
+                component->ClearDirtyBits();
+            }
+        }
+    }
     for (NetworkIdentity* identity : spawned_) {
         SendSpawn(*identity, connection);
     }
@@ -429,8 +448,16 @@ void NetworkServer::HandleClientCallAtServer(NetReader& reader) {
     Log::Error("RPC " + name + " called on server.");
 }
 
+bool NetworkServer::HasReadyRemote() const {
+    return std::any_of(remote_.begin(), remote_.end(), [](const auto& c) { return c->IsReady(); });
+}
+
 void NetworkServer::SendDirtyFields() {
     if (!active_) {
+        return;
+    }
+    if (!HasReadyRemote()) {
+        fieldsHeldBack_ = true;
         return;
     }
     for (NetworkIdentity* identity : spawned_) {

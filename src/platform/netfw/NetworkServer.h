@@ -35,6 +35,7 @@ public:
         std::function<void(NetworkConnection&)> disconnected;
         std::function<void(NetworkConnection&)> ready;
         std::function<void(NetworkConnection&, int playerControllerId)> addPlayer;
+        std::function<void(NetworkConnection&, std::uint32_t sequence)> transformAck;
     };
 
     NetworkServer(Scene& scene, const SpawnRegistry& templates, Callbacks callbacks);
@@ -49,6 +50,8 @@ public:
     // Disconnects everyone and destroys every spawned entity. The object stays valid until deleted.
     void Stop();
     bool Active() const { return active_; }
+    // The host's own client shares the host's entities: only remote clients need fields and poses.
+    bool HasReadyRemote() const;
 
     // The host's local connection first, then remote ones in the order they arrived.
     std::vector<NetworkConnection*> Connections() const;
@@ -106,6 +109,7 @@ private:
     std::vector<NetworkIdentity*> spawned_;
     std::map<std::uint32_t, NetworkIdentity*> byNetId_;
     std::uint32_t lastNetId_ = 0;
+    bool fieldsHeldBack_ = false;  // dirty fields left unsent while no remote client was ready
 };
 
 }  // namespace sixdice

@@ -85,6 +85,15 @@ GlesRenderer::~GlesRenderer() {
     glDeleteBuffers(1, &quadBuffer_);
 }
 
+bool IsSoftwareRenderer(std::string_view device) {
+    for (const std::string_view name : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"}) {
+        if (device.find(name) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool GlesRenderer::Initialise() {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -136,6 +145,11 @@ bool GlesRenderer::Initialise() {
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples_ = std::min(config_.msaaSamples, static_cast<int>(maxSamples));
+    economy_ = config_.economyInSoftware && IsSoftwareRenderer(device != nullptr ? device : "");
+    if (economy_) {
+        Log::Info("Renderer: software rendering; no multisampling, one shadow tap");
+        samples_ = 0;
+    }
     if (samples_ < 2) {
         samples_ = 0;
     }
@@ -390,8 +404,9 @@ void GlesRenderer::SurfacePass(const Camera& camera, const Mat4& viewProj, const
         litProgram_.Set("u_toLight", -list_.lightDirection);
         litProgram_.Set("u_lightColor", ToLinear(light->color) * light->intensity * 1.9f);
         litProgram_.Set("u_shadowStrength", light->shadowStrength);
-        shadowMode =
-            light->shadows == LightShadows::None ? 0 : (light->shadows == LightShadows::Hard ? 1 : 2);
+        shadowMode = light->shadows == LightShadows::None
+                         ? 0
+                         : (light->shadows == LightShadows::Hard || economy_ ? 1 : 2);
     } else {
         litProgram_.Set("u_toLight", VEC_UP);
         litProgram_.Set("u_lightColor", Vec3(0.0f));

@@ -98,6 +98,7 @@ private:
     GLuint shadowTexture_ = 0;
 
     int samples_ = 0;
+    bool economy_ = false;  // a CPU rasteriser: see RendererConfig::economyInSoftware
     int framebufferWidth_ = 0;
     int framebufferHeight_ = 0;
     GLuint msaaFramebuffer_ = 0;

@@ -1,5 +1,7 @@
 #include "platform/render/RenderList.h"
 
+#include <algorithm>
+
 #include "platform/core/Entity.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
@@ -8,6 +10,16 @@
 #include "platform/render/WorldText.h"
 
 namespace sixdice::render {
+
+namespace {
+
+// The orthographic camera shows every unit at the same size; the model may scale it.
+float MeshUnitPixels(const Camera& camera, const Mat4& model) {
+    const float pixelsPerWorldUnit = camera.screenSize.y / (2.0f * std::max(camera.orthographicSize, 1e-6f));
+    return pixelsPerWorldUnit * glm::length(Vec3(model[0]));
+}
+
+}  // namespace
 
 void RenderList::Collect(const Scene& scene) {
     camera = Camera::Main(scene);
@@ -36,7 +48,10 @@ void RenderList::Collect(const Scene& scene) {
         const Mat4 model = entity->LocalToWorld();
         if (drawMesh) {
             DrawCommand command;
-            command.mesh = renderer->mesh;
+            command.mesh = renderer->farMesh && camera != nullptr &&
+                                   MeshUnitPixels(*camera, model) < renderer->farBelowPixels
+                               ? renderer->farMesh
+                               : renderer->mesh;
             command.proxyMesh = renderer->proxyMesh ? renderer->proxyMesh : renderer->mesh;
             command.material = &renderer->material;
             command.model = model;
