@@ -161,16 +161,22 @@ MultiplayerScreen BuildMultiplayerPage(Entity& pagesLayer, ILocalMatchMaker* loc
     MultiplayerPageTabManager* tabs = built.tabManager;
     LanGameUIManager* lan = built.lan;
     SplitScreenUI* splitScreen = built.splitScreen;
-    ui2d::Image* lanFace = built.lanTab.face;
-    ui2d::Image* splitFace = built.splitScreenTab.face;
+    widgets::ButtonParts lanTab = built.lanTab;
+    widgets::ButtonParts splitTab = built.splitScreenTab;
     built.lanTab.button->m_OnClick.AddListener(
         [tabs] { tabs->HandleTabSelected(static_cast<int>(NetworkMode::LAN)); });
     built.splitScreenTab.button->m_OnClick.AddListener(
         [tabs] { tabs->HandleTabSelected(static_cast<int>(NetworkMode::SplitScreen)); });
-    // The chosen tab wears the accent colour; the lips keep their own so the row stays even.
-    tabs->m_NetworkModeOnSelect.AddListener([lanFace, splitFace](NetworkMode mode) {
-        lanFace->color = mode == NetworkMode::LAN ? theme::ACCENT : theme::SECONDARY;
-        splitFace->color = mode == NetworkMode::SplitScreen ? theme::ACCENT : theme::SECONDARY;
+    // The chosen tab wears the accent colour and its dark text; the lips keep their own so the row stays
+    // even.
+    tabs->m_NetworkModeOnSelect.AddListener([lanTab, splitTab](NetworkMode mode) {
+        const auto wear = [](const widgets::ButtonParts& tab, bool chosen) {
+            const widgets::ButtonStyle style = chosen ? widgets::AccentButton() : widgets::SecondaryButton();
+            tab.face->color = style.face;
+            tab.label->color = style.text;
+        };
+        wear(lanTab, mode == NetworkMode::LAN);
+        wear(splitTab, mode == NetworkMode::SplitScreen);
     });
     built.host.button->m_OnClick.AddListener([lan] { lan->HandleQuickButtonClick(); });
     built.hostCustom.button->m_OnClick.AddListener([lan] { lan->HandleCustomButtonClick(); });
