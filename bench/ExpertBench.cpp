@@ -30,7 +30,7 @@ void BM_ExpertSolve(benchmark::State& state) {
     }
     const auto positions = static_cast<double>(solved->Size()) * solved->Size();
     state.counters["tableBytes"] = static_cast<double>(solved->MemoryBytes());
-    state.counters["fileBytes"] = static_cast<double>(solved->Serialize().size());
+    state.counters["fileBytes"] = static_cast<double>(solved->ToBytes().size());
     state.counters["solverBytes"] = positions * static_cast<double>(sizeof(double));
 }
 BENCHMARK(BM_ExpertSolve)
@@ -78,9 +78,9 @@ BENCHMARK(BM_ExpertDecision)->Arg(2000)->Arg(5000)->Unit(benchmark::kMicrosecond
 
 void BM_ExpertTableRead(benchmark::State& state) {
     const ExpertRules rules{static_cast<int>(state.range(0)), 0};
-    const std::string bytes = ExpertTable::Solve(rules).Serialize();
+    const std::string bytes = ExpertTable::Solve(rules).ToBytes();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ExpertTable::Deserialize(bytes, rules));
+        benchmark::DoNotOptimize(ExpertTable::FromBytes(bytes, rules));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }

@@ -5,6 +5,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 
 #include <algorithm>
+#include <iostream>
 
 namespace sixdice::services {
 
@@ -27,7 +28,8 @@ HttpServer::HttpServer(const Router& router, HttpServerOptions options)
     : router_(router),
       options_(std::move(options)),
       contexts_(MakeContexts(options_.threads)),
-      acceptor_(*contexts_.front()) {
+      acceptor_(*contexts_.front()),
+      acceptPause_(*contexts_.front()) {
     acceptor_.open(options_.endpoint.protocol());
     acceptor_.set_option(asio::socket_base::reuse_address(true));
     acceptor_.bind(options_.endpoint);
@@ -50,10 +52,19 @@ void HttpServer::Accept() {
         if (error == asio::error::operation_aborted) {
             return;
         }
-        if (!error) {
-            socket.set_option(tcp::no_delay(true), error);
-            StartHttpSession(std::move(socket), router_, options_);
+        if (error) {
+            // Out of descriptors or memory: give the open connections time to finish instead of spinning.
+            std::cerr << "sixdice: accept failed: " << error.message() << std::endl;
+            acceptPause_.expires_after(std::chrono::milliseconds(100));
+            acceptPause_.async_wait([this](boost::system::error_code waited) {
+                if (!waited) {
+                    Accept();
+                }
+            });
+            return;
         }
+        socket.set_option(tcp::no_delay(true), error);
+        StartHttpSession(std::move(socket), router_, options_);
         Accept();
     });
 }

@@ -4,6 +4,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <chrono>
 #include <cstddef>
@@ -47,6 +48,7 @@ private:
     HttpServerOptions options_;
     std::vector<std::unique_ptr<boost::asio::io_context>> contexts_;
     boost::asio::ip::tcp::acceptor acceptor_;
+    boost::asio::steady_timer acceptPause_;
     std::size_t nextContext_ = 0;
 };
 

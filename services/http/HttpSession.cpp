@@ -4,6 +4,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -57,9 +58,16 @@ private:
         }
         const auto& request = parser_->get();
         const std::string_view target = request.target();
-        const HttpRequest incoming{request.method(), target.substr(0, target.find('?')),
-                                   request[http::field::content_type], request.body()};
-        Reply(router_.Dispatch(incoming), request.version(), request.keep_alive());
+        const HttpRequest incoming{request.method(), target.substr(0, target.find('?')), request.body()};
+        const unsigned version = request.version();
+        const bool keepAlive = request.keep_alive();
+        router_.Dispatch(incoming, [self = shared_from_this(), version, keepAlive](HttpReply reply) {
+            // A store may answer on its own thread: the connection is only ever touched on its own.
+            asio::dispatch(self->stream_.get_executor(),
+                           [self, version, keepAlive, reply = std::move(reply)]() mutable {
+                               self->Reply(std::move(reply), version, keepAlive);
+                           });
+        });
     }
 
     void Reply(HttpReply reply, unsigned version, bool keepAlive) {
@@ -81,11 +89,29 @@ private:
     }
 
     void OnWrite(beast::error_code error) {
-        if (error || !response_.keep_alive()) {
+        if (error) {
             Close();
             return;
         }
+        if (!response_.keep_alive()) {
+            // Closing on unread input would reset the connection and could lose the reply in flight:
+            // stop sending, then read and drop what the client still sends until it closes or times out.
+            stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_send, error);
+            Drain();
+            return;
+        }
         Read();
+    }
+
+    void Drain() {
+        stream_.async_read_some(asio::buffer(drain_),
+                                [self = shared_from_this()](beast::error_code error, std::size_t) {
+                                    if (error) {
+                                        self->Close();
+                                        return;
+                                    }
+                                    self->Drain();
+                                });
     }
 
     void Close() {
@@ -98,6 +124,7 @@ private:
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     http::response<http::string_body> response_;
+    std::array<char, 1024> drain_{};
     const Router& router_;
     const HttpServerOptions& options_;
 };

@@ -14,18 +14,27 @@ HttpReply ErrorReply(unsigned status, std::string_view reason) {
 }
 
 void Router::Add(http::verb method, std::string path, Handler handler) {
+    AddDeferred(method, std::move(path),
+                [handler = std::move(handler)](const HttpRequest& request, Responder respond) {
+                    respond(handler(request));
+                });
+}
+
+void Router::AddDeferred(http::verb method, std::string path, DeferredHandler handler) {
     routes_[std::move(path)].emplace_back(method, std::move(handler));
 }
 
-HttpReply Router::Dispatch(const HttpRequest& request) const {
+void Router::Dispatch(const HttpRequest& request, Responder respond) const {
     const auto route = routes_.find(std::string(request.path));
     if (route == routes_.end()) {
-        return ErrorReply(404, "no such path");
+        respond(ErrorReply(404, "no such path"));
+        return;
     }
     std::string allow;
     for (const auto& [method, handler] : route->second) {
         if (method == request.method) {
-            return handler(request);
+            handler(request, std::move(respond));
+            return;
         }
         if (!allow.empty()) {
             allow += ", ";
@@ -34,7 +43,7 @@ HttpReply Router::Dispatch(const HttpRequest& request) const {
     }
     HttpReply reply = ErrorReply(405, "method not allowed here");
     reply.allow = std::move(allow);
-    return reply;
+    respond(std::move(reply));
 }
 
 }  // namespace sixdice::services

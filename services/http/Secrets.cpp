@@ -3,6 +3,7 @@
 #include <openssl/sha.h>
 #include <sys/random.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <vector>
@@ -24,14 +25,29 @@ std::string Hex(const unsigned char* data, std::size_t size) {
 }  // namespace
 
 std::string RandomHex(std::size_t bytes) {
+    // Each thread draws from the system's source a page at a time: one system call serves many secrets.
+    constexpr std::size_t kPage = 4096;
+    thread_local std::array<unsigned char, kPage> page{};
+    thread_local std::size_t used = kPage;
     std::vector<unsigned char> buffer(bytes);
-    std::size_t filled = 0;
-    while (filled < bytes) {
-        const ssize_t got = getrandom(buffer.data() + filled, bytes - filled, 0);
-        if (got < 0) {
-            throw std::runtime_error("the system's random source failed");
+    for (std::size_t filled = 0; filled < bytes;) {
+        if (used == kPage) {
+            for (std::size_t got = 0; got < kPage;) {
+                const ssize_t more = getrandom(page.data() + got, kPage - got, 0);
+                if (more < 0) {
+                    throw std::runtime_error("the system's random source failed");
+                }
+                got += static_cast<std::size_t>(more);
+            }
+            used = 0;
         }
-        filled += static_cast<std::size_t>(got);
+        const std::size_t take = std::min(bytes - filled, kPage - used);
+        std::copy_n(page.begin() + static_cast<std::ptrdiff_t>(used), take,
+                    buffer.begin() + static_cast<std::ptrdiff_t>(filled));
+        // Bytes handed out are wiped: the page keeps no copy of a secret.
+        std::fill_n(page.begin() + static_cast<std::ptrdiff_t>(used), take, 0);
+        used += take;
+        filled += take;
     }
     return Hex(buffer.data(), bytes);
 }

@@ -36,10 +36,6 @@ bool Printable(std::string_view text) {
 
 // The request's form, or the reply that refuses it.
 std::variant<PlayerForm, HttpReply> ReadForm(const HttpRequest& request, bool needsVersion) {
-    if (!request.contentType.empty() &&
-        !request.contentType.starts_with("application/x-www-form-urlencoded")) {
-        return ErrorReply(400, "expected an application/x-www-form-urlencoded body");
-    }
     const auto fields = ParseFormBody(request.body);
     if (!fields) {
         return ErrorReply(400, "malformed form body");
@@ -129,68 +125,79 @@ HttpReply MatchReply(const StoreReply& stored) {
 
 MatchMakerService::MatchMakerService(MatchStore& store, std::string serverVersion)
     : store_(store), serverVersion_(std::move(serverVersion)) {
-    router_.Add(http::verb::post, "/check-in", [this](const HttpRequest& r) { return CheckIn(r); });
-    router_.Add(http::verb::post, "/flag-ready", [this](const HttpRequest& r) { return FlagReady(r); });
-    router_.Add(http::verb::post, "/leave-match", [this](const HttpRequest& r) { return Leave(r); });
-    router_.Add(http::verb::get, "/", [this](const HttpRequest&) { return Status(); });
-    router_.Add(http::verb::get, "/active-player-count",
-                [this](const HttpRequest&) { return ActivePlayerCount(); });
+    router_.AddDeferred(http::verb::post, "/check-in",
+                        [this](const HttpRequest& r, Responder respond) { CheckIn(r, std::move(respond)); });
+    router_.AddDeferred(http::verb::post, "/flag-ready", [this](const HttpRequest& r, Responder respond) {
+        FlagReady(r, std::move(respond));
+    });
+    router_.AddDeferred(http::verb::post, "/leave-match",
+                        [this](const HttpRequest& r, Responder respond) { Leave(r, std::move(respond)); });
+    router_.AddDeferred(http::verb::get, "/",
+                        [this](const HttpRequest&, Responder respond) { Status(std::move(respond)); });
+    router_.AddDeferred(
+        http::verb::get, "/active-player-count",
+        [this](const HttpRequest&, Responder respond) { ActivePlayerCount(std::move(respond)); });
     router_.Add(http::verb::get, "/api/json/utc/now", [](const HttpRequest&) { return UtcNow(); });
 }
 
-HttpReply MatchMakerService::CheckIn(const HttpRequest& request) {
+void MatchMakerService::CheckIn(const HttpRequest& request, Responder respond) {
     auto form = ReadForm(request, true);
     if (auto* refusal = std::get_if<HttpReply>(&form)) {
-        return std::move(*refusal);
+        respond(std::move(*refusal));
+        return;
     }
     const auto& player = std::get<PlayerForm>(form);
-    return MatchReply(store_.CheckIn(player.credentials, *player.netcodeVersion));
+    store_.CheckIn(player.credentials, *player.netcodeVersion,
+                   [respond = std::move(respond)](StoreReply stored) { respond(MatchReply(stored)); });
 }
 
-HttpReply MatchMakerService::FlagReady(const HttpRequest& request) {
+void MatchMakerService::FlagReady(const HttpRequest& request, Responder respond) {
     auto form = ReadForm(request, false);
     if (auto* refusal = std::get_if<HttpReply>(&form)) {
-        return std::move(*refusal);
+        respond(std::move(*refusal));
+        return;
     }
-    return MatchReply(store_.FlagReady(std::get<PlayerForm>(form).credentials));
+    store_.FlagReady(std::get<PlayerForm>(form).credentials,
+                     [respond = std::move(respond)](StoreReply stored) { respond(MatchReply(stored)); });
 }
 
-HttpReply MatchMakerService::Leave(const HttpRequest& request) {
+void MatchMakerService::Leave(const HttpRequest& request, Responder respond) {
     auto form = ReadForm(request, false);
     if (auto* refusal = std::get_if<HttpReply>(&form)) {
-        return std::move(*refusal);
+        respond(std::move(*refusal));
+        return;
     }
-    const StoreOutcome outcome = store_.Leave(std::get<PlayerForm>(form).credentials);
-    if (outcome != StoreOutcome::Ok) {
-        return StoreRefusal(outcome);
-    }
-    return JsonReply({{"left", true}});
+    store_.Leave(
+        std::get<PlayerForm>(form).credentials, [respond = std::move(respond)](StoreOutcome outcome) {
+            respond(outcome == StoreOutcome::Ok ? JsonReply({{"left", true}}) : StoreRefusal(outcome));
+        });
 }
 
-HttpReply MatchMakerService::Status() {
-    const StoreStatus status = store_.Status();
-    if (!status.available) {
-        return StoreRefusal(StoreOutcome::Unavailable);
-    }
-    const std::int64_t now = WallClockMs();
-    Json body;
-    body["serverVersion"] = serverVersion_;
-    body["currentDateTime"] = FormatUtc(now);
-    body["dayOfTheWeek"] = UtcDayName(now);
-    body["activePlayers"] = status.activePlayers;
-    body["lastTenMinutes"] = {{"players", status.lastTenMinutes.players},
-                              {"gamesPlayed", status.lastTenMinutes.gamesPlayed}};
-    body["lastTwelveHours"] = {{"players", status.lastTwelveHours.players},
-                               {"gamesPlayed", status.lastTwelveHours.gamesPlayed}};
-    return JsonReply(body);
+void MatchMakerService::Status(Responder respond) {
+    store_.Status([this, respond = std::move(respond)](StoreStatus status) {
+        if (!status.available) {
+            respond(StoreRefusal(StoreOutcome::Unavailable));
+            return;
+        }
+        const std::int64_t now = WallClockMs();
+        Json body;
+        body["serverVersion"] = serverVersion_;
+        body["currentDateTime"] = FormatUtc(now);
+        body["dayOfTheWeek"] = UtcDayName(now);
+        body["activePlayers"] = status.activePlayers;
+        body["lastTenMinutes"] = {{"players", status.lastTenMinutes.players},
+                                  {"gamesPlayed", status.lastTenMinutes.gamesPlayed}};
+        body["lastTwelveHours"] = {{"players", status.lastTwelveHours.players},
+                                   {"gamesPlayed", status.lastTwelveHours.gamesPlayed}};
+        respond(JsonReply(body));
+    });
 }
 
-HttpReply MatchMakerService::ActivePlayerCount() {
-    const StoreStatus status = store_.Status();
-    if (!status.available) {
-        return StoreRefusal(StoreOutcome::Unavailable);
-    }
-    return JsonReply({{"activePlayers", status.activePlayers}});
+void MatchMakerService::ActivePlayerCount(Responder respond) {
+    store_.Status([respond = std::move(respond)](StoreStatus status) {
+        respond(status.available ? JsonReply({{"activePlayers", status.activePlayers}})
+                                 : StoreRefusal(StoreOutcome::Unavailable));
+    });
 }
 
 HttpReply MatchMakerService::UtcNow() {

@@ -16,11 +16,11 @@ public:
     const Router& Routes() const { return router_; }
 
 private:
-    HttpReply CheckIn(const HttpRequest& request);
-    HttpReply FlagReady(const HttpRequest& request);
-    HttpReply Leave(const HttpRequest& request);
-    HttpReply Status();
-    HttpReply ActivePlayerCount();
+    void CheckIn(const HttpRequest& request, Responder respond);
+    void FlagReady(const HttpRequest& request, Responder respond);
+    void Leave(const HttpRequest& request, Responder respond);
+    void Status(Responder respond);
+    void ActivePlayerCount(Responder respond);
     static HttpReply UtcNow();
 
     MatchStore& store_;

@@ -41,15 +41,15 @@ local function waitAlone(p, v)
   return m
 end
 
--- The match the player sits in once a silent partner is let go ('' for none).
+-- The match the player sits in once a silent partner is let go ('' for none), and its version.
 local function mend(p, m)
   if not m or m == '' then return '' end
   local match = redis.call('HMGET', matchKey(m), 'sv', 'cl', 'v')
   if not match[1] or (match[1] ~= p and match[2] ~= p) then return '' end
   local partner = match[1] == p and match[2] or match[1]
-  if partner == '' or alive(partner, m) then return m end
+  if partner == '' or alive(partner, m) then return m, match[3] end
   redis.call('DEL', matchKey(m))
-  return waitAlone(p, match[3])
+  return waitAlone(p, match[3]), match[3]
 end
 
 local function leaveMatch(p, m)
@@ -94,13 +94,13 @@ local function touch(p, m)
   else
     redis.call('ZREM', activeKey, p)
   end
-  redis.call('ZREMRANGEBYSCORE', activeKey, '-inf', now - expireMs)
 end
 
 local function render(m, claimed)
   local match = redis.call('HMGET', matchKey(m), 'sv', 'cl', 'v', 'sr', 'cr', 'st', 'x')
   local function seen(p)
     if p == '' then return '' end
+    if p == id then return text(now) end
     return redis.call('HGET', playerKey(p), 't') or ''
   end
   return {'ok', claimed, m, match[1], seen(match[1]), match[2], seen(match[2]), match[3], match[4], match[5],
@@ -140,15 +140,18 @@ if op == 'checkin' then
     claimed = '1'
     count('p')
   end
-  m = mend(id, m)
-  if m ~= '' and redis.call('HGET', matchKey(m), 'v') ~= version then
+  local matchVersion
+  m, matchVersion = mend(id, m)
+  if m ~= '' and matchVersion ~= version then
     leaveMatch(id, m)
     m = ''
   end
   if m == '' then m = pair(id, version) end
   touch(id, m)
-  if redis.call('HGET', matchKey(m), 'cl') == '' then redis.call('PEXPIRE', queueKey(version), 2 * expireMs) end
-  return render(m, claimed)
+  local reply = render(m, claimed)
+  -- A player waiting alone keeps its queue alive.
+  if reply[6] == '' then redis.call('PEXPIRE', queueKey(version), 2 * expireMs) end
+  return reply
 end
 
 if op == 'ready' then

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -66,13 +67,17 @@ struct StoreHoldings {
 // again, under a new match id); a player sits in at most one match at any moment.
 class MatchStore {
 public:
+    // Each operation answers through its handler, on the calling thread or on the store's own.
+    template <typename T>
+    using Done = std::function<void(T)>;
+
     virtual ~MatchStore() = default;
 
-    virtual StoreReply CheckIn(const PlayerCredentials& player, int netcodeVersion) = 0;
-    virtual StoreReply FlagReady(const PlayerCredentials& player) = 0;
+    virtual void CheckIn(const PlayerCredentials& player, int netcodeVersion, Done<StoreReply> done) = 0;
+    virtual void FlagReady(const PlayerCredentials& player, Done<StoreReply> done) = 0;
     // Ok also when the id is unknown: there is nothing to leave.
-    virtual StoreOutcome Leave(const PlayerCredentials& player) = 0;
-    virtual StoreStatus Status() = 0;
+    virtual void Leave(const PlayerCredentials& player, Done<StoreOutcome> done) = 0;
+    virtual void Status(Done<StoreStatus> done) = 0;
     // Forgets what has expired; stores that expire by themselves do nothing.
     virtual void Sweep() = 0;
     virtual std::optional<StoreHoldings> Holdings() = 0;

@@ -4,6 +4,8 @@
 #include "http/WallClock.h"
 #include "matchmaker/MatchIds.h"
 
+#include <malloc.h>
+
 namespace sixdice::services {
 
 MemoryMatchStore::MemoryMatchStore(std::chrono::milliseconds expiry) : expiryMs_(expiry.count()) {}
@@ -21,21 +23,21 @@ bool MemoryMatchStore::Alive(const std::string& playerId, const std::string& mat
     return found != players_.end() && found->second.match == matchId && Fresh(found->second, nowMs);
 }
 
-StoreOutcome MemoryMatchStore::Authenticate(const PlayerCredentials& player, std::int64_t nowMs,
-                                            Player*& found) {
-    const auto record = players_.find(player.playerId);
+StoreOutcome MemoryMatchStore::Authenticate(const std::string& playerId, const std::string& secretDigest,
+                                            std::int64_t nowMs, Player*& found) {
+    const auto record = players_.find(playerId);
     if (record == players_.end() || !Fresh(record->second, nowMs)) {
         return StoreOutcome::NotInMatch;
     }
-    if (!SameSecret(record->second.secretDigest, SecretDigest(player.secret))) {
+    if (!SameSecret(record->second.secretDigest, secretDigest)) {
         return StoreOutcome::Forbidden;
     }
     found = &record->second;
     return StoreOutcome::Ok;
 }
 
-std::string MemoryMatchStore::WaitAlone(const std::string& playerId, int netcodeVersion) {
-    std::string id = NewMatchId();
+std::string MemoryMatchStore::WaitAlone(const std::string& playerId, int netcodeVersion, FreshIds& fresh) {
+    std::string id = std::move(fresh.ids[fresh.used++]);
     Match& match = matches_[id];
     match.server = playerId;
     match.netcodeVersion = netcodeVersion;
@@ -44,7 +46,7 @@ std::string MemoryMatchStore::WaitAlone(const std::string& playerId, int netcode
 }
 
 std::string MemoryMatchStore::Mend(const std::string& playerId, const std::string& matchId,
-                                   std::int64_t nowMs) {
+                                   std::int64_t nowMs, FreshIds& fresh) {
     const auto found = matches_.find(matchId);
     if (matchId.empty() || found == matches_.end()) {
         return {};
@@ -60,11 +62,11 @@ std::string MemoryMatchStore::Mend(const std::string& playerId, const std::strin
     // The partner fell silent: this player waits again, under a new id so that its client sees the change.
     const int version = match.netcodeVersion;
     matches_.erase(found);
-    return WaitAlone(playerId, version);
+    return WaitAlone(playerId, version, fresh);
 }
 
-void MemoryMatchStore::LeaveMatch(const std::string& playerId, const std::string& matchId,
-                                  std::int64_t nowMs) {
+void MemoryMatchStore::LeaveMatch(const std::string& playerId, const std::string& matchId, std::int64_t nowMs,
+                                  FreshIds& fresh) {
     const auto found = matches_.find(matchId);
     if (found == matches_.end()) {
         return;
@@ -80,10 +82,11 @@ void MemoryMatchStore::LeaveMatch(const std::string& playerId, const std::string
     }
     // A started game's partner is busy playing: its search is over. A forming match's partner waits again.
     players_[partner].match =
-        match.status == MatchStatus::Forming ? WaitAlone(partner, match.netcodeVersion) : "";
+        match.status == MatchStatus::Forming ? WaitAlone(partner, match.netcodeVersion, fresh) : "";
 }
 
-std::string MemoryMatchStore::Pair(const std::string& playerId, int netcodeVersion, std::int64_t nowMs) {
+std::string MemoryMatchStore::Pair(const std::string& playerId, int netcodeVersion, std::int64_t nowMs,
+                                   FreshIds& fresh) {
     auto& queue = waiting_[netcodeVersion];
     while (!queue.empty()) {
         const std::string candidate = std::move(queue.front());
@@ -101,7 +104,7 @@ std::string MemoryMatchStore::Pair(const std::string& playerId, int netcodeVersi
             matches_.erase(found);
         }
     }
-    return WaitAlone(playerId, netcodeVersion);
+    return WaitAlone(playerId, netcodeVersion, fresh);
 }
 
 MatchView MemoryMatchStore::View(const std::string& matchId) const {
@@ -123,47 +126,55 @@ MatchView MemoryMatchStore::View(const std::string& matchId) const {
 }
 
 StoreReply MemoryMatchStore::CheckIn(const PlayerCredentials& player, int netcodeVersion) {
+    // What takes time is done before the lock is taken.
+    const std::string givenDigest = SecretDigest(player.secret);
+    std::string newSecret = RandomHex(16);
+    std::string newDigest = SecretDigest(newSecret);
+    FreshIds fresh{{NewMatchId(), NewMatchId()}};
     const std::int64_t now = WallClockMs();
     std::lock_guard lock(mutex_);
     StoreReply reply;
     Player* record = nullptr;
-    reply.outcome = Authenticate(player, now, record);
+    reply.outcome = Authenticate(player.playerId, givenDigest, now, record);
     if (reply.outcome == StoreOutcome::Forbidden) {
         return reply;
     }
     if (reply.outcome == StoreOutcome::NotInMatch) {
-        reply.newPlayerSecret = RandomHex(16);
+        reply.newPlayerSecret = std::move(newSecret);
         record = &players_[player.playerId];
-        *record = Player{SecretDigest(reply.newPlayerSecret), {}, now};
+        *record = Player{std::move(newDigest), {}, 0};
         activity_.CountSearch(now);
         reply.outcome = StoreOutcome::Ok;
     }
-    std::string matchId = Mend(player.playerId, record->match, now);
+    std::string matchId = Mend(player.playerId, record->match, now, fresh);
     if (!matchId.empty() && matches_.at(matchId).netcodeVersion != netcodeVersion) {
-        LeaveMatch(player.playerId, matchId, now);
+        LeaveMatch(player.playerId, matchId, now, fresh);
         matchId.clear();
     }
     if (matchId.empty()) {
-        matchId = Pair(player.playerId, netcodeVersion, now);
+        matchId = Pair(player.playerId, netcodeVersion, now, fresh);
     }
     record = &players_.at(player.playerId);
     record->match = matchId;
-    record->seenMs = now;
+    Touch(player.playerId, *record, now);
     reply.match = View(matchId);
     return reply;
 }
 
 StoreReply MemoryMatchStore::FlagReady(const PlayerCredentials& player) {
+    const std::string givenDigest = SecretDigest(player.secret);
+    std::string matchSecret = RandomHex(16);
+    FreshIds fresh{{NewMatchId(), NewMatchId()}};
     const std::int64_t now = WallClockMs();
     std::lock_guard lock(mutex_);
     StoreReply reply;
     Player* record = nullptr;
-    reply.outcome = Authenticate(player, now, record);
+    reply.outcome = Authenticate(player.playerId, givenDigest, now, record);
     if (reply.outcome != StoreOutcome::Ok) {
         return reply;
     }
-    record->match = Mend(player.playerId, record->match, now);
-    record->seenMs = now;
+    record->match = Mend(player.playerId, record->match, now, fresh);
+    Touch(player.playerId, *record, now);
     if (record->match.empty()) {
         reply.outcome = StoreOutcome::NotInMatch;
         return reply;
@@ -174,7 +185,7 @@ StoreReply MemoryMatchStore::FlagReady(const PlayerCredentials& player) {
         (match.server == player.playerId ? match.serverReady : match.clientReady) = true;
         if (match.serverReady && match.clientReady && match.status == MatchStatus::Forming) {
             match.status = MatchStatus::Hosting;
-            match.secret = RandomHex(16);
+            match.secret = std::move(matchSecret);
             activity_.CountGame(now);
         }
     }
@@ -183,19 +194,21 @@ StoreReply MemoryMatchStore::FlagReady(const PlayerCredentials& player) {
 }
 
 StoreOutcome MemoryMatchStore::Leave(const PlayerCredentials& player) {
+    const std::string givenDigest = SecretDigest(player.secret);
+    FreshIds fresh{{NewMatchId(), NewMatchId()}};
     const std::int64_t now = WallClockMs();
     std::lock_guard lock(mutex_);
     Player* record = nullptr;
-    const StoreOutcome outcome = Authenticate(player, now, record);
+    const StoreOutcome outcome = Authenticate(player.playerId, givenDigest, now, record);
     if (outcome != StoreOutcome::Ok) {
         return outcome == StoreOutcome::NotInMatch ? StoreOutcome::Ok : outcome;
     }
     if (!record->match.empty()) {
-        LeaveMatch(player.playerId, record->match, now);
+        LeaveMatch(player.playerId, record->match, now, fresh);
     }
     record = &players_.at(player.playerId);
     record->match.clear();
-    record->seenMs = now;
+    Touch(player.playerId, *record, now);
     return StoreOutcome::Ok;
 }
 
@@ -213,20 +226,40 @@ StoreStatus MemoryMatchStore::Status() {
     return status;
 }
 
+void MemoryMatchStore::Touch(const std::string& playerId, Player& record, std::int64_t nowMs) {
+    record.seenMs = nowMs;
+    touches_.emplace_back(nowMs, playerId);
+}
+
 void MemoryMatchStore::Sweep() {
     const std::int64_t now = WallClockMs();
     std::lock_guard lock(mutex_);
-    std::erase_if(players_, [&](const auto& entry) { return !Fresh(entry.second, now); });
-    std::erase_if(matches_, [&](const auto& entry) {
-        return !Alive(entry.second.server, entry.first, now) && !Alive(entry.second.client, entry.first, now);
-    });
-    for (auto& [version, queue] : waiting_) {
-        std::erase_if(queue, [&](const std::string& id) {
-            const auto found = matches_.find(id);
-            return found == matches_.end() || !found->second.client.empty();
-        });
+    // Oldest touches first; a player touched again since has a later entry and is passed over here.
+    bool removed = false;
+    while (!touches_.empty() && now - touches_.front().first >= expiryMs_) {
+        const auto [seenMs, playerId] = std::move(touches_.front());
+        touches_.pop_front();
+        const auto player = players_.find(playerId);
+        if (player == players_.end() || player->second.seenMs != seenMs) {
+            continue;
+        }
+        const std::string matchId = player->second.match;
+        players_.erase(player);
+        removed = true;
+        const auto match = matches_.find(matchId);
+        if (match != matches_.end() && !Alive(match->second.server, matchId, now) &&
+            !Alive(match->second.client, matchId, now)) {
+            matches_.erase(match);
+        }
     }
-    std::erase_if(waiting_, [](const auto& entry) { return entry.second.empty(); });
+    if (removed && players_.empty() && matches_.empty()) {
+        // Quiet again: hand the memory of the busy spell back to the system.
+        players_ = {};
+        matches_ = {};
+        waiting_ = {};
+        touches_ = {};
+        malloc_trim(0);
+    }
 }
 
 std::optional<StoreHoldings> MemoryMatchStore::Holdings() {

@@ -6,6 +6,7 @@
 
 #include <hiredis/hiredis.h>
 
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 
@@ -72,20 +73,25 @@ void RedisMatchStore::ReplyDeleter::operator()(redisReply* reply) const {
 }
 
 RedisMatchStore::RedisMatchStore(RedisAddress address, std::chrono::milliseconds expiry,
-                                 std::string keyPrefix)
-    : address_(std::move(address)), expiryMs_(expiry.count()), prefix_(std::move(keyPrefix)) {}
-
-RedisMatchStore::~RedisMatchStore() = default;
-
-std::unique_ptr<RedisMatchStore::Connection> RedisMatchStore::Acquire() {
-    {
-        std::lock_guard lock(poolMutex_);
-        if (!pool_.empty()) {
-            auto connection = std::move(pool_.back());
-            pool_.pop_back();
-            return connection;
-        }
+                                 std::string keyPrefix, int connections)
+    : address_(std::move(address)), expiryMs_(expiry.count()), prefix_(std::move(keyPrefix)) {
+    for (int i = 0; i < std::max(1, connections); ++i) {
+        pipelines_.emplace_back([this] { Pipeline(); });
     }
+}
+
+RedisMatchStore::~RedisMatchStore() {
+    {
+        std::lock_guard lock(queueMutex_);
+        stopping_ = true;
+    }
+    queued_.notify_all();
+    for (auto& pipeline : pipelines_) {
+        pipeline.join();
+    }
+}
+
+std::unique_ptr<RedisMatchStore::Connection> RedisMatchStore::Connect() {
     auto connection = std::make_unique<Connection>();
     connection->context = redisConnectWithTimeout(address_.host.c_str(), address_.port, kTimeout);
     if (connection->context == nullptr || connection->context->err != 0) {
@@ -105,46 +111,83 @@ std::unique_ptr<RedisMatchStore::Connection> RedisMatchStore::Acquire() {
     return connection;
 }
 
-void RedisMatchStore::Release(std::unique_ptr<Connection> connection) {
-    std::lock_guard lock(poolMutex_);
-    pool_.push_back(std::move(connection));
-}
-
 bool RedisMatchStore::Reachable() {
-    auto connection = Acquire();
-    if (!connection) {
-        return false;
-    }
-    Release(std::move(connection));
-    return true;
+    return Connect() != nullptr;
 }
 
-RedisMatchStore::Reply RedisMatchStore::Run(const std::vector<std::string>& arguments) {
-    auto connection = Acquire();
-    if (!connection) {
-        return nullptr;
+void RedisMatchStore::Run(std::vector<std::string> arguments, std::function<void(Reply)> done) {
+    {
+        std::lock_guard lock(queueMutex_);
+        queue_.push_back(Job{std::move(arguments), std::move(done)});
     }
-    std::vector<std::string> words = {"EVALSHA", connection->scriptSha, "0", prefix_,
-                                      std::to_string(expiryMs_)};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<const char*> argv;
-    std::vector<std::size_t> lengths;
-    for (const std::string& word : words) {
-        argv.push_back(word.data());
-        lengths.push_back(word.size());
+    queued_.notify_one();
+}
+
+void RedisMatchStore::Pipeline() {
+    constexpr std::size_t kBatchLimit = 256;
+    std::unique_ptr<Connection> connection;
+    while (true) {
+        std::vector<Job> batch;
+        {
+            std::unique_lock lock(queueMutex_);
+            queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) {
+                return;
+            }
+            while (!queue_.empty() && batch.size() < kBatchLimit) {
+                batch.push_back(std::move(queue_.front()));
+                queue_.pop_front();
+            }
+        }
+        if (!connection) {
+            connection = Connect();
+        }
+        RunBatch(connection, batch);
     }
-    Reply reply(static_cast<redisReply*>(
-        redisCommandArgv(connection->context, static_cast<int>(argv.size()), argv.data(), lengths.data())));
-    if (!reply) {
-        std::cerr << "sixdice-server: lost Redis: " << connection->context->errstr << '\n';
-        return nullptr;  // the broken connection is dropped, not pooled
+}
+
+void RedisMatchStore::RunBatch(std::unique_ptr<Connection>& connection, std::vector<Job>& batch) {
+    std::size_t answered = 0;
+    if (connection) {
+        const std::string expiry = std::to_string(expiryMs_);
+        for (const Job& job : batch) {
+            std::vector<const char*> argv = {"EVALSHA", connection->scriptSha.c_str(), "0", prefix_.c_str(),
+                                             expiry.c_str()};
+            std::vector<std::size_t> lengths = {7, connection->scriptSha.size(), 1, prefix_.size(),
+                                                expiry.size()};
+            for (const std::string& word : job.arguments) {
+                argv.push_back(word.data());
+                lengths.push_back(word.size());
+            }
+            redisAppendCommandArgv(connection->context, static_cast<int>(argv.size()), argv.data(),
+                                   lengths.data());
+        }
+        bool failed = false;
+        for (; answered < batch.size(); ++answered) {
+            void* raw = nullptr;
+            if (redisGetReply(connection->context, &raw) != REDIS_OK || raw == nullptr) {
+                std::cerr << "sixdice-server: lost Redis: " << connection->context->errstr << '\n';
+                connection.reset();
+                break;
+            }
+            Reply reply(static_cast<redisReply*>(raw));
+            if (reply->type == REDIS_REPLY_ERROR) {
+                // A flushed script cache or a restarted Redis: a new connection loads the script again.
+                std::cerr << "sixdice-server: Redis error: " << std::string_view(reply->str, reply->len)
+                          << '\n';
+                failed = true;
+                batch[answered].done(nullptr);
+                continue;
+            }
+            batch[answered].done(std::move(reply));
+        }
+        if (failed) {
+            connection.reset();
+        }
     }
-    if (reply->type == REDIS_REPLY_ERROR) {
-        std::cerr << "sixdice-server: Redis error: " << std::string_view(reply->str, reply->len) << '\n';
-        return nullptr;  // a flushed script cache or a Redis restart: the next connection loads it again
+    for (; answered < batch.size(); ++answered) {
+        batch[answered].done(nullptr);
     }
-    Release(std::move(connection));
-    return reply;
 }
 
 StoreReply RedisMatchStore::MatchReply(const Reply& reply, const std::string& offeredSecret) {
@@ -177,50 +220,56 @@ StoreReply RedisMatchStore::MatchReply(const Reply& reply, const std::string& of
     return result;
 }
 
-StoreReply RedisMatchStore::CheckIn(const PlayerCredentials& player, int netcodeVersion) {
-    const std::string secret = RandomHex(16);
-    StoreReply reply =
-        MatchReply(Run({"checkin", player.playerId, SecretDigest(player.secret), SecretDigest(secret),
-                        NewMatchId(), NewMatchId(), std::to_string(netcodeVersion), ""}),
-                   secret);
-    if (reply.outcome == StoreOutcome::Ok && reply.match.id.empty()) {
-        reply.outcome = StoreOutcome::Unavailable;
-    }
-    return reply;
+void RedisMatchStore::CheckIn(const PlayerCredentials& player, int netcodeVersion, Done<StoreReply> done) {
+    std::string secret = RandomHex(16);
+    std::vector<std::string> arguments = {
+        "checkin",    player.playerId, SecretDigest(player.secret),    SecretDigest(secret),
+        NewMatchId(), NewMatchId(),    std::to_string(netcodeVersion), ""};
+    Run(std::move(arguments), [secret = std::move(secret), done = std::move(done)](Reply reply) {
+        StoreReply stored = MatchReply(reply, secret);
+        if (stored.outcome == StoreOutcome::Ok && stored.match.id.empty()) {
+            stored.outcome = StoreOutcome::Unavailable;
+        }
+        done(std::move(stored));
+    });
 }
 
-StoreReply RedisMatchStore::FlagReady(const PlayerCredentials& player) {
-    return MatchReply(Run({"ready", player.playerId, SecretDigest(player.secret), "", NewMatchId(),
-                           NewMatchId(), "", RandomHex(16)}),
-                      {});
+void RedisMatchStore::FlagReady(const PlayerCredentials& player, Done<StoreReply> done) {
+    Run({"ready", player.playerId, SecretDigest(player.secret), "", NewMatchId(), NewMatchId(), "",
+         RandomHex(16)},
+        [done = std::move(done)](Reply reply) { done(MatchReply(reply, {})); });
 }
 
-StoreOutcome RedisMatchStore::Leave(const PlayerCredentials& player) {
-    const Reply reply =
-        Run({"leave", player.playerId, SecretDigest(player.secret), "", NewMatchId(), NewMatchId(), "", ""});
-    if (!reply) {
-        return StoreOutcome::Unavailable;
-    }
-    return Element(reply.get(), 0) == "forbidden" ? StoreOutcome::Forbidden : StoreOutcome::Ok;
+void RedisMatchStore::Leave(const PlayerCredentials& player, Done<StoreOutcome> done) {
+    Run({"leave", player.playerId, SecretDigest(player.secret), "", NewMatchId(), NewMatchId(), "", ""},
+        [done = std::move(done)](Reply reply) {
+            if (!reply) {
+                done(StoreOutcome::Unavailable);
+                return;
+            }
+            done(Element(reply.get(), 0) == "forbidden" ? StoreOutcome::Forbidden : StoreOutcome::Ok);
+        });
 }
 
-StoreStatus RedisMatchStore::Status() {
-    const Reply reply = Run({"status", "", "", "", "", "", "", ""});
-    StoreStatus status;
-    if (!reply || Element(reply.get(), 0) != "status") {
-        status.available = false;
-        return status;
-    }
-    status.activePlayers = static_cast<int>(Number(Element(reply.get(), 1)));
-    status.lastTenMinutes = {static_cast<int>(Number(Element(reply.get(), 2))),
-                             static_cast<int>(Number(Element(reply.get(), 3)))};
-    status.lastTwelveHours = {static_cast<int>(Number(Element(reply.get(), 4))),
-                              static_cast<int>(Number(Element(reply.get(), 5)))};
-    return status;
+void RedisMatchStore::Status(Done<StoreStatus> done) {
+    Run({"status", "", "", "", "", "", "", ""}, [done = std::move(done)](Reply reply) {
+        StoreStatus status;
+        if (!reply || Element(reply.get(), 0) != "status") {
+            status.available = false;
+            done(status);
+            return;
+        }
+        status.activePlayers = static_cast<int>(Number(Element(reply.get(), 1)));
+        status.lastTenMinutes = {static_cast<int>(Number(Element(reply.get(), 2))),
+                                 static_cast<int>(Number(Element(reply.get(), 3)))};
+        status.lastTwelveHours = {static_cast<int>(Number(Element(reply.get(), 4))),
+                                  static_cast<int>(Number(Element(reply.get(), 5)))};
+        done(status);
+    });
 }
 
 std::optional<StoreHoldings> RedisMatchStore::Holdings() {
-    auto connection = Acquire();
+    auto connection = Connect();
     if (!connection) {
         return std::nullopt;
     }
@@ -238,7 +287,6 @@ std::optional<StoreHoldings> RedisMatchStore::Holdings() {
             *count += static_cast<std::int64_t>(page->element[1]->elements);
         } while (cursor != "0");
     }
-    Release(std::move(connection));
     return holdings;
 }
 

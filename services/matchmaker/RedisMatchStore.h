@@ -3,11 +3,15 @@
 #include "matchmaker/MatchStore.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 struct redisContext;
@@ -25,19 +29,21 @@ std::optional<RedisAddress> ParseRedisUri(std::string_view uri);
 
 // Players and matches in Redis, so that several services behind one address pair across instances. Every
 // operation is one Lua script, run atomically by Redis on Redis's own clock; records expire by Redis TTL.
+// Requests are pipelined on a few connections of the store's own threads, so that no HTTP thread waits
+// for Redis.
 class RedisMatchStore final : public MatchStore {
 public:
     RedisMatchStore(RedisAddress address, std::chrono::milliseconds expiry,
-                    std::string keyPrefix = "sixdice:");
+                    std::string keyPrefix = "sixdice:", int connections = 2);
     ~RedisMatchStore() override;
 
     // Connects once, to report a wrong address at start-up rather than on the first request.
     bool Reachable();
 
-    StoreReply CheckIn(const PlayerCredentials& player, int netcodeVersion) override;
-    StoreReply FlagReady(const PlayerCredentials& player) override;
-    StoreOutcome Leave(const PlayerCredentials& player) override;
-    StoreStatus Status() override;
+    void CheckIn(const PlayerCredentials& player, int netcodeVersion, Done<StoreReply> done) override;
+    void FlagReady(const PlayerCredentials& player, Done<StoreReply> done) override;
+    void Leave(const PlayerCredentials& player, Done<StoreOutcome> done) override;
+    void Status(Done<StoreStatus> done) override;
     void Sweep() override {}
     std::optional<StoreHoldings> Holdings() override;
 
@@ -47,19 +53,27 @@ private:
         void operator()(redisReply* reply) const;
     };
     using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
+    // A script run: its arguments after the common ones, and who takes the reply (null: Redis failed).
+    struct Job {
+        std::vector<std::string> arguments;
+        std::function<void(Reply)> done;
+    };
 
-    std::unique_ptr<Connection> Acquire();
-    void Release(std::unique_ptr<Connection> connection);
-    // Runs the script with these arguments after the common ones; nothing when Redis could not be reached.
-    Reply Run(const std::vector<std::string>& arguments);
+    std::unique_ptr<Connection> Connect();
+    void Run(std::vector<std::string> arguments, std::function<void(Reply)> done);
+    void Pipeline();
+    void RunBatch(std::unique_ptr<Connection>& connection, std::vector<Job>& batch);
     // offeredSecret: the secret the script was offered for an id it did not know.
     static StoreReply MatchReply(const Reply& reply, const std::string& offeredSecret);
 
     const RedisAddress address_;
     const std::int64_t expiryMs_;
     const std::string prefix_;
-    std::mutex poolMutex_;
-    std::vector<std::unique_ptr<Connection>> pool_;
+    std::mutex queueMutex_;
+    std::condition_variable queued_;
+    std::deque<Job> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> pipelines_;
 };
 
 }  // namespace sixdice::services

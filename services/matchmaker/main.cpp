@@ -5,6 +5,8 @@
 #include "matchmaker/MemoryMatchStore.h"
 #include "matchmaker/RedisMatchStore.h"
 
+#include "app/common/CommandLine.h"
+
 #include <CLI/CLI.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -43,7 +45,7 @@ void SweepEverySecond(boost::asio::steady_timer& timer, MatchStore& store, bool 
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Six Dice match-maker web service"};
+    CLI::App app{"Six Dice match-maker web service", "sixdice-server"};
     std::string listen = "127.0.0.1:8080";
     std::string storeUri = "memory";
     int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -61,9 +63,11 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--request-timeout-seconds", requestTimeoutSeconds,
                    "a request must arrive whole within this time; idle connections close after it")
-        ->check(CLI::Range(0.05, 3600.0))
+        ->check(sixdice::FiniteRange(0.05, 3600.0))
         ->capture_default_str();
-    CLI11_PARSE(app, argc, argv);
+    if (const auto exitCode = sixdice::ParseMainCommandLine(app, argc, argv)) {
+        return *exitCode;
+    }
 
     const auto endpoint = ParseListenAddress(listen);
     if (!endpoint) {
@@ -110,6 +114,8 @@ int main(int argc, char** argv) {
               << " with " << threads << " threads, store " << (storeUri == "memory" ? "memory" : storeUri)
               << std::endl;
     server->Run();
+    // The store's own threads may still answer requests: they end while the connections can still take it.
+    store.reset();
     std::cout << "sixdice-server: stopped" << std::endl;
     return 0;
 }

@@ -119,9 +119,6 @@ bool PlainText(const std::string& text) {
 // do not read, are a 400.
 Router::Handler JsonHandler(std::function<HttpReply(Fields&)> handle) {
     return [handle = std::move(handle)](const HttpRequest& request) {
-        if (!request.contentType.empty() && !request.contentType.starts_with("application/json")) {
-            return ErrorReply(400, "expected an application/json body");
-        }
         const Json body = Json::parse(request.body, nullptr, false);
         if (body.is_discarded() || !body.is_object()) {
             return ErrorReply(400, "body is not a JSON object");

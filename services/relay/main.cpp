@@ -5,6 +5,8 @@
 #include "relay/RelayApi.h"
 #include "relay/RelayRegistry.h"
 
+#include "app/common/CommandLine.h"
+
 #include <CLI/CLI.hpp>
 #include <boost/asio/signal_set.hpp>
 
@@ -15,13 +17,14 @@
 using namespace sixdice::services;
 
 int main(int argc, char** argv) {
-    CLI::App app{"Six Dice relay"};
+    CLI::App app{"Six Dice relay", "sixdice-relay"};
     std::string listen = "127.0.0.1:8090";
     std::string enetListen = "127.0.0.1:7780";
     std::string publicAddress;
     int threads = 2;
     double idleSeconds = 30;
     double requestTimeoutSeconds = 10;
+    double tokenWaitSeconds = 5;
     std::int64_t bytesPerSecond = 256 * 1024;
     std::size_t maxMatches = 10000;
     std::size_t maxPeers = 4000;
@@ -35,7 +38,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 64))
         ->capture_default_str();
     app.add_option("--idle-seconds", idleSeconds, "a match nobody is connected to expires after this")
-        ->check(CLI::Range(0.05, 86400.0))
+        ->check(sixdice::FiniteRange(0.05, 86400.0))
         ->capture_default_str();
     app.add_option("--peer-bytes-per-second", bytesPerSecond, "a peer sending more than this is cut off")
         ->check(CLI::Range(std::int64_t{1024}, std::int64_t{1} << 40))
@@ -46,11 +49,17 @@ int main(int argc, char** argv) {
     app.add_option("--max-peers", maxPeers, "ENet connections at most")
         ->check(CLI::Range(2, 4095))
         ->capture_default_str();
+    app.add_option("--token-wait-seconds", tokenWaitSeconds,
+                   "a connected peer that sends no token this long is dropped")
+        ->check(sixdice::FiniteRange(0.05, 3600.0))
+        ->capture_default_str();
     app.add_option("--request-timeout-seconds", requestTimeoutSeconds,
                    "an HTTP request must arrive whole within this time")
-        ->check(CLI::Range(0.05, 3600.0))
+        ->check(sixdice::FiniteRange(0.05, 3600.0))
         ->capture_default_str();
-    CLI11_PARSE(app, argc, argv);
+    if (const auto exitCode = sixdice::ParseMainCommandLine(app, argc, argv)) {
+        return *exitCode;
+    }
 
     const auto httpEndpoint = ParseListenAddress(listen);
     const auto enetEndpoint = ParseListenAddress(enetListen);
@@ -65,6 +74,7 @@ int main(int argc, char** argv) {
     enetOptions.port = enetEndpoint->port();
     enetOptions.maxPeers = maxPeers;
     enetOptions.bytesPerSecond = bytesPerSecond;
+    enetOptions.tokenWaitMs = static_cast<std::int64_t>(tokenWaitSeconds * 1000);
     std::unique_ptr<EnetRelay> relay;
     try {
         relay = std::make_unique<EnetRelay>(registry, enetOptions);
@@ -74,6 +84,12 @@ int main(int argc, char** argv) {
     }
     if (publicAddress.empty()) {
         publicAddress = enetOptions.host;
+    }
+    if (publicAddress == "0.0.0.0") {
+        std::cerr
+            << "sixdice-relay: listening on every address: give --public-address, the name devices reach "
+               "the relay by\n";
+        return 2;
     }
 
     RelayApi api(registry, publicAddress, relay->Port());

@@ -203,10 +203,26 @@ FrameTask DicePlayer::_DoRoll() {
         }
         SetSelectedToLocked();
     }
-    bustPlankCarry = StartTask(CarryBustPlankBack(), "CarryBustPlankBack");
+    ClearBustPlank();
+    // The other side's plank, thrown at its bust, leaves the felt before this side's dice land there.
+    DicePlayer* other = nullptr;
+    if (GameHandler* handler = GameHandler::singleton) {
+        other = handler->playerDicePlayer == this ? handler->opponentDicePlayer : handler->playerDicePlayer;
+    }
+    std::uint64_t otherId = 0;
+    if (other != nullptr && other != this) {
+        other->ClearBustPlank();
+        otherId = other->GetEntity().Id();
+    }
     MoveDiceOffTable(UnlockedDiceSet());
     m_WillRoll.Invoke();
-    co_await WaitWhile([this] { return DiceBeingMoved() || bustPlankCarry.IsRunning(); });
+    co_await WaitWhile([this, otherId] {
+        // Looked up each time: the other side may leave while this waits.
+        const Entity* otherEntity = otherId != 0 ? GetScene().FindEntity(otherId) : nullptr;
+        const auto* otherPlayer = otherEntity != nullptr ? otherEntity->GetComponent<DicePlayer>() : nullptr;
+        return DiceBeingMoved() || bustPlankCarry.IsRunning() ||
+               (otherPlayer != nullptr && otherPlayer->BustPlankMoving());
+    });
     std::vector<Entity*> thrown;
     for (size_t i = 0; i < playerDiceSet.dice.size() && i < DIE_COUNT; ++i) {
         if (!locked[i]) {
@@ -219,7 +235,18 @@ FrameTask DicePlayer::_DoRoll() {
     m_DidRoll.Invoke(static_cast<int>(thrown.size()));
 }
 
+void DicePlayer::ClearBustPlank() {
+    if (!bustPlankCarry.IsRunning()) {
+        bustPlankCarry = StartTask(CarryBustPlankBack(), "CarryBustPlankBack");
+    }
+}
+
 FrameTask DicePlayer::CarryBustPlankBack() {
+    if (bustPlank == nullptr) {
+        co_return;
+    }
+    co_await WaitUntil(
+        [this] { return GetScene().Time().realTime >= bustPlankThrownAt + BUST_PLANK_SHOWN_SECONDS; });
     if (bustPlank == nullptr) {
         co_return;
     }
@@ -412,6 +439,7 @@ void DicePlayer::Bust() {
 
 void DicePlayer::ThrowBustPlank(PlayerType bustingPlayerType) {
     if (bustingPlayerType == playerType.Get() && bustPlank != nullptr) {
+        bustPlankThrownAt = GetScene().Time().realTime;
         bustPlank->Throw();
     }
 }

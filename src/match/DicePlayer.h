@@ -89,6 +89,12 @@ public:
     bool DiceBeingMoved() const;
     void Bust();
     void ThrowBustPlank(PlayerType bustingPlayerType);
+    // Host: carries this side's plank off the felt once it has been seen for a moment, so that it
+    // never lies in the way of the other side's throw.
+    void ClearBustPlank();
+    bool BustPlankMoving() const { return bustPlankCarry.IsRunning(); }
+    // How long a thrown plank stays in view before it may be carried back, real seconds.
+    static constexpr double BUST_PLANK_SHOWN_SECONDS = 1.5;
     Entity* SpawnDie(const CollectibleDie& collectibleDie, Entity* parent);
     BustPlankPhysics* BustPlank() const { return bustPlank; }
     // The index of a die among this player's six, or -1 when it is not one of them.
@@ -115,6 +121,7 @@ private:
     Entity* bustPlankObj = nullptr;
     BustPlankPhysics* bustPlank = nullptr;
     TaskHandle bustPlankCarry;
+    double bustPlankThrownAt = -BUST_PLANK_SHOWN_SECONDS;
 };
 
 }  // namespace sixdice

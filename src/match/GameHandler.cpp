@@ -223,7 +223,9 @@ void GameHandler::StopHosting() {
 }
 
 void GameHandler::PlayerRestartedGame() {
-    if (!gameStateStruct.gameOptions.againstAI) {
+    // Both people of a split-screen game sit at this device, so they may play again too.
+    if (!gameStateStruct.gameOptions.againstAI &&
+        gameStateStruct.gameOptions.gameType != GameType::SplitScreen) {
         return;
     }
     const GameOptions options = gameStateStruct.gameOptions;

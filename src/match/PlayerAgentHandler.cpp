@@ -167,6 +167,10 @@ void PlayerAgentHandler::RpcWillPassHandler() {
 
 void PlayerAgentHandler::RpcDidBustHandler() {
     PlaySoundEffect(SoundEffectType::Bust);
+    // The turn passes only after this call, so the state still names the side that busted.
+    if (gameHandler != nullptr) {
+        m_DidBust.Invoke(gameHandler->gameStateStruct.currentPlayerTurn);
+    }
 }
 
 void PlayerAgentHandler::RpcWillPickupDice() {

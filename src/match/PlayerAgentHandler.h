@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/core/Signal.h"
 #include "platform/netfw/NetComponent.h"
 #include "rules/GameOptions.h"
 #include "ui/controls/TabButtonType.h"
@@ -26,6 +27,9 @@ public:
     static constexpr float ROLLING_SOUND_DELAY = 0.15f;
 
     PlayerAgentHandler();
+
+    // Raised on every client when the side on turn busts, with that side.
+    Signal<PlayerType> m_DidBust;
 
     void AttachAIEvents(DicePlayer& playerAgent);
     void AttachEvents(DicePlayer& playerAgent);

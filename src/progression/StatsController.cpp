@@ -9,6 +9,7 @@
 #include "platform/ui2d/TextLabel.h"
 #include "progression/Constants.h"
 #include "progression/DiceCollection.h"
+#include "progression/NumberCulture.h"
 #include "progression/PlayerDataInterface.h"
 
 namespace sixdice {
@@ -42,15 +43,7 @@ void StatsController::OnDestroy() {
 }
 
 std::string StatsController::FormatCount(std::int64_t count) {
-    const std::string digits = std::to_string(count < 0 ? -count : count);
-    std::string grouped;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) {
-            grouped += ',';
-        }
-        grouped += digits[i];
-    }
-    return count < 0 ? "-" + grouped : grouped;
+    return NumberCulture::Device().FormatWhole(count);
 }
 
 std::string StatsController::FormatPercent(float ratio) {

@@ -40,7 +40,7 @@ public:
     void UpdateCollectibleDiceStats();
     void ResetStats();
 
-    // "N0": a whole number with group separators; "P0": a ratio as a whole percentage.
+    // "N0": a whole number with the device's group separators; "P0": a ratio as a whole percentage.
     static std::string FormatCount(std::int64_t count);
     static std::string FormatPercent(float ratio);
 

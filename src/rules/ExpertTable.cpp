@@ -400,7 +400,8 @@ double ExpertTable::Turn::AfterKeep(int turnPoints, int dice, bool& bank) const 
     return bank ? *bankValue : throwValue;
 }
 
-std::string ExpertTable::Serialize() const {
+// Numbers in the machine's byte order: every platform the game targets is little-endian.
+std::string ExpertTable::ToBytes() const {
     std::string out;
     AppendRaw(out, MAGIC, sizeof(MAGIC));
     Append(out, FORMAT_VERSION);
@@ -415,7 +416,7 @@ std::string ExpertTable::Serialize() const {
     return out;
 }
 
-std::optional<ExpertTable> ExpertTable::Deserialize(std::string_view bytes, const ExpertRules& expected) {
+std::optional<ExpertTable> ExpertTable::FromBytes(std::string_view bytes, const ExpertRules& expected) {
     auto fail = [](const char* why) -> std::optional<ExpertTable> {
         Log::Error(std::string("ExpertTable: ") + why);
         return std::nullopt;

@@ -33,7 +33,7 @@ public:
     // The values of one position's turn: what throwing again or banking is worth at any turn points.
     class Turn {
     public:
-        // Winning chance when `turnPoints` are set aside and `dice` are to be thrown next (hot dice: 6).
+        // Winning chance when `turnPoints` are set aside and `dice` are to be thrown next.
         double ThrowValue(int turnPoints, int dice) const;
         // Winning chance right after a keep that brings the turn to `turnPoints` with `dice` left to
         // throw, playing on as well as possible; `bank` says whether banking now is that best play.
@@ -53,10 +53,10 @@ public:
 
     // `threads` 0: as many as the machine has, up to eight. Progress is reported on the calling thread.
     static ExpertTable Solve(const ExpertRules& rules, const Progress& progress = {}, unsigned threads = 0);
-    // A table from the bytes of Serialize; nothing (and a logged error) when they are damaged, for other
+    // A table from the bytes of ToBytes; nothing (and a logged error) when they are damaged, for other
     // rules or from a scoring engine that scores differently.
-    static std::optional<ExpertTable> Deserialize(std::string_view bytes, const ExpertRules& expected);
-    std::string Serialize() const;
+    static std::optional<ExpertTable> FromBytes(std::string_view bytes, const ExpertRules& expected);
+    std::string ToBytes() const;
 
     const ExpertRules& Rules() const { return rules_; }
     // Points move in steps of this many.

@@ -14,7 +14,7 @@ namespace sixdice {
 
 namespace {
 
-// A solve shorter than this goes without progress lines.
+// A solve shorter than this goes without progress lines and is not worth a file.
 constexpr double QUIET_SECONDS = 1.0;
 constexpr int PROGRESS_STEP_PERCENT = 10;
 
@@ -43,7 +43,7 @@ std::optional<ExpertTable> LoadFile(const std::filesystem::path& path, const Exp
         Log::Error("Cannot read the expert table " + path.string());
         return std::nullopt;
     }
-    std::optional<ExpertTable> table = ExpertTable::Deserialize(*bytes, rules);
+    std::optional<ExpertTable> table = ExpertTable::FromBytes(*bytes, rules);
     if (!table) {
         Log::Error("Ignoring the expert table " + path.string());
     }
@@ -65,7 +65,11 @@ ExpertTable SolveWithProgress(const ExpertRules& rules) {
                   "%");
     });
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    Log::Info("Solved the expert opponent for " + Describe(rules) + " in " + std::to_string(seconds) + " s");
+    if (seconds >= QUIET_SECONDS) {
+        Log::Info("Solved the expert opponent for " + Describe(rules) + " in " + std::to_string(seconds) +
+                  " s");
+        ExpertTables::Keep(table);
+    }
     return table;
 }
 
@@ -88,18 +92,28 @@ std::shared_ptr<const ExpertTable> ExpertTables::For(const ExpertRules& rules) {
         table = LoadFile(DataFolder::Path() / relative, rules);
     }
     if (!table) {
+        const auto start = std::chrono::steady_clock::now();
         table = SolveWithProgress(rules);
-        FileSystem& fs = FileSystem::Disk();
-        const std::filesystem::path folder = DataFolder::Path() / FOLDER;
-        if (!fs.CreateDirectories(folder) ||
-            !WriteFileAtomic(fs, folder / FileName(rules), table->Serialize())) {
-            Log::Warning("Cannot keep the expert table in " + folder.string() +
-                         "; it is solved again next time");
+        // A quick solve is not worth a file.
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >=
+            QUIET_SECONDS) {
+            Keep(*table);
         }
     }
     auto shared = std::make_shared<const ExpertTable>(std::move(*table));
     loaded.emplace(rules, shared);
     return shared;
+}
+
+bool ExpertTables::Keep(const ExpertTable& table) {
+    FileSystem& fs = FileSystem::Disk();
+    const std::filesystem::path folder = DataFolder::Path() / FOLDER;
+    if (!fs.CreateDirectories(folder) ||
+        !WriteFileAtomic(fs, folder / FileName(table.Rules()), table.ToBytes())) {
+        Log::Warning("Cannot keep the expert table in " + folder.string() + "; it is solved again next time");
+        return false;
+    }
+    return true;
 }
 
 void ExpertTables::ForgetLoaded() {

@@ -17,6 +17,8 @@ public:
     static std::string FileName(const ExpertRules& rules);
     // Where shipped tables live among the authored data, and solved ones in the data folder.
     static constexpr const char* FOLDER = "expert";
+    // Keeps a table in the data folder, where For finds it next time; false (and a warning) when it cannot.
+    static bool Keep(const ExpertTable& table);
     // Forgets the tables held in memory; files stay.
     static void ForgetLoaded();
 };

@@ -67,11 +67,6 @@ TEST_F(Order, OneTurnOfEachSideReachesTheJoinerInTheDocumentedOrder) {
     Frames(2);
     human.PassTapped();
     ASSERT_TRUE(RunUntil([&] { return rolls[PlayerType::Opponent]->reports == 1; }));
-    ASSERT_TRUE(RunUntil([&] {
-        return handler.playerDicePlayer->diceRolling && !handler.playerDicePlayer->DiceBeingMoved();
-    }));
-    Frames(30);
-
     const std::vector<std::string> expected = {
         "ClientSetup",
         // The first throw: the dice wait off the table already, nothing is picked up.
@@ -102,6 +97,9 @@ TEST_F(Order, OneTurnOfEachSideReachesTheJoinerInTheDocumentedOrder) {
         "UpdateGameState",
         "RollingSound",
     };
+    // The throw after the bust waits for the busted plank to leave the felt.
+    ASSERT_TRUE(RunUntil([&] { return MatchCalls(client.calls).size() >= expected.size(); }));
+    Frames(2);
     EXPECT_EQ(MatchCalls(client.calls), expected);
 }
 

@@ -158,6 +158,31 @@ TEST_F(Game, AgainstTheComputerTheSecondLocalPlayerHasNoHumanControls) {
     EXPECT_EQ(game->Content().boardGroup->winningScoreText->text, "To Win: 2,000");
 }
 
+// Far behind, the basic computer banks a thousand and the game is as good as lost; the expert throws on.
+TEST_F(Game, TheComputerOfTheChosenDifficultyDecides) {
+    for (const AIDifficulty difficulty : {AIDifficulty::Basic, AIDifficulty::Expert}) {
+        rolls.clear();
+        game.reset();
+        SceneOptions sceneOptions;
+        sceneOptions.dataFolder = dataFolder;
+        game = std::make_unique<HeadlessGame>(7, sceneOptions);
+        GameOptions options = Options(true, FirstTurn::Opponent);
+        options.difficulty = difficulty;
+        Start(options);
+        State().playerPoints = {1950, 0, 0};
+        Rolls(PlayerType::Opponent).script = {{1, 1, 1, 2, 3, 4}, {2, 2, 3}};
+        WaitForThrow(PlayerType::Opponent);
+        EXPECT_EQ(State().opponentPoints.selectedPoints, 1000) << AIDifficultyName(difficulty);
+        WaitUntil([this] { return State().opponentPoints.selectedPoints == 0; });
+        if (difficulty == AIDifficulty::Expert) {
+            EXPECT_EQ(State().opponentPoints.roundPoints, 1000);
+            EXPECT_EQ(State().opponentPoints.bankedPoints, 0);
+        } else {
+            EXPECT_EQ(State().opponentPoints.bankedPoints, 1000);
+        }
+    }
+}
+
 TEST_F(Game, SplitScreenSecondPersonKeepsHumanControlsOnTheHost) {
     Start(Options(false));
     DicePlayer& second = Side(PlayerType::Opponent);
@@ -209,6 +234,25 @@ TEST_F(Game, OpponentBustThrowsItsOwnPlankAndClearsOnlyItsTurn) {
     EXPECT_EQ(State().currentPlayerTurn, PlayerType::Player);
     EXPECT_TRUE(Side(PlayerType::Player).diceRolling);
     WaitUntil([&] { return Rolls(PlayerType::Player).reports > playerReports; });
+}
+
+TEST_F(Game, ABustedPlankLeavesTheFeltBeforeTheOtherSidesThrowLands) {
+    Start(Options(false, FirstTurn::Opponent));
+    Rolls(PlayerType::Opponent).script = {{2, 2, 3, 4, 6, 6}};
+    BustPlankPhysics& plank = *Side(PlayerType::Opponent).BustPlank();
+    Entity& plankEntity = plank.GetEntity();
+    const int playerReports = Rolls(PlayerType::Player).reports;
+    WaitForThrow(PlayerType::Opponent);
+    ASSERT_EQ(State().currentPlayerTurn, PlayerType::Player);
+    const double bustAt = game->GetScene().Time().realTime;
+    // Flung, and in view a moment...
+    Frames(30);
+    EXPECT_GT(glm::distance(plankEntity.Position(), plank.iPosition), 1.0f);
+    // ...then back at its rest before the player's dice are thrown, and resting there.
+    WaitUntil([&] { return Rolls(PlayerType::Player).reports > playerReports; });
+    EXPECT_GE(game->GetScene().Time().realTime - bustAt, DicePlayer::BUST_PLANK_SHOWN_SECONDS);
+    EXPECT_LT(glm::distance(plankEntity.Position(), plank.iPosition), 1e-3f);
+    EXPECT_TRUE(plank.rb->IsKinematic());
 }
 
 TEST_F(Game, PointsInTheTurnWinNothingUntilBanked) {
@@ -281,16 +325,33 @@ TEST_F(Game, ConcessionNamingTheOtherSideIsIgnored) {
     EXPECT_EQ(Handler().counters.refusedCommands, 1);
 }
 
-TEST_F(Game, RestartOnlyAgainstTheComputer) {
+TEST_F(Game, RestartOnlyForAGameOnThisDevice) {
+    // A game against a person at another device: that person is not asked, so nothing happens. (This
+    // host plays both sides; only the state says the game is a network one.)
     Start(Options(false));
+    State().gameOptions.gameType = GameType::Multiplayer;
     Handler().PlayerRestartedGame();
     Frames(2);
     EXPECT_TRUE(Handler().gameInProgress.Get());
     EXPECT_EQ(FindEvent(analytics, AnalyticsEventKind::LevelQuit), nullptr);
 }
 
+TEST_F(Game, RestartOfASplitScreenGameStartsAnotherOne) {
+    Start(Options(false));
+    GameHandler* first = &Handler();
+    Frames(90);  // past the start lock-out
+    Handler().PlayerRestartedGame();
+    WaitUntil([first] {
+        const GameHandler* handler = GameHandler::singleton;
+        return handler != nullptr && handler != first && handler->gameInProgress.Get();
+    });
+    EXPECT_EQ(State().gameOptions.gameType, GameType::SplitScreen);
+    EXPECT_FALSE(State().gameOptions.againstAI);
+}
+
 TEST_F(Game, RestartAgainstTheComputerQuitsAndStartsTheSameGameAgain) {
     GameOptions options = Options(true, FirstTurn::Opponent, 3000, 350, 0);
+    options.difficulty = AIDifficulty::Expert;
     Start(options);
     Frames(90);  // past the start lock-out
     // The new game may live where the first one did, so it is known by its start, not its address.
@@ -305,6 +366,7 @@ TEST_F(Game, RestartAgainstTheComputerQuitsAndStartsTheSameGameAgain) {
     });
     EXPECT_EQ(State().gameOptions.winningScore, 3000);
     EXPECT_EQ(State().gameOptions.pointsToStart, 350);
+    EXPECT_EQ(State().gameOptions.difficulty, AIDifficulty::Expert);
     EXPECT_EQ(State().currentPlayerTurn, PlayerType::Opponent);
 }
 

@@ -13,6 +13,8 @@ namespace {
 using Flow = MatchTestScene;
 
 TEST_F(Flow, TwoBotsPlayASplitScreenGameThroughTheCommandPathAndMistakesAreRefused) {
+    // A game that lasts a few turns: a lucky first turn may bank the winning score alone.
+    game->GetScene().GetRandom().Seed(13);
     game->AddBot(PlayerType::Player, 0.3f);
     game->AddBot(PlayerType::Opponent, 0.3f);
     game->Content().gameCreator->StartSplitScreenGame();

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <sstream>
 #include <vector>
 
 #include "platform/core/DataFolder.h"
@@ -321,8 +322,8 @@ TEST(DiceAIExpertTest, ATurnsChanceIsItsThrowsAverageAndABustLeavesTheOtherSides
 TEST(ExpertTableTest, ReadsBackWhatItWroteAndRefusesDamagedOrForeignBytes) {
     const ExpertRules rules{1000, 300};
     const ExpertTable table = ExpertTable::Solve(rules);
-    const std::string bytes = table.Serialize();
-    const std::optional<ExpertTable> again = ExpertTable::Deserialize(bytes, rules);
+    const std::string bytes = table.ToBytes();
+    const std::optional<ExpertTable> again = ExpertTable::FromBytes(bytes, rules);
     ASSERT_TRUE(again.has_value());
     for (int a = 0; a < 1000; a += STEP) {
         for (int b = 0; b < 1000; b += STEP) {
@@ -344,7 +345,7 @@ TEST(ExpertTableTest, ReadsBackWhatItWroteAndRefusesDamagedOrForeignBytes) {
     };
     for (const auto& c : cases) {
         LogCapture log;
-        EXPECT_FALSE(ExpertTable::Deserialize(c.bytes, c.rules).has_value()) << c.what;
+        EXPECT_FALSE(ExpertTable::FromBytes(c.bytes, c.rules).has_value()) << c.what;
         EXPECT_TRUE(log.Contains(LogLevel::Error, c.logged)) << c.what;
     }
 }
@@ -362,6 +363,46 @@ TEST(ExpertTablesTest, ADamagedTableFileIsLoggedAndSolvedAgain) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Ignoring the expert table"));
     EXPECT_NEAR(table->WinProbability(0, 0), ExpertTable::Solve(rules).WinProbability(0, 0), 1e-7);
     EXPECT_EQ(ExpertTables::For(rules), table) << "solved once per process";
+    ExpertTables::ForgetLoaded();
+    DataFolder::ClearOverride();
+}
+
+// Shipped tables are read before anything is solved; one the scoring has moved away from would be
+// ignored and solved again, slowly, on every device.
+TEST(ExpertTablesTest, ShippedTablesAreCurrentAndAreUsedAsTheyAre) {
+    int shipped = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(AssetFolder::Path() / ExpertTables::FOLDER)) {
+        if (entry.path().extension() != ".sdxt") {
+            continue;
+        }
+        ExpertRules rules;
+        char dot = 0;
+        std::istringstream name(entry.path().filename().string());
+        name >> rules.winningScore >> dot >> rules.pointsToStart >> dot >> rules.dice;
+        ASSERT_EQ(entry.path().filename().string(), ExpertTables::FileName(rules));
+        const std::optional<std::string> bytes = FileSystem::Disk().ReadFile(entry.path());
+        ASSERT_TRUE(bytes.has_value());
+        EXPECT_TRUE(ExpertTable::FromBytes(*bytes, rules).has_value()) << entry.path();
+        ++shipped;
+    }
+    EXPECT_GT(shipped, 0);
+
+    testing::TempFolder folder("expert");
+    DataFolder::SetOverride(folder.Path());
+    ExpertTables::ForgetLoaded();
+    testing::DiceFixture fixture;
+    const auto table = ExpertTables::For({10000, 0});
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / ExpertTables::FOLDER)) << "nothing was solved";
+    const DiceAIExpert expert(table);
+    double average = 0.0;
+    for (const auto& [faces, ways] : SortedThrows(6)) {
+        const ScoreSetResult result(fixture.Dice(faces));
+        average += ways / static_cast<double>(Power6(6)) *
+                   (result.potentialScore == 0 ? 1.0 - table->WinProbability(0, 0)
+                                               : expert.Choose(result, 0, 0, 0).winProbability);
+    }
+    EXPECT_NEAR(average, table->WinProbability(0, 0), 1e-5);
     ExpertTables::ForgetLoaded();
     DataFolder::ClearOverride();
 }

@@ -88,7 +88,7 @@ TEST_F(GameOverlayTest, EachGameTypeOffersItsButtons) {
     // Back and forth, so a button one game type showed cannot linger into the next.
     for (const Case& c :
          {Case{GameType::Quick, true}, Case{GameType::Multiplayer, false}, Case{GameType::Custom, true},
-          Case{GameType::SplitScreen, false}, Case{GameType::Quick, true}}) {
+          Case{GameType::SplitScreen, true}, Case{GameType::Multiplayer, false}}) {
         SCOPED_TRACE(GameTypeName(c.type));
         manager().ShowResultUI(c.type, true);
         // Exit is a default button and one of the type's own: it ends up shown either way.

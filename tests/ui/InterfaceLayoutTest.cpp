@@ -82,12 +82,14 @@ TEST_F(InterfaceLayoutTest, TheLayoutScalesToATallerPhone) {
 }
 
 TEST_F(InterfaceLayoutTest, TheBlockerSitsBetweenTheHudAndThePages) {
+    // Under them all, the letterbox that may cover the world beside a portrait screen.
     const auto& layers = ui.root.root->Children();
-    ASSERT_EQ(layers.size(), 4u);
-    EXPECT_EQ(layers[0], ui.root.hudLayer);
-    EXPECT_EQ(layers[1], &ui.root.blockingImage->GetEntity());
-    EXPECT_EQ(layers[2], ui.root.pagesLayer);
-    EXPECT_EQ(layers[3], ui.root.overlaysLayer);
+    ASSERT_EQ(layers.size(), 5u);
+    EXPECT_EQ(layers[0], ui.root.letterboxLayer);
+    EXPECT_EQ(layers[1], ui.root.hudLayer);
+    EXPECT_EQ(layers[2], &ui.root.blockingImage->GetEntity());
+    EXPECT_EQ(layers[3], ui.root.pagesLayer);
+    EXPECT_EQ(layers[4], ui.root.overlaysLayer);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ public:
     void HostLocalGame() override { calls.emplace_back("Host"); }
     void JoinLocalGame() override { calls.emplace_back("Join"); }
     void StopNetworking() override { calls.emplace_back("Stop"); }
+    void JoinGameAt(const std::string& address) override { calls.emplace_back("Join " + address); }
 
     std::vector<std::string> calls;
 };

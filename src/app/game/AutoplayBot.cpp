@@ -20,6 +20,7 @@
 #include "ui/controls/TabButton.h"
 #include "ui/controls/TabManager.h"
 #include "ui/menu/MainMenuDice.h"
+#include "ui/pages/CanvasPage.h"
 #include "ui/pages/CanvasShowable.h"
 
 namespace sixdice::game {
@@ -91,6 +92,14 @@ void AutoplayBot::Step() {
     }
     if (!world_.Flow().InGame()) {
         if (world_.Rig().IsMoving()) {
+            return;
+        }
+        // The news greets a new release; the person reads it and closes it.
+        const NewsScreen& news = world_.Pages().news;
+        if (news.page->IsShowing()) {
+            if (!news.page->IsMoving()) {
+                TapElement(*news.close.entity);
+            }
             return;
         }
         if (!hopped_) {

@@ -26,6 +26,12 @@ bool ParseSize(std::string_view text, int& width, int& height) {
 
 }  // namespace
 
+const std::vector<std::string>& GameArguments::PageNames() {
+    static const std::vector<std::string> names{"menu",       "custom",    "collection", "settings",
+                                                "statistics", "howtoplay", "about",      "news"};
+    return names;
+}
+
 std::optional<CommandLineExit> GameArguments::Parse(const std::vector<std::string>& args,
                                                     GameArguments& out) {
     out = GameArguments();
@@ -47,6 +53,10 @@ std::optional<CommandLineExit> GameArguments::Parse(const std::vector<std::strin
     app.add_flag("--autoplay", out.autoplay, "a bot plays the person's side");
     app.add_option("--seconds", out.seconds, "stop after this many seconds")
         ->check(FiniteRange(1e-3, MAX_SECONDS));
+    app.add_option(
+           "--until-throws", out.untilThrows,
+           "stop once the game's throw of this number has come to rest (--seconds still limits the run)")
+        ->check(CLI::Range(1, 1000000));
     app.add_option("--screenshot", out.screenshot, "save the last frame as a PNG at the end")
         ->check(NON_EMPTY);
     app.add_option("--seed", out.seed, "the seed of the game's random draws");
@@ -56,6 +66,8 @@ std::optional<CommandLineExit> GameArguments::Parse(const std::vector<std::strin
         ->check(CLI::IsMember({"quick", "splitscreen"}));
     app.add_flag("--report-dice", out.reportDice,
                  "print the person's dice on screen and their selection as JSON lines (for tests)");
+    app.add_option("--show-page", out.showPage, "open this page at start-up (for screenshots)")
+        ->check(CLI::IsMember(PageNames()));
     NetplayFlags netplay;
     CLI::Option_group* devices = app.add_option_group("Two devices", "with --headless --autoplay");
     AddNetplayFlags(*devices, netplay);

@@ -22,11 +22,15 @@ struct GameArguments {
     bool frameStats = false;
     bool autoplay = false;
     double seconds = 0.0;  // 0: until the window closes
+    int untilThrows = 0;   // 0: not; else stop once the game's throw of that number has come to rest
     std::string screenshot;
     std::uint64_t seed = 0;
     StartMode start = StartMode::Menu;
     // One JSON line per settled throw of the person's, with its dice on screen, and per selection change.
     bool reportDice = false;
+    // A page to open straight from start-up, one of PAGE_NAMES; empty: the main menu as usual.
+    std::string showPage;
+    static const std::vector<std::string>& PageNames();
     // Set when the command line asks for the headless two-device game.
     std::optional<NetplayOptions> netplay;
 

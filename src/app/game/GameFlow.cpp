@@ -2,13 +2,15 @@
 
 #include <any>
 
+#include "app/game/ResultsWording.h"
+#include "app/game/TurnSigns.h"
 #include "match/GameCreator.h"
 #include "match/GameHandler.h"
+#include "match/PlayerAgentHandler.h"
 #include "platform/core/Entity.h"
-#include "platform/core/PrefsStore.h"
 #include "platform/core/Scene.h"
+#include "platform/ui2d/TextLabel.h"
 #include "table/CameraRigController.h"
-#include "ui/controls/ControlsLayoutSetting.h"
 #include "ui/controls/TabManager.h"
 #include "ui/events/GameEventListener.h"
 #include "ui/events/UiChannels.h"
@@ -53,21 +55,11 @@ void GameFlow::Start() {
     if (ribbon != nullptr) {
         ribbon->SetActive(false);
     }
-    StartTask(_ApplyControlsLayout(), "_ApplyControlsLayout");
 }
 
 void GameFlow::OnDestroy() {
     game_.reset();
     listeners_.clear();
-}
-
-FrameTask GameFlow::_ApplyControlsLayout() {
-    // The tabs hide themselves on their first frame; the stored layout goes on after that.
-    co_await EndOfFrame();
-    if (tabManager != nullptr) {
-        tabManager->SetControlsMode(
-            ControlsModeFromSettingsIndex(PrefsStore::Default().GetInt(CONTROLS_PREFS_KEY, 0)));
-    }
 }
 
 bool GameFlow::LeaveTheMenu() {
@@ -93,10 +85,25 @@ void GameFlow::StartSplitScreenGame() {
     }
 }
 
-void GameFlow::GameDidEnd() {
+void GameFlow::GameDidEnd(const GameOptions& options, bool localWon) {
     const GameHandler* handler = GameHandler::singleton;
-    if (handler != nullptr && !handler->playerForfeited && !handler->gameDisconnected) {
+    const bool conceded = handler != nullptr && handler->playerForfeited;
+    if (handler != nullptr && !conceded && !handler->gameDisconnected) {
         ++gamesFinished_;
+    }
+    const ResultsWording wording = ResultsWording::For(options.gameType, localWon, conceded);
+    ui2d::TextLabel* headline = wording.victorySign ? victoryHeadline : defeatHeadline;
+    ui2d::TextLabel* line = wording.victorySign ? victoryLine : defeatLine;
+    if (headline != nullptr && line != nullptr) {
+        headline->text = wording.headline;
+        line->text = wording.line;
+    }
+    if (overlays != nullptr) {
+        if (wording.victorySign) {
+            overlays->ShowWinScreen(std::any(options));
+        } else {
+            overlays->ShowLossScreen(std::any(options));
+        }
     }
 }
 
@@ -111,15 +118,13 @@ void GameFlow::GameDidStart(const GameOptions& options) {
     if (handler == nullptr || overlays == nullptr) {
         return;
     }
-    GameOverlayManager* manager = overlays;
-    handler->m_DidWinGame.AddListener(game_->Guard([this, manager](const GameOptions& o) {
-        GameDidEnd();
-        manager->ShowWinScreen(std::any(o));
-    }));
-    handler->m_DidLoseGame.AddListener(game_->Guard([this, manager](const GameOptions& o) {
-        GameDidEnd();
-        manager->ShowLossScreen(std::any(o));
-    }));
+    auto* agents = GetScene().FindComponent<PlayerAgentHandler>();
+    if (agents != nullptr && turnSigns != nullptr) {
+        TurnSigns* signs = turnSigns;
+        agents->m_DidBust.AddListener(game_->Guard([signs](PlayerType side) { signs->ShowBust(side); }));
+    }
+    handler->m_DidWinGame.AddListener(game_->Guard([this](const GameOptions& o) { GameDidEnd(o, true); }));
+    handler->m_DidLoseGame.AddListener(game_->Guard([this](const GameOptions& o) { GameDidEnd(o, false); }));
 }
 
 void GameFlow::ExitGame() {

@@ -18,7 +18,13 @@ class PauseMenuController;
 class TabManager;
 struct UiChannels;
 
+namespace ui2d {
+class TextLabel;
+}
+
 namespace game {
+
+class TurnSigns;
 
 // The authored wiring between the menus and a game: Quick Game hides the menu and asks game creation
 // for a game; a started game's win and loss reach the results overlay; exit and replay close or
@@ -33,6 +39,12 @@ public:
     GameOverlayManager* overlays = nullptr;
     PauseMenuController* pauseMenu = nullptr;
     UiChannels* channels = nullptr;
+    TurnSigns* turnSigns = nullptr;
+    // The results' two signs, worded for each game's end.
+    ui2d::TextLabel* victoryHeadline = nullptr;
+    ui2d::TextLabel* victoryLine = nullptr;
+    ui2d::TextLabel* defeatHeadline = nullptr;
+    ui2d::TextLabel* defeatLine = nullptr;
 
     void StartQuickGame();
     void StartSplitScreenGame();
@@ -50,9 +62,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    FrameTask _ApplyControlsLayout();
     void GameDidStart(const GameOptions& options);
-    void GameDidEnd();
+    void GameDidEnd(const GameOptions& options, bool localWon);
     bool LeaveTheMenu();
 
     bool inGame_ = false;

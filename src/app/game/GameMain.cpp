@@ -18,6 +18,8 @@
 #include "app/game/GameWorld.h"
 #include "app/game/WindowEvents.h"
 #include "app/netplay/Netplay.h"
+#include "match/DicePlayer.h"
+#include "match/GameHandler.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/SdlMixerAudioOutput.h"
 #include "platform/core/Clock.h"
@@ -45,6 +47,13 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
 constexpr const char* INSTANCE_LOCK_FILE = "instance.lock";
 const std::vector<std::string> SHARED_FOLDER_NOTICE{"Another copy of Six Dice is using", "this data folder.",
                                                     "Close one of them to keep both up to date."};
+
+// The game in progress has made this many throws and the last of them has come to rest.
+bool ThrowsAtRest(int wanted) {
+    const GameHandler* game = GameHandler::singleton;
+    const DicePlayer* thrower = game != nullptr ? game->CurrentDicePlayer() : nullptr;
+    return thrower != nullptr && game->counters.throws >= wanted && !thrower->diceRolling;
+}
 
 }  // namespace
 
@@ -108,11 +117,17 @@ int main(int argc, char** argv) {
     AppServices::SetCurrent(args.headless ? static_cast<AppServices*>(&headlessServices) : &appServices);
 
     SystemClock clock;
-    std::unique_ptr<game::GameWorld> world = game::GameWorld::Create(clock, *renderer, renderer->ScreenSize(),
-                                                                     args.seed, game::GameNetwork::Lan());
+    game::GameWorldOptions worldOptions;
+    // A page or a game asked for on the command line is what shows, not the news.
+    worldOptions.newsAtStart = args.showPage.empty() && args.start == game::StartMode::Menu;
+    std::unique_ptr<game::GameWorld> world = game::GameWorld::Create(
+        clock, *renderer, renderer->ScreenSize(), args.seed, game::GameNetwork::Lan(), worldOptions);
     if (!world) {
         AudioOutput::SetCurrent(nullptr);
         return 1;
+    }
+    if (!args.showPage.empty()) {
+        world->ShowPage(args.showPage);
     }
     if (sharedFolder) {
         world->ShowNotice(SHARED_FOLDER_NOTICE);
@@ -183,7 +198,9 @@ int main(int argc, char** argv) {
         const bool drew = world->Drawing().FramesDrawn() != framesDrawn;
         const double renderMs = drew ? renderer->LastFrameStats().renderMs : 0.0;
         stats.Add(MillisecondsSince(frameStart), std::max(0.0, tickMs - renderMs), renderMs);
-        if (args.seconds > 0.0 && clock.Now() >= args.seconds) {
+        // A page opened for its picture is pictured where it stops, however slow the first frames were.
+        if ((args.seconds > 0.0 && clock.Now() >= args.seconds && world->ShownPageInPlace()) ||
+            (args.untilThrows > 0 && ThrowsAtRest(args.untilThrows))) {
             break;
         }
         // Where the driver gives no vsync (see Window) the loop keeps to 60 frames a second itself.

@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/game/GameFlow.h"
 #include "app/game/GameHooks.h"
+#include "app/game/HudLayout.h"
 #include "app/game/LocalMatchMakerLink.h"
+#include "app/game/ParkedPanels.h"
+#include "app/game/SelectionHud.h"
 #include "app/game/SessionTransport.h"
 #include "app/game/TableDressing.h"
+#include "app/game/TurnSigns.h"
 #include "app/scene/GameScene.h"
 #include "match/DicePlayer.h"
 #include "match/GameCreator.h"
@@ -26,7 +32,6 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"
-#include "platform/render/InterfaceModel.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/ShapeMeshes.h"
@@ -35,8 +40,10 @@
 #include "platform/ui2d/Button.h"
 #include "platform/ui2d/Canvas.h"
 #include "platform/ui2d/Image.h"
+#include "platform/ui2d/ModelView.h"
 #include "platform/ui2d/TextLabel.h"
 #include "progression/GameRewardsManager.h"
+#include "progression/StatsController.h"
 #include "table/CameraRigController.h"
 #include "table/ClickHandler.h"
 #include "table/Constants.h"
@@ -45,10 +52,17 @@
 #include "table/GameAudioController.h"
 #include "table/IPhantomFollower.h"
 #include "table/MakePhantom.h"
+#include "ui/controls/SettingsPauseButton.h"
 #include "ui/controls/TabManager.h"
+#include "ui/dev/DevInGameActions.h"
 #include "ui/events/AppForegroundDetector.h"
+#include "ui/info/AboutPage.h"
+#include "ui/info/NewsBlock.h"
+#include "ui/info/NewsManager.h"
 #include "ui/menu/MainMenuDice.h"
 #include "ui/menu/MainMenuDie.h"
+#include "ui/menus/CustomGamePageHandler.h"
+#include "ui/menus/LanGameUIManager.h"
 #include "ui/menus/LookingForGamePage.h"
 #include "ui/menus/MultiplayerPageTabManager.h"
 #include "ui/overlays/GameDisconnectedUI.h"
@@ -58,17 +72,32 @@
 #include "ui/pages/CanvasPage.h"
 #include "ui/pages/CanvasShowable.h"
 #include "ui/pages/PageManager.h"
+#include "ui/widgets/TextField.h"
+#include "ui/settings/SettingsMenu.h"
+#include "ui/widgets/DeveloperOnly.h"
 #include "ui/widgets/WidgetFactory.h"
 
 namespace sixdice::game {
 
 namespace {
 
+// The forum's address is a setting of the build (data/ui/links.json).
+std::string LoadForumUrl() {
+    const std::optional<nlohmann::json> links = AssetFolder::LoadJson("ui/links.json");
+    if (!links || !links->is_object() || !links->contains("forumUrl") || !(*links)["forumUrl"].is_string()) {
+        Log::Error("ui/links.json has no forumUrl; the about page's forum link does nothing");
+        return {};
+    }
+    return (*links)["forumUrl"].get<std::string>();
+}
+
 constexpr float MENU_X = -44.0f;
 constexpr float CAMERA_PITCH_DEGREES = 62.0f;
 constexpr float CAMERA_DISTANCE = 90.0f;
 // Where the camera looks on the table's centre line; the menu set sits at the same depth.
 constexpr float VIEW_TARGET_Z = -1.5f;
+// The menu tray sits further back than the view's centre, so it shows above the menu's buttons.
+constexpr float MENU_TRAY_Z = VIEW_TARGET_Z + 5.5f;
 
 // The won die turns slowly on the overlay's plate, tilted to show three faces.
 constexpr float WON_DIE_TILT_DEGREES = -28.0f;
@@ -114,17 +143,20 @@ render::Material DefaultDieLook(const DiceCollection& catalogue) {
 }  // namespace
 
 std::unique_ptr<GameWorld> GameWorld::Create(Clock& clock, render::Renderer& renderer, Vec2 screenPixels,
-                                             std::uint64_t seed, const GameNetwork& network) {
-    std::unique_ptr<GameWorld> world(new GameWorld(clock, renderer, seed, network));
+                                             std::uint64_t seed, const GameNetwork& network,
+                                             const GameWorldOptions& options) {
+    std::unique_ptr<GameWorld> world(new GameWorld(clock, renderer, seed, network, options));
     if (!world->Build(screenPixels)) {
         return nullptr;
     }
     return world;
 }
 
-GameWorld::GameWorld(Clock& clock, render::Renderer& renderer, std::uint64_t seed, const GameNetwork& network)
+GameWorld::GameWorld(Clock& clock, render::Renderer& renderer, std::uint64_t seed, const GameNetwork& network,
+                     const GameWorldOptions& options)
     : renderer_(renderer),
       network_(network),
+      options_(options),
       clips_(GameClips::Synthesize(seed)),
       analyticsSink_(DataFolder::File(FileAnalyticsSink::FILE_NAME)),
       scene_(std::make_unique<Scene>(clock, seed)),
@@ -186,16 +218,14 @@ bool GameWorld::Build(Vec2 screenPixels) {
     BuildLanPlay();
     // One store for the whole game: the match's is the one written back.
     PrefsStore::SetDefault(content_->prefs.get());
-    // The settings page's stored volume, in steps of ten; there is no page yet to apply it.
-    constexpr int VOLUME_STEPS = 10;
-    const int volume = content_->prefs->GetInt("volume.soundEffects", VOLUME_STEPS);
-    AudioOutput::Current().SetMasterVolume(std::clamp(static_cast<float>(volume) / VOLUME_STEPS, 0.0f, 1.0f));
     layout_ = LayoutFor(content_->tableData);
     dieLooks_ = std::make_unique<DieLooks>(renderer_, FacesAsRead(), content_->tableData.dieSize);
+    BuildPlayerPages();
     BuildSet();
     BuildCamera(screenPixels);
     BuildMenuDice();
     ConnectTheMatch();
+    ConnectThePages();
     eventsSystem_ = scene_->AddSystem(FramePhase::PlatformEvents, [this] { HandlePlatformEvents(); });
     // The interface is laid out after the frame's updates, then drawn over the world.
     uiSystem_ = scene_->AddSystem(FramePhase::Render, [this] {
@@ -216,17 +246,13 @@ void GameWorld::BuildSet() {
     std::array<render::Material, 6> looks;
     looks.fill(DefaultDieLook(*content_->catalogue));
     menuView_ =
-        render::BuildMenuSet(*scene_, meshes_, Vec3(MENU_X, layout_.centre.y, VIEW_TARGET_Z), looks, layout_);
+        render::BuildMenuSet(*scene_, meshes_, Vec3(MENU_X, layout_.centre.y, MENU_TRAY_Z), looks, layout_);
 
     Entity& sun = scene_->CreateEntity("Sun");
     sun.SetLocalRotation(EulerDegrees(Vec3(50.0f, 150.0f, 0.0f)));
     auto& light = sun.AddComponent<render::DirectionalLight>();
     light.intensity = 1.05f;
     light.shadowStrength = 0.7f;
-    // Shadows are a setting; 1 (on) unless the player switched them off.
-    if (PrefsStore::Default().GetInt("appSettings.shadows", 1) != 1) {
-        light.shadows = render::LightShadows::None;
-    }
     render::Ambient ambient;
     ambient.sky = render::Rgba8(170, 190, 220);
     ambient.ground = render::Rgba8(90, 70, 56);
@@ -299,31 +325,24 @@ void GameWorld::BuildInterface(Vec2 screenPixels) {
     interface_ = BuildGameInterface(*scene_, channels_, uiClips_);
     interface_.root.canvas->SetWindowSize(screenPixels);
 
-    // Not a page: the menu dice under it stay tappable while it shows.
-    Entity& menu = widgets::AddStretched(*interface_.root.pagesLayer, "Main Menu");
-    ShowableSettings slide;
-    slide.showOffset = Vec2(0.0f, -theme::REFERENCE_HEIGHT);
-    slide.animDuration = theme::SLIDE_SECONDS;
-    slide.movementCurve = widgets::SlideCurve();
-    slide.isShowing = true;
-    mainMenu_.entity = &menu;
-    mainMenu_.showable = &menu.AddComponent<CanvasShowable>(slide);
-    Entity& title =
-        widgets::AddPinned(menu, "Title", Vec2(0.5f, 0.0f), Vec2(500.0f, 110.0f), Vec2(0.0f, 90.0f));
-    widgets::AddLabel(title, "SIX DICE", theme::HEADLINE_FONT * 1.3f, theme::GOLD);
-    Entity& hint =
-        widgets::AddPinned(menu, "Hint", Vec2(0.5f, 0.0f), Vec2(500.0f, 40.0f), Vec2(0.0f, 200.0f));
-    widgets::AddLabel(hint, "Tap a die to roll it about", theme::BODY_FONT, theme::TEXT_MUTED);
-    mainMenu_.quickGame =
-        widgets::AddButton(menu, "QuickGameButton", "Quick Game", widgets::PrimaryButton(), Vec2(0.5f, 1.0f),
-                           Vec2(360.0f, theme::BUTTON_HEIGHT), Vec2(0.0f, -150.0f));
-    mainMenu_.multiplayer =
-        widgets::AddButton(menu, "MultiplayerButton", "Multiplayer", widgets::SecondaryButton(),
-                           Vec2(0.5f, 1.0f), Vec2(360.0f, theme::BUTTON_HEIGHT), Vec2(0.0f, -262.0f));
+    mainMenu_ = BuildMainMenu(*interface_.root.pagesLayer);
     // The match-maker behind it comes with the networking entity, after the interface.
     lanLink_ = &scene_->CreateEntity("LAN Match Maker").AddComponent<LocalMatchMakerLink>();
     multiplayer_ = BuildMultiplayerPage(*interface_.root.pagesLayer, lanLink_);
     lanLink_->waitingTitle = multiplayer_.lookingForGame.controller->title;
+    lanLink_->retryButton = multiplayer_.lookingForGame.retry.entity;
+    LocalMatchMakerLink* link = lanLink_;
+    multiplayer_.lookingForGame.retry.button->m_OnClick.AddListener([link] { link->RetryJoin(); });
+    pages_.customGame =
+        BuildCustomGamePage(*interface_.root.pagesLayer, lanLink_, multiplayer_.lookingForGame.controller);
+    multiplayer_.lan->customGamePage = pages_.customGame.handler;
+    pages_.settings = BuildSettingsPage(*interface_.root.pagesLayer, interface_.controls.tabManager);
+    interface_.controls.settingsPauseButton->settingsMenu = pages_.settings.page;
+    pages_.howToPlay = BuildHowToPlayPage(*interface_.root.pagesLayer);
+    pages_.about =
+        BuildAboutPage(*interface_.root.pagesLayer, LoadForumUrl(), renderer_.GraphicsShaderLevel());
+    pages_.news = BuildNewsPage(*interface_.root.pagesLayer, LoadNewsRelease());
+    pages_.news.manager->openWhenNew = options_.newsAtStart;
 
     // The session's developer overlay, along the bottom edge, under the advertisement only.
     Entity& status = widgets::AddPinned(*interface_.root.root, "Network Status", Vec2(0.5f, 1.0f),
@@ -351,6 +370,85 @@ Entity& GameWorld::ShowNotice(const std::vector<std::string>& lines) {
         widgets::AddLabel(line, lines[i], theme::BODY_FONT * 0.85f, theme::GOLD);
     }
     return notice;
+}
+
+void GameWorld::BuildPlayerPages() {
+    GameScene& c = *content_;
+    Entity& pages = *interface_.root.pagesLayer;
+    pages_.collection = BuildCollectionPage(pages, *c.playerData, *c.rewards, *c.catalogue, *dieLooks_);
+    pages_.statistics = BuildStatisticsPage(pages, *c.prefs, *c.playerData, *c.catalogue);
+    // Last on the layer, so it covers whichever page asks.
+    pages_.confirm = BuildConfirmDialog(pages, "ConfirmDialog");
+}
+
+void GameWorld::ConnectThePages() {
+    GameFlow* flow = flow_;
+    CanvasShowable* menu = mainMenu_.showable;
+    // A page opened from the main menu takes the menu's place and gives it back when it goes, unless
+    // a game started meanwhile.
+    const auto openFromMenu = [flow, menu](widgets::ButtonParts& button, CanvasPage* page) {
+        page->m_WillHide.AddListener([flow, menu] {
+            if (!flow->InGame()) {
+                menu->Show();
+            }
+        });
+        button.button->m_OnClick.AddListener([flow, menu, page] {
+            if (!flow->InGame()) {
+                menu->Hide();
+                page->Show();
+            }
+        });
+    };
+    openFromMenu(mainMenu_.collection, pages_.collection.page);
+    openFromMenu(mainMenu_.statistics, pages_.statistics.page);
+    openFromMenu(mainMenu_.settings, pages_.settings.page);
+    openFromMenu(mainMenu_.howToPlay, pages_.howToPlay.page);
+    openFromMenu(mainMenu_.about, pages_.about.page);
+    CustomGamePageHandler* custom = pages_.customGame.handler;
+    mainMenu_.customGame.button->m_OnClick.AddListener([flow, menu, custom] {
+        if (!flow->InGame()) {
+            menu->Hide();
+            custom->ShowPageForGameType(GameTypeToStart::Single, [menu] { menu->Show(); });
+        }
+    });
+
+    PauseMenuController* pause = interface_.pauseMenu.controller;
+    // Developers end a game at once from the pause page; other builds never show these.
+    Entity& devRow = widgets::AddPinned(*interface_.pauseMenu.entity, "[Dev] Game End", Vec2(0.5f, 1.0f),
+                                        Vec2(380.0f, 52.0f), Vec2(0.0f, -14.0f));
+    auto& devActions = devRow.AddComponent<DevInGameActions>();
+    devRow.AddComponent<DeveloperOnly>();
+    widgets::ButtonStyle devStyle{theme::PANEL_INSET, theme::TEXT_MUTED, 20.0f};
+    devTools_.win =
+        widgets::AddButton(devRow, "[Dev] Win", "Dev: Win", devStyle, Vec2(0.0f, 0.5f), Vec2(184.0f, 52.0f));
+    devTools_.lose = widgets::AddButton(devRow, "[Dev] Lose", "Dev: Lose", devStyle, Vec2(1.0f, 0.5f),
+                                        Vec2(184.0f, 52.0f));
+    DevInGameActions* dev = &devActions;
+    devTools_.win.button->m_OnClick.AddListener(
+        [pause, dev] { pause->PauseAction([dev] { dev->TriggerWin(); }); });
+    devTools_.lose.button->m_OnClick.AddListener(
+        [pause, dev] { pause->PauseAction([dev] { dev->TriggerLoss(); }); });
+    devTools_.row = &devRow;
+
+    CanvasPage* settings = pages_.settings.page;
+    CanvasPage* howToPlay = pages_.howToPlay.page;
+    inputListeners_.emplace_back(pause->m_SettingsClicked, [settings] { settings->Show(); });
+    interface_.pauseMenu.howToPlay.button->m_OnClick.AddListener(
+        [pause, howToPlay] { pause->PauseAction([howToPlay] { howToPlay->Show(); }); });
+    HumanInputSignals& input = content_->input;
+    ConfirmDialog* confirm = pages_.confirm.dialog;
+    StatsController* stats = pages_.statistics.controller;
+    PrefsStore* prefs = content_->prefs.get();
+    pages_.statistics.reset.button->m_OnClick.AddListener([confirm, stats, prefs] {
+        confirm->Ask("Set every game counter to zero?", "Reset", [stats, prefs] {
+            stats->ResetStats();
+            prefs->Flush();
+        });
+    });
+    inputListeners_.emplace_back(pause->m_ConcedeClicked, [confirm, &input] {
+        confirm->Ask("Give up this game? It counts as a loss.", "Concede",
+                     [&input] { input.m_ConcedeClicked.Invoke(); });
+    });
 }
 
 void GameWorld::BuildLanPlay() {
@@ -387,19 +485,16 @@ void GameWorld::ConnectTheMatch() {
                                  [&input](Entity* die) { input.m_DieClicked.Invoke(die); });
     inputListeners_.emplace_back(tabs.m_RollTapped, [&input] { input.m_RollTapped.Invoke(); });
     inputListeners_.emplace_back(tabs.m_PassTapped, [&input] { input.m_PassTapped.Invoke(); });
-    if (interface_.pauseMenu.controller != nullptr) {
-        inputListeners_.emplace_back(interface_.pauseMenu.controller->m_ConcedeClicked,
-                                     [&input] { input.m_ConcedeClicked.Invoke(); });
-    }
-    // The won die itself, its mesh and material, drawn over the overlay's plate.
-    wonDie_ = &scene_->CreateEntity("Won Die");
-    wonDie_->AddComponent<render::MeshRenderer>();
-    wonDie_->AddComponent<render::InterfaceModel>();
-    wonDie_->SetActive(false);
+    // Concede goes through the confirmation of ConnectThePages.
+    // The won die itself, its mesh and material, drawn in 3D on the overlay's plate.
+    Entity& wonDie = widgets::AddStretched(*interface_.overlays.dieDisplay, "Won Die");
+    wonDie_ = &wonDie.AddComponent<ui2d::ModelView>();
+    wonDie_->modelId = "overlay.wonDie";
     interface_.overlays.rewards->applyDieLooks = [this](Entity&, const DieWonInfo& won) {
         const auto* die = std::any_cast<const CollectibleDie*>(&won.die);
         if (die != nullptr && *die != nullptr) {
             dieLooks_->Apply(*wonDie_, **die);
+            wonDieTurn_ = 0.0f;
         }
     };
     GameOverlayManager* overlays = interface_.overlays.manager;
@@ -424,7 +519,44 @@ void GameWorld::ConnectTheMatch() {
     dressing.dieProxy = meshes_.dieProxy;
     dressing.plankMesh = renderer_.CreateMesh(render::BuildRoundedBox(c.tableData.bustPlankSize, 0.2f, 3));
 
+    Entity& bustSign = widgets::AddPinned(*interface_.root.hudLayer, "Bust Sign", Vec2(0.5f, 0.5f),
+                                          Vec2(300.0f, 130.0f), Vec2(0.0f, -40.0f));
+    widgets::AddPanelLook(bustSign, theme::PANEL);
+    Entity& bustText = widgets::AddStretched(bustSign, "Text");
+    widgets::AddLabel(bustText, TurnSigns::BUST_TEXT, theme::HEADLINE_FONT, theme::DEFEAT_RED);
+    bustSign.SetActive(false);
+    scene_->CreateEntity("Parked Panels").AddComponent<ParkedPanels>().root = interface_.root.root;
+    hudLayout_ = &scene_->CreateEntity("HUD Layout").AddComponent<HudLayout>();
+    hudLayout_->canvas = interface_.root.canvas;
+    hudLayout_->camera = camera_;
+    hudLayout_->view = &tableView_;
+    hudLayout_->table = layout_;
+    hudLayout_->controls = &interface_.controls;
+    for (Entity** bar : {&hudLayout_->leftBar, &hudLayout_->rightBar}) {
+        *bar = &widgets::AddStretched(*interface_.root.letterboxLayer, "Letterbox Bar");
+        auto& image = (*bar)->AddComponent<ui2d::Image>();
+        const Vec4 clear = camera_->clearColor;
+        image.color = ui2d::Color{clear.r, clear.g, clear.b, 1.0f};
+        image.raycastTarget = false;
+    }
+    turnSigns_ = &scene_->CreateEntity("Turn Signs").AddComponent<TurnSigns>();
+    turnSigns_->boards = c.boardGroup;
+    turnSigns_->view = &tableView_;
+    turnSigns_->bustSign = &bustSign;
+    selectionHud_ = &BuildSelectionHud(*interface_.root.hudLayer, tabs);
+    selectionHud_->tapDie = [this](Entity* die) { TapDieIfReachable(die); };
+
     flow_ = &scene_->CreateEntity("Game Flow").AddComponent<GameFlow>();
+    flow_->turnSigns = turnSigns_;
+    const auto signLabels = [](Entity* sign, ui2d::TextLabel*& headline, ui2d::TextLabel*& line) {
+        Entity* banner = sign != nullptr ? sign->FindChild("Banner") : nullptr;
+        Entity* face = banner != nullptr ? banner->FindChild("Face") : nullptr;
+        Entity* lineEntity = sign != nullptr ? sign->FindChild("Line") : nullptr;
+        headline = face != nullptr ? face->GetComponent<ui2d::TextLabel>() : nullptr;
+        line = lineEntity != nullptr ? lineEntity->GetComponent<ui2d::TextLabel>() : nullptr;
+    };
+    signLabels(interface_.overlays.victorySign, flow_->victoryHeadline, flow_->victoryLine);
+    signLabels(interface_.overlays.defeatSign, flow_->defeatHeadline, flow_->defeatLine);
     flow_->creator = c.gameCreator;
     flow_->rig = rig_;
     flow_->tabManager = &tabs;
@@ -457,25 +589,50 @@ void GameWorld::ConnectTheMatch() {
 }
 
 void GameWorld::ShowWonDie() {
-    const Entity* plate = interface_.overlays.dieDisplay;
-    const std::optional<ui2d::Rect> rect =
-        plate != nullptr && plate->ActiveInHierarchy() && !adService_->IsShowing()
-            ? interface_.root.canvas->WindowRectOf(*plate)
-            : std::nullopt;
-    wonDie_->SetActive(rect.has_value());
-    if (!rect) {
+    if (!wonDie_->GetEntity().ActiveInHierarchy()) {
         return;
     }
-    wonDie_->GetComponent<render::InterfaceModel>()->windowRect =
-        Vec4(rect->x, rect->y, rect->width, rect->height);
     wonDieTurn_ += WON_DIE_TURN_DEGREES_PER_SECOND * static_cast<float>(scene_->Time().realDeltaTime);
-    wonDie_->SetLocalRotation(EulerDegrees(Vec3(WON_DIE_TILT_DEGREES, wonDieTurn_, 0.0f)));
+    wonDie_->rotation = EulerDegrees(Vec3(WON_DIE_TILT_DEGREES, wonDieTurn_, 0.0f));
 }
 
 void GameWorld::ShowNetworkStatus() {
     const std::string status = content_->networkHud->StatusText();
     networkStatus_->text = status;
     networkStatus_->GetEntity().SetActive(!status.empty());
+}
+
+bool GameWorld::ShowPage(const std::string& name) {
+    CanvasPage* page = nullptr;
+    if (name == "menu") {
+        return true;
+    } else if (name == "custom") {
+        page = pages_.customGame.page;
+    } else if (name == "collection") {
+        page = pages_.collection.page;
+    } else if (name == "settings") {
+        page = pages_.settings.page;
+    } else if (name == "statistics") {
+        page = pages_.statistics.page;
+    } else if (name == "howtoplay") {
+        page = pages_.howToPlay.page;
+    } else if (name == "about") {
+        page = pages_.about.page;
+    } else if (name == "news") {
+        page = pages_.news.page;
+    }
+    if (page == nullptr) {
+        return false;
+    }
+    mainMenu_.showable->Hide();
+    page->Show();
+    shownPage_ = page;
+    return true;
+}
+
+bool GameWorld::ShownPageInPlace() const {
+    return !mainMenu_.showable->IsMoving() &&
+           (shownPage_ == nullptr || (shownPage_->IsShowing() && !shownPage_->IsMoving()));
 }
 
 std::vector<Entity*> GameWorld::PlayerPhantoms() const {
@@ -497,33 +654,64 @@ void GameWorld::HandlePlatformEvents() {
     pointerInput_.BeginFrame();
     const std::vector<ui2d::PointerEvent> events = std::exchange(pendingPointer_, {});
     for (const ui2d::PointerEvent& event : events) {
+        // A press anywhere but on the field with the keyboard lets go of it.
+        if (TextField* field = TextField::focused;
+            field != nullptr && event.type == ui2d::PointerEvent::Type::Down) {
+            const std::optional<ui2d::Rect> rect = interface_.root.canvas->WindowRectOf(field->GetEntity());
+            if (!rect || !rect->Contains(event.position.x, event.position.y)) {
+                field->Blur();
+            }
+        }
         if (!interface_.root.canvas->HandlePointerEvent(event)) {
             pointerInput_.Feed(event);
         }
     }
 }
 
+void GameWorld::OnText(const std::string& text) {
+    TextField* field = TextField::focused;
+    if (field == nullptr) {
+        return;
+    }
+    if (text == "\b") {
+        field->Backspace();
+    } else if (text == "\r") {
+        field->Blur();
+    } else {
+        field->Type(text);
+    }
+}
+
 void GameWorld::OnKey(char key) {
+    // Keys typed into a field are not shortcuts.
+    if (TextField::focused != nullptr) {
+        return;
+    }
     TabManager& tabs = *interface_.controls.tabManager;
     if (key == 'r' || key == 'R') {
         tabs.TriggerShortcut(TabButtonType::Roll);
     } else if (key == 'p' || key == 'P') {
         tabs.TriggerShortcut(TabButtonType::Pass);
+    } else if (key == 'a' || key == 'A') {
+        selectionHud_->TakeAllScoringDice();
     } else if (key >= '1' && key <= '6') {
         const std::vector<Entity*> phantoms = PlayerPhantoms();
         const auto index = static_cast<size_t>(key - '1');
         Entity* phantom = index < phantoms.size() ? phantoms[index] : nullptr;
-        // Only a die a tap could reach: its phantom inside the play area, with the camera still and
-        // no page open.
-        if (phantom == nullptr ||
-            phantom->layer != Constants::NameToLayer(Constants::LAYERS::IN_BOUNDS_OBJECT) ||
-            rig_->IsMoving() || (PageManager::main != nullptr && PageManager::main->IsPageOpenOrMoving())) {
-            return;
-        }
-        if (const auto* follower = phantom->GetComponent<IPhantomFollower>()) {
-            clickHandler_->m_DieClicked.Invoke(follower->GetFollowObject());
+        if (const auto* follower = phantom != nullptr ? phantom->GetComponent<IPhantomFollower>() : nullptr) {
+            TapDieIfReachable(follower->GetFollowObject());
         }
     }
+}
+
+void GameWorld::TapDieIfReachable(Entity* die) {
+    const auto* made = die != nullptr ? die->GetComponent<MakePhantom>() : nullptr;
+    const Entity* phantom = made != nullptr ? made->phantomObject : nullptr;
+    if (phantom == nullptr || phantom->layer != Constants::NameToLayer(Constants::LAYERS::IN_BOUNDS_OBJECT) ||
+        rig_->IsMoving() || (PageManager::main != nullptr && PageManager::main->IsPageOpenOrMoving())) {
+        return;
+    }
+    clickHandler_->m_DieClicked.Invoke(die);
 }
 
 void GameWorld::Resize(Vec2 screenPixels) {

@@ -21,14 +21,23 @@
 #include "platform/ui2d/PointerEvent.h"
 #include "progression/PlayerDataInterface.h"
 #include "ui/builders/GameInterfaceBuilder.h"
+#include "ui/builders/MainMenuBuilder.h"
+#include "ui/collection/CollectionPageBuilder.h"
 #include "ui/events/UiChannels.h"
+#include "ui/info/HowToPlayPageBuilder.h"
+#include "ui/info/InfoPagesBuilder.h"
+#include "ui/info/StatisticsPageBuilder.h"
 #include "ui/menu/DieLooks.h"
+#include "ui/menus/CustomGamePageBuilder.h"
 #include "ui/menus/MultiplayerPageBuilder.h"
+#include "ui/settings/SettingsPageBuilder.h"
+#include "ui/widgets/ConfirmDialog.h"
 #include "ui/widgets/UiClips.h"
 
 namespace sixdice {
 
 class CameraRigController;
+class CanvasPage;
 class CanvasShowable;
 class ClickHandler;
 class MainMenuDice;
@@ -42,22 +51,43 @@ class Renderer;
 
 namespace ui2d {
 class Canvas;
+class ModelView;
 class TextLabel;
 }  // namespace ui2d
 
 namespace game {
 
 class CameraRigHook;
+class SelectionHud;
 class GameFlow;
 class LocalMatchMakerLink;
 class TabManagerControls;
+class TurnSigns;
+class HudLayout;
 
-// The main menu's own screen: the title and the Quick Game and Multiplayer buttons over the menu dice.
-struct MainMenuScreen {
-    Entity* entity = nullptr;
-    CanvasShowable* showable = nullptr;
-    widgets::ButtonParts quickGame;
-    widgets::ButtonParts multiplayer;
+// Every page a player reaches from the main menu, the pause page or the in-game ribbon.
+struct MenuPages {
+    CustomGameScreen customGame;
+    CollectionScreen collection;
+    SettingsScreen settings;
+    StatisticsScreen statistics;
+    HowToPlayScreen howToPlay;
+    AboutScreen about;
+    NewsScreen news;
+    ConfirmDialogScreen confirm;
+};
+
+// Development builds only: end the game at once, from the pause page.
+struct DevTools {
+    Entity* row = nullptr;
+    widgets::ButtonParts win;
+    widgets::ButtonParts lose;
+};
+
+// What the program decides about a run that the tests leave at their defaults.
+struct GameWorldOptions {
+    // The news page opens by itself at start when there is news not yet seen.
+    bool newsAtStart = false;
 };
 
 // The whole running game in one scene: the table and the menu set side by side, the camera rig
@@ -67,7 +97,8 @@ class GameWorld {
 public:
     // Null, with the reason logged, when the authored table cannot be read.
     static std::unique_ptr<GameWorld> Create(Clock& clock, render::Renderer& renderer, Vec2 screenPixels,
-                                             std::uint64_t seed, const GameNetwork& network = {});
+                                             std::uint64_t seed, const GameNetwork& network = {},
+                                             const GameWorldOptions& options = {});
 
     ~GameWorld();
     GameWorld(const GameWorld&) = delete;
@@ -78,8 +109,11 @@ public:
 
     // Handled in the next frame's event phase, in order.
     void QueuePointerEvent(const ui2d::PointerEvent& event) { pendingPointer_.push_back(event); }
-    // Desktop shortcuts: R roll, P pass, 1-6 tap the person's dice. They act as the taps would.
+    // Desktop shortcuts: R roll, P pass, 1-6 tap the person's dice, A takes every scoring die. They act
+    // as the taps would.
     void OnKey(char key);
+    // Typed text for the text field that has the keyboard; "\b" deletes, "\r" lets go of it.
+    void OnText(const std::string& text);
     void Resize(Vec2 screenPixels);
 
     ui2d::Canvas& Canvas() const { return *interface_.root.canvas; }
@@ -87,17 +121,27 @@ public:
     CameraRigController& Rig() const { return *rig_; }
     ClickHandler& Clicks() const { return *clickHandler_; }
     GameFlow& Flow() const { return *flow_; }
+    TurnSigns& Signs() const { return *turnSigns_; }
+    const HudLayout& Hud() const { return *hudLayout_; }
     GameScene& Content() const { return *content_; }
     PrefsStore& Prefs() const;
     HouseAdPage& AdPage() const { return *adPage_; }
     const GameInterface& Interface() const { return interface_; }
     UiChannels& Channels() { return channels_; }
     const MainMenuScreen& MainMenu() const { return mainMenu_; }
-    // The 3D die the die-won overlay shows; active while the overlay's plate is on screen.
-    const Entity& WonDie() const { return *wonDie_; }
+    // The 3D die the die-won overlay shows; on screen with the overlay's plate.
+    const ui2d::ModelView& WonDie() const { return *wonDie_; }
     const MultiplayerScreen& Multiplayer() const { return multiplayer_; }
+    const MenuPages& Pages() const { return pages_; }
+    const DevTools& Dev() const { return devTools_; }
+    // Opens a page in place of the main menu: menu, custom, collection, settings, statistics,
+    // howtoplay, about or news. False for any other name.
+    bool ShowPage(const std::string& name);
+    // The page ShowPage opened (or the menu) stands still in its place.
+    bool ShownPageInPlace() const;
     MainMenuDice& MenuDice() const { return *menuDice_; }
     LocalMatchMakerLink& LanMatchMaker() const { return *lanLink_; }
+    SelectionHud& Selection() const { return *selectionHud_; }
     PlayerDataInterface& PlayerDataGateway() const;
     // The phantoms of the local person's dice in index order; empty outside a game.
     std::vector<Entity*> PlayerPhantoms() const;
@@ -114,20 +158,26 @@ public:
     Vec2 ScreenPointOf(const Vec3& world) const;
 
 private:
-    GameWorld(Clock& clock, render::Renderer& renderer, std::uint64_t seed, const GameNetwork& network);
+    GameWorld(Clock& clock, render::Renderer& renderer, std::uint64_t seed, const GameNetwork& network,
+              const GameWorldOptions& options);
     bool Build(Vec2 screenPixels);
     void BuildSet();
     void BuildCamera(Vec2 screenPixels);
     void BuildMenuDice();
     void BuildInterface(Vec2 screenPixels);
     void BuildLanPlay();
+    void BuildPlayerPages();
+    void ConnectThePages();
     void ConnectTheMatch();
     void HandlePlatformEvents();
     void ShowNetworkStatus();
     void ShowWonDie();
+    // A tap on a real die, when a tap could reach it: its phantom on the felt, no page, camera still.
+    void TapDieIfReachable(Entity* die);
 
     render::Renderer& renderer_;
     GameNetwork network_;
+    GameWorldOptions options_;
     GameClips clips_;
     FileAnalyticsSink analyticsSink_;
     std::unique_ptr<Scene> scene_;
@@ -150,16 +200,22 @@ private:
     GameInterface interface_;
     MainMenuScreen mainMenu_;
     MultiplayerScreen multiplayer_;
+    MenuPages pages_;
+    DevTools devTools_;
+    CanvasPage* shownPage_ = nullptr;
     render::Camera* camera_ = nullptr;
     CameraRigController* rig_ = nullptr;
     ClickHandler* clickHandler_ = nullptr;
     GameFlow* flow_ = nullptr;
+    TurnSigns* turnSigns_ = nullptr;
+    HudLayout* hudLayout_ = nullptr;
     HouseAdPage* adPage_ = nullptr;
     ui2d::TextLabel* networkStatus_ = nullptr;
-    Entity* wonDie_ = nullptr;
+    ui2d::ModelView* wonDie_ = nullptr;
     float wonDieTurn_ = 0.0f;
     MainMenuDice* menuDice_ = nullptr;
     LocalMatchMakerLink* lanLink_ = nullptr;
+    SelectionHud* selectionHud_ = nullptr;
     Scene::SystemId eventsSystem_ = 0;
     Scene::SystemId uiSystem_ = 0;
 };

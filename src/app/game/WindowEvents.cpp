@@ -1,6 +1,8 @@
 #include "app/game/WindowEvents.h"
 
 #include "app/game/GameWorld.h"
+
+#include <string>
 #include "platform/input/SdlWindowFocus.h"
 #include "platform/services/AppServices.h"
 
@@ -10,6 +12,10 @@ void WindowEvents::Route(GameWorld& world, const SDL_Event& event, Vec2 windowSi
     input::FeedFocusEvent(event, AppServices::Current());
     if (const auto pointer = pointer_.Translate(event, windowSize, drawableSize)) {
         world.QueuePointerEvent(*pointer);
+    } else if (const std::string typed = input::SdlPointerEvents::TextTyped(event); !typed.empty()) {
+        world.OnText(typed);
+    } else if (const char edit = input::SdlPointerEvents::EditKey(event)) {
+        world.OnText(std::string(1, edit));
     } else if (const char key = input::SdlPointerEvents::KeyPressed(event)) {
         world.OnKey(key);
     }

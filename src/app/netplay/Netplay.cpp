@@ -41,6 +41,30 @@ std::optional<int> ParsePort(const std::string& text) {
     return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<HostAddress> ParseHostAddress(const std::string& text, int defaultPort) {
+    const size_t colon = text.rfind(':');
+    HostAddress parsed{text.substr(0, colon), defaultPort};
+    if (colon != std::string::npos) {
+        const std::optional<int> port = ParsePort(text.substr(colon + 1));
+        if (!port) {
+            return std::nullopt;
+        }
+        parsed.port = *port;
+    }
+    const bool nameLike =
+        !parsed.address.empty() && parsed.address.size() <= 253 &&
+        parsed.address.find_first_not_of(
+            "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-") == std::string::npos;
+    if (!nameLike) {
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+namespace {
+
 // The folder of one run, removed afterwards when it was made here.
 struct RunFolder {
     std::filesystem::path path;
@@ -107,20 +131,13 @@ std::optional<NetplayOptions> ResolveNetplayFlags(const NetplayFlags& flags,
         options.role = NetplayRole::JoinLan;
     } else if (!flags.connect.empty()) {
         options.role = NetplayRole::Connect;
-        const size_t colon = flags.connect.rfind(':');
-        options.address = flags.connect.substr(0, colon);
-        if (colon != std::string::npos) {
-            const std::optional<int> port = ParsePort(flags.connect.substr(colon + 1));
-            if (!port) {
-                error = "bad port in --connect " + flags.connect;
-                return std::nullopt;
-            }
-            options.port = *port;
-        }
-        if (options.address.empty()) {
-            error = "--connect needs an address";
+        const std::optional<HostAddress> host = ParseHostAddress(flags.connect, options.port);
+        if (!host) {
+            error = "--connect wants ADDR[:PORT], not " + flags.connect;
             return std::nullopt;
         }
+        options.address = host->address;
+        options.port = host->port;
     } else {
         error = "give one of --host, --connect ADDR[:PORT], --host-lan, --join-lan";
         return std::nullopt;

@@ -35,6 +35,14 @@ struct NetplayFlags {
 };
 
 // Binds the flags to `app`; at most one role may be given.
+// "address" or "address:port" as a person or a command line gives it: a host name or IPv4 address
+// (letters, digits, dots and dashes) and a port 1-65535; nothing for anything else.
+struct HostAddress {
+    std::string address;
+    int port = 0;
+};
+std::optional<HostAddress> ParseHostAddress(const std::string& text, int defaultPort);
+
 void AddNetplayFlags(CLI::App& app, NetplayFlags& flags);
 
 // The options the flags ask for, with `dataFolder` and `seed`; nothing, with the reason in `error`, for

@@ -1,5 +1,6 @@
 #include "app/tool/RulesCommands.h"
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <limits>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/Clock.h"
+#include "platform/core/DataFolder.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "rules/DiceAIBasic.h"
@@ -185,6 +187,30 @@ CommandRunner AddExpertCommand(CLI::App& command) {
                    {"bank", choice.bank},
                    {"winProbability", choice.winProbability},
                    {"headStart", args->komi == 1 ? GameOptions::GetKomi(args->winningScore) : 0}});
+        return EXIT_OK;
+    };
+}
+
+CommandRunner AddExpertTableCommand(CLI::App& command) {
+    auto rules = std::make_shared<ExpertRules>();
+    command.add_option("--winning-score", rules->winningScore, "points that win")
+        ->required()
+        ->check(CLI::Range(1, MAX_POINTS));
+    command
+        .add_option("--points-to-start", rules->pointsToStart, "points a turn needs before the first bank")
+        ->check(CLI::Range(0, MAX_POINTS));
+    return [rules] {
+        const auto start = std::chrono::steady_clock::now();
+        const ExpertTable table = ExpertTable::Solve(*rules);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!ExpertTables::Keep(table)) {
+            return EXIT_FAILED;
+        }
+        PrintJson(
+            {{"file", (DataFolder::Path() / ExpertTables::FOLDER / ExpertTables::FileName(*rules)).string()},
+             {"seconds", seconds},
+             {"firstPlayerWinProbability", table.WinProbability(0, 0)}});
         return EXIT_OK;
     };
 }

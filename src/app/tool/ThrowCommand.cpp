@@ -17,7 +17,6 @@ namespace sixdice::tool {
 
 namespace {
 
-constexpr int EXIT_FAILED = 1;
 constexpr int MAX_THROWS = 1000000;
 
 double Percentile(std::vector<double> values, double share) {

@@ -25,6 +25,8 @@ constexpr Command COMMANDS[] = {
     {"ai", "what the basic computer opponent does with a throw", &AddAiCommand},
     {"expert", "what the expert computer opponent does with a throw, and its chance to win",
      &AddExpertCommand},
+    {"expert-table", "solves the expert's table for a rule set and keeps it in the data folder",
+     &AddExpertTableCommand},
     {"komi", "the head start of a custom game to a winning score", &AddKomiCommand},
     {"sounds", "writes every synthesised clip as a WAV file", &AddSoundsCommand},
     {"reward", "runs the real reward roll many times and counts the drops", &AddRewardCommand},

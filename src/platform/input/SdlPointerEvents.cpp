@@ -91,6 +91,25 @@ void SdlPointerEvents::PushAsMouse(const ui2d::PointerEvent& event, Vec2 windowS
     SDL_PushEvent(&e);
 }
 
+std::string SdlPointerEvents::TextTyped(const SDL_Event& event) {
+    return event.type == SDL_TEXTINPUT ? std::string(event.text.text) : std::string();
+}
+
+char SdlPointerEvents::EditKey(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN) {
+        return 0;
+    }
+    switch (event.key.keysym.sym) {
+        case SDLK_BACKSPACE:
+            return '\b';
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return '\r';
+        default:
+            return 0;
+    }
+}
+
 char SdlPointerEvents::KeyPressed(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN || event.key.repeat != 0) {
         return 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 
 #include "platform/core/Math.h"
 #include "platform/ui2d/PointerEvent.h"
@@ -21,6 +22,10 @@ public:
     // Puts a primary-pointer event (drawable pixels) on SDL's queue as the mouse's left button, so it
     // comes back through the window's events like a person's click.
     static void PushAsMouse(const ui2d::PointerEvent& event, Vec2 windowSize, Vec2 drawableSize);
+    // What the keyboard typed (SDL's text input, already in the keyboard's layout); empty otherwise.
+    static std::string TextTyped(const SDL_Event& event);
+    // '\b' for Backspace, '\r' for Return or Enter pressed; 0 for anything else.
+    static char EditKey(const SDL_Event& event);
     // The character of a letter or digit key pressed (not a held key's repeats); 0 for anything else.
     static char KeyPressed(const SDL_Event& event);
 

@@ -36,7 +36,8 @@ public:
     bool Open(std::uint16_t) override { return true; }
     bool SendTo(const std::string&, std::uint16_t, std::span<const std::uint8_t>) override { return true; }
     bool Receive(Datagram&) override { return false; }
-    std::vector<std::string> BroadcastAddresses() const override { return {}; }
+    // One nominal network, so an announcement "reaches" it as sends do.
+    std::vector<std::string> BroadcastAddresses() const override { return {"255.255.255.255"}; }
 };
 
 }  // namespace sixdice

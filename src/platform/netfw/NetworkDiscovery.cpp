@@ -67,6 +67,8 @@ bool NetworkDiscovery::Begin(bool asServer) {
     running_ = true;
     isServer_ = asServer;
     warnedSendFailure_ = false;
+    announced_ = false;
+    lastAnnounceReached_ = false;
     nextAnnounceTime_ = GetScene().Time().realTime;
     if (pollSystem_ == 0) {
         pollSystem_ = GetScene().AddSystem(FramePhase::NetworkReceive, [this] { Poll(); });
@@ -115,8 +117,11 @@ void NetworkDiscovery::Announce() {
     const std::vector<std::uint8_t> announcement = Announcement();
     const std::vector<std::string> targets =
         broadcastAddresses.empty() ? socket_->BroadcastAddresses() : broadcastAddresses;
+    announced_ = true;
+    lastAnnounceReached_ = false;
     for (const std::string& target : targets) {
         const bool sent = socket_->SendTo(target, static_cast<std::uint16_t>(broadcastPort), announcement);
+        lastAnnounceReached_ = lastAnnounceReached_ || sent;
         // Offline devices fail every time; once a run is enough to know.
         if (!sent && !warnedSendFailure_) {
             warnedSendFailure_ = true;

@@ -46,6 +46,8 @@ public:
     bool Running() const { return running_; }
     bool IsServer() const { return running_ && isServer_; }
     bool IsClient() const { return running_ && !isServer_; }
+    // A host whose last announcement reached no address at all: nobody can hear of its game.
+    bool AnnouncementFailing() const { return IsServer() && announced_ && !lastAnnounceReached_; }
 
     // The announcement a host sends, as bytes.
     std::vector<std::uint8_t> Announcement() const;
@@ -68,6 +70,8 @@ private:
     bool running_ = false;
     bool isServer_ = false;
     bool warnedSendFailure_ = false;
+    bool announced_ = false;
+    bool lastAnnounceReached_ = false;
     double nextAnnounceTime_ = 0.0;
     std::unique_ptr<BroadcastSocket> socket_;
     Scene::SystemId pollSystem_ = 0;

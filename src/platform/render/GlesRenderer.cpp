@@ -428,9 +428,14 @@ void GlesRenderer::SurfacePass(const Camera& camera, const Mat4& viewProj, const
 }
 
 void GlesRenderer::DrawSurface(const DrawCommand& draw, const GlMesh& mesh, int shadowMode) {
-    const Material& material = *draw.material;
     litProgram_.Set("u_model", draw.model);
     litProgram_.Set("u_normalMatrix", NormalMatrix(draw.model));
+    litProgram_.Set("u_shadowMode", shadowMode);
+    SetMaterial(*draw.material, mesh);
+    DrawMesh(mesh);
+}
+
+void GlesRenderer::SetMaterial(const Material& material, const GlMesh& mesh) {
     litProgram_.Set("u_color", ToLinear(material.color));
     litProgram_.Set("u_alpha", material.color.a);
     litProgram_.Set("u_paintColor", ToLinear(material.paintColor));
@@ -441,64 +446,72 @@ void GlesRenderer::DrawSurface(const DrawCommand& draw, const GlMesh& mesh, int 
     litProgram_.Set("u_gloss", std::clamp(material.gloss, 0.0f, 1.0f));
     litProgram_.Set("u_metallic", std::clamp(material.metallic, 0.0f, 1.0f));
     litProgram_.Set("u_emission", material.emissionEnabled ? ToLinear(material.emissionColor) : Vec3(0.0f));
-    litProgram_.Set("u_shadowMode", shadowMode);
     const auto texture = textures_.find(material.texture.id);
     const bool textured = texture != textures_.end();
     litProgram_.Set("u_hasTexture", textured ? 1 : 0);
     glBindTexture(GL_TEXTURE_2D, textured ? texture->second.id : whiteTexture_);
-    DrawMesh(mesh);
 }
 
-void GlesRenderer::InterfaceModelPass(float pixelScale) {
-    if (list_.interfaceDraws.empty()) {
+void GlesRenderer::SetUiModel(std::string_view modelId, MeshHandle mesh, const Material& material) {
+    uiModels_[std::string(modelId)] = UiModel{mesh, material};
+}
+
+void GlesRenderer::DrawUiModel(const ui2d::DrawItem& item, float pixelScale) {
+    const auto model = uiModels_.find(item.imageId);
+    const auto mesh = model != uiModels_.end() ? meshes_.find(model->second.mesh.id) : meshes_.end();
+    if (mesh == meshes_.end()) {
         return;
     }
+    const int x = static_cast<int>(std::round(item.rect.x * pixelScale));
+    const int width = static_cast<int>(std::round(item.rect.width * pixelScale));
+    const int height = static_cast<int>(std::round(item.rect.height * pixelScale));
+    const int y = framebufferHeight_ - static_cast<int>(std::round(item.rect.y * pixelScale)) - height;
+    // Off the screen (a page waiting below it) costs nothing.
+    if (width <= 0 || height <= 0 || x >= framebufferWidth_ || y >= framebufferHeight_ || x + width <= 0 ||
+        y + height <= 0) {
+        return;
+    }
+    glViewport(x, y, width, height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, width, height);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+
+    // Seen from the front, the model's turning sphere filling the smaller side of the rectangle.
+    const Vec3 half = mesh->second.boundsHalf;
+    const float radius = std::max(glm::length(half), 1e-3f);
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const float across = aspect >= 1.0f ? radius * aspect : radius;
+    const float up = aspect >= 1.0f ? radius : radius / aspect;
+    const Mat4 viewProj = glm::ortho(-across, across, -up, up, -4.0f * radius, 4.0f * radius);
+    const Mat4 transform = glm::mat4_cast(item.modelRotation);
     litProgram_.Use();
-    // Seen as a camera with no turn sees it: looking along +z at the mesh, from in front of it.
-    litProgram_.Set("u_toViewer", -VEC_FORWARD);
+    litProgram_.Set("u_viewProj", viewProj);
     litProgram_.Set("u_lightViewProj", Mat4(1.0f));
-    litProgram_.Set("u_toLight", list_.light != nullptr ? -list_.lightDirection : -VEC_FORWARD);
-    litProgram_.Set("u_lightColor", list_.light != nullptr
-                                        ? ToLinear(list_.light->color) * list_.light->intensity * 1.9f
-                                        : Vec3(1.0f));
+    litProgram_.Set("u_toViewer", Vec3(0.0f, 0.0f, 1.0f));
     litProgram_.Set("u_ambientSky", ToLinear(ambient_.sky) * ambient_.intensity);
     litProgram_.Set("u_ambientGround", ToLinear(ambient_.ground) * ambient_.intensity);
     litProgram_.Set("u_texture", 0);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_SCISSOR_TEST);
-    for (const InterfaceDrawCommand& command : list_.interfaceDraws) {
-        const auto found = meshes_.find(command.draw.mesh.id);
-        const Vec4 rect = command.windowRect * pixelScale;
-        if (found == meshes_.end() || rect.z < 1.0f || rect.w < 1.0f) {
-            continue;
-        }
-        const auto x = static_cast<GLint>(std::round(rect.x));
-        const auto y =
-            static_cast<GLint>(std::round(static_cast<float>(framebufferHeight_) - rect.y - rect.w));
-        const auto width = static_cast<GLsizei>(std::round(rect.z));
-        const auto height = static_cast<GLsizei>(std::round(rect.w));
-        glViewport(x, y, width, height);
-        glScissor(x, y, width, height);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        // Every turn of the mesh fits the smaller side of the rectangle.
-        const float reach = glm::length(found->second.boundsHalf);
-        const float aspect = rect.z / rect.w;
-        const Vec2 half = aspect >= 1.0f ? Vec2(reach * aspect, reach) : Vec2(reach, reach / aspect);
-        // The camera's own convention (see Camera::ViewMatrix), so faces wind as they do in the scene.
-        const Mat4 view = glm::scale(Mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) *
-                          glm::translate(Mat4(1.0f), Vec3(0.0f, 0.0f, reach * 2.0f));
-        litProgram_.Set("u_viewProj",
-                        glm::ortho(-half.x, half.x, -half.y, half.y, 0.0f, reach * 4.0f) * view);
-        DrawSurface(command.draw, found->second, 0);
-        ++building_.drawCalls;
-    }
+    litProgram_.Set("u_shadowMap", 1);
+    litProgram_.Set("u_toLight", glm::normalize(Vec3(-0.45f, 0.7f, 0.55f)));
+    litProgram_.Set("u_lightColor", Vec3(1.0f, 0.97f, 0.92f) * 1.9f);
+    litProgram_.Set("u_shadowMode", 0);
+    litProgram_.Set("u_model", transform);
+    litProgram_.Set("u_normalMatrix", NormalMatrix(transform));
+    SetMaterial(model->second.material, mesh->second);
+    DrawMesh(mesh->second);
+
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
     glViewport(0, 0, framebufferWidth_, framebufferHeight_);
+    uiProgram_.Use();
+    glBindVertexArray(quadVao_);
 }
 
 void GlesRenderer::OutlinePass(const Mat4& viewProj) {
@@ -671,6 +684,10 @@ void GlesRenderer::DrawUi(const ui2d::DrawList& drawList) {
         if (color.a <= 0.0f) {
             continue;
         }
+        if (item.kind == ui2d::DrawItem::Kind::Model) {
+            DrawUiModel(item, pixelScale);
+            continue;
+        }
         if (item.kind == ui2d::DrawItem::Kind::Text) {
             if (item.text.empty()) {
                 continue;
@@ -726,7 +743,6 @@ void GlesRenderer::DrawUi(const ui2d::DrawList& drawList) {
     }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
-    InterfaceModelPass(pixelScale);
     building_.uiMs += MillisecondsSince(start);
 }
 

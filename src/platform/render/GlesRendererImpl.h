@@ -12,6 +12,10 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/TextRasterizer.h"
 
+namespace sixdice::ui2d {
+struct DrawItem;
+}
+
 namespace sixdice::render {
 
 // Private to the render library: the GL types stay out of game code's headers.
@@ -29,6 +33,7 @@ public:
     TextureHandle CreateTexture(const Image& image) override;
     void DestroyTexture(TextureHandle texture) override;
     void RegisterImage(std::string_view imageId, TextureHandle texture) override;
+    void SetUiModel(std::string_view modelId, MeshHandle mesh, const Material& material) override;
     void SetAmbient(const Ambient& ambient) override { ambient_ = ambient; }
 
     void BeginFrame() override;
@@ -68,11 +73,12 @@ private:
     void ShadowPass(const Mat4& lightViewProj);
     void SurfacePass(const Camera& camera, const Mat4& viewProj, const Mat4& lightViewProj, bool transparent);
     void DrawSurface(const DrawCommand& draw, const GlMesh& mesh, int shadowMode);
-    // The interface's 3D objects, each in its window rectangle, after the interface itself.
-    void InterfaceModelPass(float pixelScale);
     void OutlinePass(const Mat4& viewProj);
     void WorldTextPass(const Mat4& viewProj);
     void VignettePass();
+    // A model item of the interface, drawn into its rectangle; leaves the interface's state as it was.
+    void DrawUiModel(const ui2d::DrawItem& item, float pixelScale);
+    void SetMaterial(const Material& material, const GlMesh& mesh);
     const CachedText* Text(const std::string& text, int pixelSize, bool bold);
     void EvictUnusedText();
     GlTexture Upload(const Image& image, bool repeat);
@@ -107,6 +113,11 @@ private:
     std::unordered_map<std::uint32_t, GlMesh> meshes_;
     std::unordered_map<std::uint32_t, GlTexture> textures_;
     std::map<std::string, TextureHandle, std::less<>> images_;
+    struct UiModel {
+        MeshHandle mesh;
+        Material material;
+    };
+    std::map<std::string, UiModel, std::less<>> uiModels_;
     std::map<std::string, bool, std::less<>> reportedMissingImages_;
     std::unordered_map<std::string, CachedText> textCache_;
     RenderList list_;

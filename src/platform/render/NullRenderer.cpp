@@ -64,6 +64,15 @@ void NullRenderer::RenderScene(const Scene& scene) {
     }
 }
 
+void NullRenderer::SetUiModel(std::string_view modelId, MeshHandle mesh, const Material& material) {
+    uiModels_[std::string(modelId)] = UiModel{mesh, material};
+}
+
+const NullRenderer::UiModel* NullRenderer::FindUiModel(const std::string& modelId) const {
+    const auto found = uiModels_.find(modelId);
+    return found != uiModels_.end() ? &found->second : nullptr;
+}
+
 void NullRenderer::DrawUi(const ui2d::DrawList& drawList) {
     uiItems_ += drawList.items.size();
 }

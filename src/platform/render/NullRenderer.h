@@ -21,6 +21,7 @@ public:
     TextureHandle CreateTexture(const Image& image) override;
     void DestroyTexture(TextureHandle texture) override;
     void RegisterImage(std::string_view imageId, TextureHandle texture) override;
+    void SetUiModel(std::string_view modelId, MeshHandle mesh, const Material& material) override;
     void SetAmbient(const Ambient& ambient) override { ambient_ = ambient; }
 
     void BeginFrame() override;
@@ -40,6 +41,12 @@ public:
     const RenderList& LastRenderList() const { return list_; }
     size_t LastUiItemCount() const { return uiItems_; }
     TextureHandle FindImage(const std::string& imageId) const;
+    struct UiModel {
+        MeshHandle mesh;
+        Material material;
+    };
+    // Null when no model has that name.
+    const UiModel* FindUiModel(const std::string& modelId) const;
 
 private:
     Vec2 screenSize_;
@@ -49,6 +56,7 @@ private:
     std::unordered_map<std::uint32_t, size_t> meshTriangles_;
     std::unordered_map<std::uint32_t, Vec2> textures_;
     std::map<std::string, TextureHandle, std::less<>> images_;
+    std::map<std::string, UiModel, std::less<>> uiModels_;
     RenderList list_;
     size_t uiItems_ = 0;
     FrameStats building_;

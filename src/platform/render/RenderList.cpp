@@ -4,7 +4,6 @@
 #include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"
-#include "platform/render/InterfaceModel.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/WorldText.h"
 
@@ -15,7 +14,6 @@ void RenderList::Collect(const Scene& scene) {
     light = nullptr;
     draws.clear();
     texts.clear();
-    interfaceDraws.clear();
     for (const auto& entity : scene.Entities()) {
         if (entity->IsDestroyed() || !entity->ActiveInHierarchy()) {
             continue;
@@ -26,18 +24,6 @@ void RenderList::Collect(const Scene& scene) {
             lightDirection = glm::normalize(entity->Forward());
         }
         const auto* renderer = entity->GetComponent<MeshRenderer>();
-        if (const auto* model = entity->GetComponent<InterfaceModel>();
-            model != nullptr && model->Enabled()) {
-            if (renderer != nullptr && renderer->Enabled() && renderer->mesh) {
-                InterfaceDrawCommand command{DrawCommand{}, model->windowRect};
-                command.draw.mesh = renderer->mesh;
-                command.draw.proxyMesh = renderer->proxyMesh ? renderer->proxyMesh : renderer->mesh;
-                command.draw.material = &renderer->material;
-                command.draw.model = Mat4(glm::mat3(entity->LocalToWorld()));
-                interfaceDraws.push_back(command);
-            }
-            continue;
-        }
         if (camera != nullptr && !camera->Draws(entity->layer)) {
             continue;
         }

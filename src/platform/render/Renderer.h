@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/render/Material.h"
 #include "platform/render/RenderTypes.h"
 
 namespace sixdice {
@@ -46,6 +47,9 @@ public:
     virtual void DestroyTexture(TextureHandle texture) = 0;
     // Names a texture for the interface's image items; an existing name is rebound.
     virtual void RegisterImage(std::string_view imageId, TextureHandle texture) = 0;
+
+    // Names a mesh in a look for the interface's model items; an existing name is rebound.
+    virtual void SetUiModel(std::string_view modelId, MeshHandle mesh, const Material& material) = 0;
 
     virtual void SetAmbient(const Ambient& ambient) = 0;
 

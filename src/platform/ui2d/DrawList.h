@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Math.h"
+
 namespace sixdice::ui2d {
 
 struct Color {
@@ -29,7 +31,7 @@ enum class TextAlign { Left, Center, Right };
 // What the interface asks the renderer to draw this frame, back to front. The interface decides where
 // things go; the renderer only draws them.
 struct DrawItem {
-    enum class Kind { Box, Text, Image };
+    enum class Kind { Box, Text, Image, Model };
     Kind kind = Kind::Box;
     Rect rect;
     Color color;
@@ -37,7 +39,8 @@ struct DrawItem {
     std::string text;           // Text: laid out inside rect, vertically centred
     float fontSize = 16.0f;     // Text, in window pixels
     TextAlign align = TextAlign::Center;
-    std::string imageId;  // Image: a texture the renderer knows by this name
+    std::string imageId;  // Image: a texture the renderer knows by this name; Model: a model's name
+    Quat modelRotation = IdentityQuat();  // Model: how the model is turned, seen from the front
 };
 
 struct DrawList {

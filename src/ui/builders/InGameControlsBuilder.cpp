@@ -71,23 +71,30 @@ InGameControls BuildInGameControls(Entity& hudLayer, CanvasPage* settingsPage, C
     built.settingsButton.button->m_OnClick.AddListener([ribbonButtons] { ribbonButtons->ShowSettings(); });
 
     Entity& tabs = widgets::AddStretched(hudLayer, "Tabs");
-    const float bottom = -BOTTOM_MARGIN;
-    const float upper = bottom - TAB_HEIGHT - TAB_GAP;
+    // Each bottom corner holds its tabs in a slot, which the game may move and size to keep the
+    // tabs clear of the score boards; a tab sits at its slot's bottom or top corner.
+    const Vec2 slotSize(CLASSIC_TAB_WIDTH, TAB_HEIGHT * 2.0f + TAB_GAP);
     const Vec2 bottomLeft(0.0f, 1.0f);
     const Vec2 bottomRight(1.0f, 1.0f);
-    built.classicRoll = &AddTab(tabs, "ClassicRoll", "Roll", RollStyle(), bottomLeft, CLASSIC_TAB_WIDTH,
-                                Vec2(theme::MARGIN, bottom));
-    built.classicPass = &AddTab(tabs, "ClassicPass", "Pass", PassStyle(), bottomRight, CLASSIC_TAB_WIDTH,
-                                Vec2(-theme::MARGIN, bottom));
+    Entity& leftSlot =
+        widgets::AddPinned(tabs, "LeftTabs", bottomLeft, slotSize, Vec2(theme::MARGIN, -BOTTOM_MARGIN));
+    Entity& rightSlot =
+        widgets::AddPinned(tabs, "RightTabs", bottomRight, slotSize, Vec2(-theme::MARGIN, -BOTTOM_MARGIN));
+    built.leftTabs = &leftSlot;
+    built.rightTabs = &rightSlot;
+    const Vec2 topLeft(0.0f, 0.0f);
+    const Vec2 topRight(1.0f, 0.0f);
+    const Vec2 corner(0.0f);
+    built.classicRoll =
+        &AddTab(leftSlot, "ClassicRoll", "Roll", RollStyle(), bottomLeft, CLASSIC_TAB_WIDTH, corner);
+    built.classicPass =
+        &AddTab(rightSlot, "ClassicPass", "Pass", PassStyle(), bottomRight, CLASSIC_TAB_WIDTH, corner);
     // One-handed layouts keep Roll, the common move, in the corner under the thumb and Pass above it.
-    built.rightRoll = &AddTab(tabs, "RightRoll", "Roll", RollStyle(), bottomRight, SIDE_TAB_WIDTH,
-                              Vec2(-theme::MARGIN, bottom));
-    built.rightPass = &AddTab(tabs, "RightPass", "Pass", PassStyle(), bottomRight, SIDE_TAB_WIDTH,
-                              Vec2(-theme::MARGIN, upper));
-    built.leftRoll = &AddTab(tabs, "LeftRoll", "Roll", RollStyle(), bottomLeft, SIDE_TAB_WIDTH,
-                             Vec2(theme::MARGIN, bottom));
-    built.leftPass = &AddTab(tabs, "LeftPass", "Pass", PassStyle(), bottomLeft, SIDE_TAB_WIDTH,
-                             Vec2(theme::MARGIN, upper));
+    built.rightRoll =
+        &AddTab(rightSlot, "RightRoll", "Roll", RollStyle(), bottomRight, SIDE_TAB_WIDTH, corner);
+    built.rightPass = &AddTab(rightSlot, "RightPass", "Pass", PassStyle(), topRight, SIDE_TAB_WIDTH, corner);
+    built.leftRoll = &AddTab(leftSlot, "LeftRoll", "Roll", RollStyle(), bottomLeft, SIDE_TAB_WIDTH, corner);
+    built.leftPass = &AddTab(leftSlot, "LeftPass", "Pass", PassStyle(), topLeft, SIDE_TAB_WIDTH, corner);
 
     built.tabManager = &tabs.AddComponent<TabManager>();
     built.tabManager->classicRollButton = built.classicRoll;

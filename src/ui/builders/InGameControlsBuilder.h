@@ -18,6 +18,9 @@ struct InGameControls {
     widgets::ButtonParts pauseButton;
     widgets::ButtonParts settingsButton;
     TabManager* tabManager = nullptr;
+    // The bottom corners' slots that hold the tabs.
+    Entity* leftTabs = nullptr;
+    Entity* rightTabs = nullptr;
     TabButton* classicRoll = nullptr;
     TabButton* classicPass = nullptr;
     TabButton* rightRoll = nullptr;

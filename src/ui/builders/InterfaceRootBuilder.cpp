@@ -19,6 +19,8 @@ InterfaceRoot BuildInterfaceRoot(Scene& scene, const UiClips& clips) {
     built.canvas->scaler.referenceResolution = Vec2(theme::REFERENCE_WIDTH, theme::REFERENCE_HEIGHT);
     built.canvas->scaler.mode = ui2d::CanvasScaler::Mode::Expand;
 
+    // Under everything else: the game may cover the world outside the portrait screen it is made for.
+    built.letterboxLayer = &widgets::AddStretched(root, "Letterbox");
     built.hudLayer = &widgets::AddStretched(root, "Hud");
 
     Entity& blocker = widgets::AddStretched(root, "ClickBlocker");

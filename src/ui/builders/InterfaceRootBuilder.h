@@ -21,6 +21,7 @@ struct InterfaceRoot {
     PageManager* pageManager = nullptr;
     ClickBlockController* clickBlocker = nullptr;
     ui2d::Image* blockingImage = nullptr;
+    Entity* letterboxLayer = nullptr;
     Entity* hudLayer = nullptr;
     Entity* pagesLayer = nullptr;
     Entity* overlaysLayer = nullptr;

@@ -11,7 +11,8 @@
 namespace sixdice {
 
 namespace {
-constexpr Vec2 CARD_SIZE{460.0f, 644.0f};
+// Room at the bottom for the developers' row.
+constexpr Vec2 CARD_SIZE{460.0f, 770.0f};
 constexpr Vec2 BUTTON_SIZE{380.0f, theme::BUTTON_HEIGHT};
 constexpr float FIRST_BUTTON_Y = 150.0f;
 constexpr float BUTTON_STEP = 112.0f;
@@ -42,8 +43,10 @@ PauseMenu BuildPauseMenu(Entity& pagesLayer) {
                                        BUTTON_SIZE, Vec2(0.0f, FIRST_BUTTON_Y + BUTTON_STEP));
     built.settings = widgets::AddButton(card, "SettingsButton", "Settings", widgets::SecondaryButton(), top,
                                         BUTTON_SIZE, Vec2(0.0f, FIRST_BUTTON_Y + 2.0f * BUTTON_STEP));
+    built.howToPlay = widgets::AddButton(card, "HowToPlayButton", "How to Play", widgets::SecondaryButton(),
+                                         top, BUTTON_SIZE, Vec2(0.0f, FIRST_BUTTON_Y + 3.0f * BUTTON_STEP));
     built.concede = widgets::AddButton(card, "ConcedeButton", "Concede", widgets::DangerButton(), top,
-                                       BUTTON_SIZE, Vec2(0.0f, FIRST_BUTTON_Y + 3.0f * BUTTON_STEP));
+                                       BUTTON_SIZE, Vec2(0.0f, FIRST_BUTTON_Y + 4.0f * BUTTON_STEP));
 
     ShowableSettings slide;
     slide.showOffset = Vec2(0.0f, -theme::REFERENCE_HEIGHT);

@@ -9,7 +9,7 @@ class Entity;
 class PauseMenuController;
 
 // The pause page: a card that slides up from below the screen with resume, restart, settings and
-// concede. Restart is enabled per game by the controller.
+// concede, and how to play. Restart is enabled per game by the controller.
 struct PauseMenu {
     Entity* entity = nullptr;
     CanvasPage* page = nullptr;
@@ -17,6 +17,8 @@ struct PauseMenu {
     widgets::ButtonParts resume;
     widgets::ButtonParts restart;
     widgets::ButtonParts settings;
+    // Its reaction is the app's: the rules page lives outside the in-game interface.
+    widgets::ButtonParts howToPlay;
     widgets::ButtonParts concede;
 };
 

@@ -64,7 +64,8 @@ void BuildResults(Entity& layer, UiChannels& channels, const UiClips& clips, Pos
     widgets::AddDieFace(dice, "DieFive", 5, Vec2(0.5f), 76.0f, Vec2(0.0f));
     widgets::AddDieFace(dice, "DieSix", 6, Vec2(1.0f, 0.5f), 76.0f, Vec2(-8.0f, 0.0f));
 
-    // Replay is only for games against the computer; exit is always there, at the card's foot.
+    // Replay is for games on this device (against the computer, split screen); exit is always there,
+    // at the card's foot.
     built.replay = widgets::AddButton(card, "ReplayButton", "Play again", widgets::PrimaryButton(),
                                       Vec2(0.5f, 1.0f), BUTTON_SIZE, Vec2(0.0f, -156.0f));
     built.exit = widgets::AddButton(card, "ExitButton", "Main menu", widgets::SecondaryButton(),
@@ -82,7 +83,7 @@ void BuildResults(Entity& layer, UiChannels& channels, const UiClips& clips, Pos
         // Every button is a default one, so a game type's own list also hides what it leaves out.
         results.defaultButtons = {exit, replay};
         results.gameTypeButtons = {GameTypeButtons{GameType::Multiplayer, {exit}},
-                                   GameTypeButtons{GameType::SplitScreen, {exit}}};
+                                   GameTypeButtons{GameType::SplitScreen, {exit, replay}}};
         results.m_ExitButtonClickGameEvent = &channels.exitButtonClick;
         results.m_ReplayButtonClickGameEvent = &channels.replayButtonClick;
         built.results = &results;

@@ -3,6 +3,7 @@
 #include "platform/core/Entity.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui2d/ModelView.h"
 #include "progression/CollectibleDie.h"
 
 namespace sixdice {
@@ -62,6 +63,10 @@ void DieLooks::Apply(Entity& root, const CollectibleDie& die) {
         renderer->mesh = MeshFor(die);
         renderer->material = MaterialFor(die.material);
     }
+}
+
+void DieLooks::Apply(ui2d::ModelView& view, const CollectibleDie& die) {
+    renderer_.SetUiModel(view.modelId, MeshFor(die), MaterialFor(die.material));
 }
 
 }  // namespace sixdice

@@ -17,6 +17,10 @@ namespace render {
 class Renderer;
 }
 
+namespace ui2d {
+class ModelView;
+}
+
 // Turns catalogue looks into what the renderer draws: a material per look and a die mesh per shape,
 // each shape's mesh made once.
 class DieLooks {
@@ -27,6 +31,8 @@ public:
     render::MeshHandle MeshFor(const CollectibleDie& die);
     // Gives the first mesh renderer among the entity and its descendants the die's mesh and material.
     void Apply(Entity& root, const CollectibleDie& die);
+    // Gives an interface element's model the die's mesh and material.
+    void Apply(ui2d::ModelView& view, const CollectibleDie& die);
 
 private:
     render::Renderer& renderer_;

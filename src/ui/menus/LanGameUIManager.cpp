@@ -1,6 +1,7 @@
 #include "ui/menus/LanGameUIManager.h"
 
 #include "platform/core/Log.h"
+#include "ui/menus/CustomGamePageHandler.h"
 #include "ui/menus/ILocalMatchMaker.h"
 #include "ui/menus/LookingForGamePage.h"
 #include "ui/menus/MultiplayerPageTabManager.h"
@@ -39,6 +40,34 @@ void LanGameUIManager::HandleJoinButtonClick() {
         canvasPage->Hide();
     }
     localMatchMaker->JoinLocalGame();
+    ShowWaitingPage(JOINING_TITLE);
+}
+
+void LanGameUIManager::HandleCustomButtonClick() {
+    if (customGamePage == nullptr) {
+        Log::Error("LanGameUIManager: no custom-game page to show");
+        return;
+    }
+    if (canvasPage != nullptr) {
+        canvasPage->Hide();
+    }
+    CanvasPage* page = canvasPage;
+    customGamePage->ShowPageForGameType(GameTypeToStart::Lan, [page] {
+        if (page != nullptr) {
+            page->Show();
+        }
+    });
+}
+
+void LanGameUIManager::HandleJoinAddressClick(const std::string& address) {
+    if (localMatchMaker == nullptr) {
+        Log::Error("LanGameUIManager: no local match-maker to join a game");
+        return;
+    }
+    if (canvasPage != nullptr) {
+        canvasPage->Hide();
+    }
+    localMatchMaker->JoinGameAt(address);
     ShowWaitingPage(JOINING_TITLE);
 }
 

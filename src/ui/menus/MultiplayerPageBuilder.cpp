@@ -11,6 +11,8 @@
 #include "ui/menus/MultiplayerPageTabManager.h"
 #include "ui/menus/SplitScreenUI.h"
 #include "ui/pages/CanvasPage.h"
+#include "ui/widgets/MarchingEllipsis.h"
+#include "ui/widgets/TextField.h"
 #include "ui/widgets/Theme.h"
 
 namespace sixdice {
@@ -66,8 +68,16 @@ LookingForGameScreen BuildLookingForGamePage(Entity& pagesLayer, ILocalMatchMake
         widgets::AddDieFace(card, "Die" + std::to_string(value), value * 2 - 1, TOP, 72.0f,
                             Vec2(static_cast<float>(value - 2) * 104.0f, 170.0f));
     }
+    Entity& waiting = widgets::AddPinned(card, "Waiting", TOP, Vec2(240.0f, 40.0f), Vec2(0.0f, 268.0f));
+    auto& waitingLabel = widgets::AddLabel(waiting, "Please wait", theme::BODY_FONT, theme::TEXT_MUTED);
+    waitingLabel.align = ui2d::TextAlign::Left;
+    waiting.AddComponent<MarchingEllipsis>();
     built.cancel = widgets::AddButton(card, "CancelButton", "Cancel", widgets::DangerButton(),
                                       Vec2(0.5f, 1.0f), BUTTON_SIZE, Vec2(0.0f, -48.0f));
+    // Offered once a search found nothing; what it does is the match-maker's.
+    built.retry = widgets::AddButton(card, "RetryButton", "Retry", widgets::PrimaryButton(), Vec2(0.5f, 1.0f),
+                                     BUTTON_SIZE, Vec2(0.0f, -48.0f - BUTTON_SIZE.y - 16.0f));
+    built.retry.entity->SetActive(false);
 
     built.page = &AddSlidingPage(card);
     built.controller = &card.AddComponent<LookingForGamePage>();
@@ -95,10 +105,32 @@ MultiplayerScreen BuildMultiplayerPage(Entity& pagesLayer, ILocalMatchMaker* loc
 
     Entity& lanPanel = AddTabPanel(card, "LanPanel", "Play a friend on the same Wi-Fi");
     built.lanPanel = &lanPanel;
+    const Vec2 halfButton((BUTTON_SIZE.x - 12.0f) / 2.0f, BUTTON_SIZE.y);
+    const float halfX = (halfButton.x + 12.0f) / 2.0f;
     built.host = widgets::AddButton(lanPanel, "HostButton", "Host Game", widgets::PrimaryButton(), TOP,
-                                    BUTTON_SIZE, Vec2(0.0f, 120.0f));
+                                    halfButton, Vec2(-halfX, 96.0f));
+    built.hostCustom = widgets::AddButton(lanPanel, "HostCustomButton", "Custom", widgets::AccentButton(),
+                                          TOP, halfButton, Vec2(halfX, 96.0f));
     built.join = widgets::AddButton(lanPanel, "JoinButton", "Join Game", widgets::PrimaryButton(), TOP,
-                                    BUTTON_SIZE, Vec2(0.0f, 120.0f + PANEL_BUTTON_STEP));
+                                    BUTTON_SIZE, Vec2(0.0f, 96.0f + PANEL_BUTTON_STEP * 0.9f));
+    // Or straight to a host whose address the friend reads out: "192.168.1.20" or with ":port".
+    constexpr Vec2 FIELD_SIZE{256.0f, 64.0f};
+    constexpr Vec2 JOIN_AT_SIZE{112.0f, 64.0f};
+    const float rowY = 96.0f + PANEL_BUTTON_STEP * 1.8f;
+    const float rowWidth = FIELD_SIZE.x + 12.0f + JOIN_AT_SIZE.x;
+    widgets::ButtonStyle fieldStyle = widgets::SecondaryButton();
+    fieldStyle.fontSize = theme::BODY_FONT;
+    built.addressField = widgets::AddButton(lanPanel, "AddressField", "", fieldStyle, TOP, FIELD_SIZE,
+                                            Vec2((FIELD_SIZE.x - rowWidth) * 0.5f, rowY));
+    built.address = &built.addressField.entity->AddComponent<TextField>();
+    built.address->label = built.addressField.label;
+    built.address->placeholder = "Host address";
+    built.address->accepted = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:";
+    built.address->SetText("");
+    widgets::ButtonStyle joinAtStyle = widgets::PrimaryButton();
+    joinAtStyle.fontSize = theme::BODY_FONT;
+    built.joinAt = widgets::AddButton(lanPanel, "JoinAddressButton", "Join", joinAtStyle, TOP, JOIN_AT_SIZE,
+                                      Vec2((rowWidth - JOIN_AT_SIZE.x) * 0.5f, rowY));
 
     Entity& splitPanel = AddTabPanel(card, "SplitScreenPanel", "Two players, one phone");
     built.splitScreenPanel = &splitPanel;
@@ -141,7 +173,14 @@ MultiplayerScreen BuildMultiplayerPage(Entity& pagesLayer, ILocalMatchMaker* loc
         splitFace->color = mode == NetworkMode::SplitScreen ? theme::ACCENT : theme::SECONDARY;
     });
     built.host.button->m_OnClick.AddListener([lan] { lan->HandleQuickButtonClick(); });
+    built.hostCustom.button->m_OnClick.AddListener([lan] { lan->HandleCustomButtonClick(); });
     built.join.button->m_OnClick.AddListener([lan] { lan->HandleJoinButtonClick(); });
+    TextField* address = built.address;
+    built.addressField.button->m_OnClick.AddListener([address] { address->Focus(); });
+    built.joinAt.button->m_OnClick.AddListener([lan, address] {
+        address->Blur();
+        lan->HandleJoinAddressClick(address->Text());
+    });
     built.startSplitScreen.button->m_OnClick.AddListener(
         [splitScreen] { splitScreen->HandleCreateButtonClick(); });
     built.close.button->m_OnClick.AddListener([tabs] { tabs->HandleCloseButtonClick(); });

@@ -11,6 +11,7 @@ class LanGameUIManager;
 class LookingForGamePage;
 class MultiplayerPageTabManager;
 class SplitScreenUI;
+class TextField;
 
 // The waiting page of LAN play: a title, a row of dice and a cancel button.
 struct LookingForGameScreen {
@@ -18,6 +19,7 @@ struct LookingForGameScreen {
     CanvasPage* page = nullptr;
     LookingForGamePage* controller = nullptr;
     widgets::ButtonParts cancel;
+    widgets::ButtonParts retry;
 };
 
 // The multiplayer page with its LAN and split-screen tabs. There is no internet tab: the internet
@@ -33,7 +35,11 @@ struct MultiplayerScreen {
     Entity* lanPanel = nullptr;
     Entity* splitScreenPanel = nullptr;
     widgets::ButtonParts host;
+    widgets::ButtonParts hostCustom;
     widgets::ButtonParts join;
+    widgets::ButtonParts addressField;
+    TextField* address = nullptr;
+    widgets::ButtonParts joinAt;
     widgets::ButtonParts startSplitScreen;
     widgets::ButtonParts close;
     LookingForGameScreen lookingForGame;

@@ -6,6 +6,7 @@
 #include "platform/ui2d/Image.h"
 #include "platform/ui2d/RectTransform.h"
 #include "platform/ui2d/TextLabel.h"
+#include "ui/pages/CanvasPage.h"
 #include "ui/widgets/Theme.h"
 
 namespace sixdice::widgets {
@@ -66,6 +67,18 @@ ui2d::TextLabel& AddLabel(Entity& element, const std::string& text, float fontSi
     return label;
 }
 
+float AddTextLines(Entity& parent, const std::string& name, const std::vector<std::string>& lines, float top,
+                   float width, float fontSize, const ui2d::Color& color) {
+    const float lineHeight = fontSize * 1.35f;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Entity& line = AddPinned(parent, name + " " + std::to_string(i + 1), Vec2(0.5f, 0.0f),
+                                 Vec2(width, lineHeight), Vec2(0.0f, top));
+        AddLabel(line, lines[i], fontSize, color);
+        top += lineHeight;
+    }
+    return top;
+}
+
 Entity& AddDieFace(Entity& parent, const std::string& name, int value, Vec2 anchor, float size,
                    Vec2 position) {
     // Pip places on a 3 x 3 grid, row by row, for faces 1 to 6.
@@ -96,10 +109,11 @@ Entity& AddDieFace(Entity& parent, const std::string& name, int value, Vec2 anch
     return face;
 }
 
-ButtonParts AddButton(Entity& parent, const std::string& name, const std::string& text,
-                      const ButtonStyle& style, Vec2 anchor, Vec2 size, Vec2 position) {
+namespace {
+constexpr float RING_WIDTH = 5.0f;
+
+ButtonParts AddButtonLook(Entity& entity, const std::string& text, const ButtonStyle& style, Vec2 size) {
     ButtonParts parts;
-    Entity& entity = AddPinned(parent, name, anchor, size, position);
     parts.entity = &entity;
 
     Entity& lip = AddStretched(entity, "Lip");
@@ -128,6 +142,61 @@ ButtonParts AddButton(Entity& parent, const std::string& name, const std::string
     // Opaque, so a disabled face does not show its lip through it.
     parts.button->colors.disabledColor = ui2d::Color{0.55f, 0.55f, 0.55f, 1.0f};
     return parts;
+}
+
+void AddRingLook(Entity& ring) {
+    auto& image = ring.AddComponent<ui2d::Image>();
+    image.color = theme::GOLD;
+    image.cornerRadius = theme::BUTTON_RADIUS + RING_WIDTH;
+    image.raycastTarget = false;
+}
+}  // namespace
+
+ButtonParts AddButton(Entity& parent, const std::string& name, const std::string& text,
+                      const ButtonStyle& style, Vec2 anchor, Vec2 size, Vec2 position) {
+    return AddButtonLook(AddPinned(parent, name, anchor, size, position), text, style, size);
+}
+
+ButtonParts AddOptionButton(Entity& parent, const std::string& name, const std::string& text, Vec2 anchor,
+                            Vec2 size, Vec2 position) {
+    Entity& entity = AddPinned(parent, name, anchor, size, position);
+    Entity& ring = AddStretched(entity, "Selected", -RING_WIDTH);
+    AddRingLook(ring);
+    ButtonStyle style = SecondaryButton();
+    style.fontSize = theme::BODY_FONT;
+    return AddButtonLook(entity, text, style, size);
+}
+
+Entity& AddOptionRing(Entity& parent, const std::string& name, Vec2 anchor, Vec2 size, Vec2 position) {
+    Entity& ring = AddPinned(parent, name, anchor, size + Vec2(2.0f * RING_WIDTH), position);
+    AddRingLook(ring);
+    return ring;
+}
+
+Entity& AddPageCard(Entity& pagesLayer, const std::string& name, Vec2 size) {
+    Entity& card = AddPinned(pagesLayer, name, Vec2(0.5f), size, Vec2(0.0f, theme::REFERENCE_HEIGHT));
+    AddPanelLook(card);
+    return card;
+}
+
+CanvasPage& AddSlidingPage(Entity& card) {
+    ShowableSettings slide;
+    slide.showOffset = Vec2(0.0f, -theme::REFERENCE_HEIGHT);
+    slide.animDuration = theme::SLIDE_SECONDS;
+    slide.movementCurve = SlideCurve();
+    slide.isShowing = false;
+    return card.AddComponent<CanvasPage>(slide);
+}
+
+void AddCardTitle(Entity& card, const std::string& text) {
+    const Vec2 top(0.5f, 0.0f);
+    Entity& title = AddPinned(card, "Title", top, Vec2(420.0f, 64.0f), Vec2(0.0f, 36.0f));
+    AddLabel(title, text, theme::TITLE_FONT, theme::TEXT);
+    Entity& divider = AddPinned(card, "Divider", top, Vec2(120.0f, 6.0f), Vec2(0.0f, 108.0f));
+    auto& dividerImage = divider.AddComponent<ui2d::Image>();
+    dividerImage.color = theme::GOLD;
+    dividerImage.cornerRadius = 3.0f;
+    dividerImage.raycastTarget = false;
 }
 
 }  // namespace sixdice::widgets

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/core/AnimationCurve.h"
 #include "platform/core/Math.h"
@@ -9,6 +10,7 @@
 
 namespace sixdice {
 
+class CanvasPage;
 class Entity;
 
 namespace ui2d {
@@ -54,11 +56,25 @@ Entity& AddPinned(Entity& parent, const std::string& name, Vec2 anchor, Vec2 siz
 ui2d::Image& AddPanelLook(Entity& panel, const ui2d::Color& color = theme::PANEL,
                           float radius = theme::PANEL_RADIUS);
 ui2d::TextLabel& AddLabel(Entity& element, const std::string& text, float fontSize, const ui2d::Color& color);
+// Lines of text one under the other from `top`, centred in `width`; answers the y under the last.
+float AddTextLines(Entity& parent, const std::string& name, const std::vector<std::string>& lines, float top,
+                   float width, float fontSize, const ui2d::Color& color);
 // A small flat die face showing `value` (1..6) in pips, as decoration.
 Entity& AddDieFace(Entity& parent, const std::string& name, int value, Vec2 anchor, float size,
                    Vec2 position);
 ButtonParts AddButton(Entity& parent, const std::string& name, const std::string& text,
                       const ButtonStyle& style, Vec2 anchor, Vec2 size, Vec2 position = Vec2(0.0f));
+// A button of an option row: its first image is a gold ring around it, the chosen option's mark.
+ButtonParts AddOptionButton(Entity& parent, const std::string& name, const std::string& text, Vec2 anchor,
+                            Vec2 size, Vec2 position);
+// The ring of an option, on its own: for rows whose marks live apart from the buttons.
+Entity& AddOptionRing(Entity& parent, const std::string& name, Vec2 anchor, Vec2 size, Vec2 position);
+
+// A menu card, authored one screen height below the middle of the screen, and the slide that brings
+// it up; the card's title with the gold rule under it.
+Entity& AddPageCard(Entity& pagesLayer, const std::string& name, Vec2 size);
+CanvasPage& AddSlidingPage(Entity& card);
+void AddCardTitle(Entity& card, const std::string& text);
 
 }  // namespace widgets
 }  // namespace sixdice

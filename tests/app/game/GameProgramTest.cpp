@@ -4,22 +4,24 @@
 
 #include "app/game/FrameStatistics.h"
 #include "app/game/GameArguments.h"
+#include "app/game/ResultsWording.h"
 
 namespace sixdice::game {
 namespace {
 
 TEST(GameArguments, ReadsTheGamesOptions) {
     GameArguments parsed;
-    const auto exit =
-        GameArguments::Parse({"--size", "720x1280", "--data-dir", "/tmp/x", "--headless", "--frame-stats",
-                              "--autoplay", "--seconds", "8", "--screenshot", "shot.png", "--seed", "5"},
-                             parsed);
+    const auto exit = GameArguments::Parse(
+        {"--size", "720x1280", "--data-dir", "/tmp/x", "--headless", "--frame-stats", "--autoplay",
+         "--seconds", "8", "--until-throws", "2", "--screenshot", "shot.png", "--seed", "5"},
+        parsed);
     ASSERT_FALSE(exit) << exit->message;
     EXPECT_EQ(parsed.width, 720);
     EXPECT_EQ(parsed.height, 1280);
     EXPECT_EQ(parsed.dataDir, "/tmp/x");
     EXPECT_TRUE(parsed.headless && parsed.frameStats && parsed.autoplay);
     EXPECT_DOUBLE_EQ(parsed.seconds, 8.0);
+    EXPECT_EQ(parsed.untilThrows, 2);
     EXPECT_EQ(parsed.screenshot, "shot.png");
     EXPECT_EQ(parsed.seed, 5u);
     EXPECT_FALSE(parsed.netplay);
@@ -85,6 +87,7 @@ TEST(GameArguments, RefusesWhatIsNotTheGamesCommandLine) {
         {"--seconds"},
         {"--seconds", "nan"},
         {"--seconds", "inf"},
+        {"--until-throws", "0"},
         {"--frames", "3"},
         {"--seed", "x"},
         {"--data-dir", ""},
@@ -102,6 +105,61 @@ TEST(GameArguments, RefusesWhatIsNotTheGamesCommandLine) {
         ASSERT_TRUE(exit) << args.back();
         EXPECT_EQ(exit->code, EXIT_BAD_COMMAND_LINE) << args.back();
         EXPECT_FALSE(exit->message.empty());
+    }
+}
+
+TEST(ResultsWording, SaysWhoWonAndWhy) {
+    struct Case {
+        GameType type;
+        bool localWon;
+        bool conceded;
+        bool victorySign;
+        const char* headline;
+        const char* line;
+    };
+    const Case cases[] = {
+        {GameType::Quick, true, false, true, "Victory!", "You banked the winning score"},
+        {GameType::Quick, true, true, true, "Victory!", "Your opponent conceded"},
+        {GameType::Quick, false, false, false, "Defeat", "Your opponent won this time"},
+        {GameType::Custom, false, true, false, "Defeat", "You conceded"},
+        {GameType::SplitScreen, true, true, true, "Player 1 wins", "Player 2 conceded"},
+        {GameType::SplitScreen, false, true, true, "Player 2 wins", "Player 1 conceded"},
+        {GameType::SplitScreen, false, false, true, "Player 2 wins", "Player 2 banked the winning score"},
+    };
+    for (const Case& c : cases) {
+        const ResultsWording wording = ResultsWording::For(c.type, c.localWon, c.conceded);
+        EXPECT_EQ(wording.victorySign, c.victorySign) << c.headline << " / " << c.line;
+        EXPECT_EQ(wording.headline, c.headline);
+        EXPECT_EQ(wording.line, c.line);
+    }
+}
+
+TEST(HostAddress, ANameOrAddressWithAnOptionalPort) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* address;
+        int port;
+    };
+    const Case cases[] = {
+        {"192.168.1.20", true, "192.168.1.20", 7777},
+        {"192.168.1.20:7801", true, "192.168.1.20", 7801},
+        {"game-box.local", true, "game-box.local", 7777},
+        {"", false, "", 0},
+        {":7000", false, "", 0},
+        {"host:0", false, "", 0},
+        {"host:65536", false, "", 0},
+        {"host:7x", false, "", 0},
+        {"a b", false, "", 0},
+        {"x;rm -rf /", false, "", 0},
+    };
+    for (const Case& c : cases) {
+        const std::optional<HostAddress> parsed = ParseHostAddress(c.text, 7777);
+        ASSERT_EQ(parsed.has_value(), c.ok) << c.text;
+        if (parsed) {
+            EXPECT_EQ(parsed->address, c.address);
+            EXPECT_EQ(parsed->port, c.port);
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "app/game/AutoplayBot.h"
 #include "app/game/GameFlow.h"
 #include "app/game/GameWorld.h"
+#include "app/game/TurnSigns.h"
 #include "app/scene/GameScene.h"
 #include "match/DicePlayer.h"
 #include "match/GameCreator.h"
@@ -24,6 +25,7 @@
 #include "platform/services/AppServices.h"
 #include "platform/ui2d/Canvas.h"
 #include "platform/ui2d/Image.h"
+#include "platform/ui2d/ModelView.h"
 #include "platform/ui2d/TextLabel.h"
 #include "progression/DiceCollection.h"
 #include "progression/GameRewardsManager.h"
@@ -322,6 +324,95 @@ TEST_F(GameWorldTest, TheAutoplayBotMendsAStraySelectionAndLostTaps) {
     EXPECT_EQ(world->Flow().GamesFinished(), 1);
 }
 
+TEST_F(GameWorldTest, TheBoardOfTheSideToPlayIsMarkedAndABustSaysSo) {
+    ASSERT_TRUE(world);
+    AutoplayBot bot(*world);
+    const auto frameColor = [&](size_t board) {
+        return world->TableSet().boards[board].root->GetComponent<render::MeshRenderer>()->material.color;
+    };
+    EXPECT_EQ(world->Signs().MarkedBoard(), -1) << "no game, no mark";
+    const Entity* sign = world->GetScene().FindEntity(world->Signs().bustSign->Id());
+    ASSERT_NE(sign, nullptr);
+    // Both sides' turns are marked on their own boards, the near one being the person's.
+    bool sawPlayer = false;
+    bool sawOpponent = false;
+    bool sawBust = false;
+    // The mark follows the state in the frame after it changes.
+    std::optional<PlayerType> lastTurn;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            bot.Step();
+            const GameHandler* handler = GameHandler::singleton;
+            const std::optional<PlayerType> turn =
+                handler != nullptr && handler->gameInProgress.Get()
+                    ? std::optional<PlayerType>(handler->gameStateStruct.currentPlayerTurn)
+                    : std::nullopt;
+            const bool settled = turn && turn == lastTurn;
+            lastTurn = turn;
+            if (!settled) {
+                return false;
+            }
+            const bool personToPlay = *turn == PlayerType::Player;
+            const size_t marked = personToPlay ? 0 : 1;
+            EXPECT_EQ(world->Signs().MarkedBoard(), static_cast<int>(marked));
+            EXPECT_NE(frameColor(marked), frameColor(1 - marked));
+            (personToPlay ? sawPlayer : sawOpponent) = true;
+            sawBust = sawBust || sign->ActiveInHierarchy();
+            return sawPlayer && sawOpponent && sawBust;
+        },
+        900.0))
+        << "player " << sawPlayer << " opponent " << sawOpponent << " bust " << sawBust;
+    const auto* text = sign->FindChild("Text")->GetComponent<ui2d::TextLabel>();
+    EXPECT_EQ(text->text, "Bust");
+    Seconds(TurnSigns::BUST_SHOWN_SECONDS + 0.1);
+    EXPECT_FALSE(sign->ActiveInHierarchy());
+}
+
+TEST_F(GameWorldTest, ASplitScreenConcessionNamesTheWinnerAndTheReasonAndOffersAnotherGame) {
+    ASSERT_TRUE(world);
+    world->Flow().StartSplitScreenGame();
+    // The bot plays the first player's turn; the second player then gives up on theirs.
+    AutoplayBot bot(*world);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            bot.Step();
+            const GameHandler* handler = GameHandler::singleton;
+            return handler != nullptr && handler->gameInProgress.Get() &&
+                   handler->gameStateStruct.currentPlayerTurn == PlayerType::Opponent;
+        },
+        300.0));
+    EXPECT_EQ(GameHandler::singleton->gameStateStruct.gameOptions.gameType, GameType::SplitScreen);
+    world->Interface().pauseMenu.controller->Concede();
+    const ConfirmDialogScreen& confirm = world->Pages().confirm;
+    ASSERT_TRUE(
+        RunUntil([&] { return confirm.dialog->IsAsking() && !confirm.dialog->page->IsMoving(); }, 5.0));
+    Tap(*world->ScreenPointOf(*confirm.confirm.entity));
+    ASSERT_TRUE(RunUntil([&] { return ResultsShowing(); }, 5.0));
+    const PostGameOverlays& overlays = world->Interface().overlays;
+    ASSERT_TRUE(overlays.victorySign->ActiveInHierarchy());
+    EXPECT_FALSE(overlays.defeatSign->ActiveInHierarchy());
+    const auto text = [](const Entity* e, std::initializer_list<const char*> path) {
+        for (const char* child : path) {
+            e = e != nullptr ? e->FindChild(child) : nullptr;
+        }
+        return e != nullptr ? e->GetComponent<ui2d::TextLabel>()->text : std::string("(none)");
+    };
+    EXPECT_EQ(text(overlays.victorySign, {"Banner", "Face"}), "Player 1 wins");
+    EXPECT_EQ(text(overlays.victorySign, {"Line"}), "Player 2 conceded");
+    ASSERT_TRUE(overlays.replay.entity->ActiveInHierarchy());
+    EXPECT_EQ(world->Flow().GamesFinished(), 0) << "a game given up is not a finished one";
+    const GameHandler* first = GameHandler::singleton;
+    Tap(*world->ScreenPointOf(*overlays.replay.entity));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            const GameHandler* handler = GameHandler::singleton;
+            return handler != nullptr && handler != first && handler->gameInProgress.Get();
+        },
+        10.0));
+    EXPECT_EQ(GameHandler::singleton->gameStateStruct.gameOptions.gameType, GameType::SplitScreen);
+    EXPECT_EQ(world->Flow().GamesStarted(), 2);
+}
+
 TEST_F(GameWorldTest, AWonDieShowsOnTheOverlayInItsLookUntilCollected) {
     ASSERT_TRUE(world);
     const CollectibleDie& crimson = world->Content().catalogue->GetDieById("crimson");
@@ -330,23 +421,31 @@ TEST_F(GameWorldTest, AWonDieShowsOnTheOverlayInItsLookUntilCollected) {
     const PostGameOverlays& overlays = world->Interface().overlays;
     ASSERT_TRUE(overlays.collect.entity->ActiveInHierarchy());
     world->Tick();
-    // What the renderer is given over the interface: the won die's own mesh and material, on the plate.
-    const auto& drawn = renderer.LastRenderList().interfaceDraws;
-    ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_EQ(drawn[0].draw.mesh.id, world->MenuDice().dieLooks->MeshFor(crimson).id);
-    EXPECT_TRUE(renderer.IsLiveMesh(drawn[0].draw.mesh));
+    // What the renderer is given in the interface: the won die's own mesh and material, on the plate.
+    const ui2d::ModelView& view = world->WonDie();
+    EXPECT_TRUE(view.GetEntity().ActiveInHierarchy());
+    const render::NullRenderer::UiModel* drawn = renderer.FindUiModel(view.modelId);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->mesh.id, world->MenuDice().dieLooks->MeshFor(crimson).id);
+    EXPECT_TRUE(renderer.IsLiveMesh(drawn->mesh));
     const render::Material expected = DieLooks::MaterialFor(crimson.material);
-    EXPECT_EQ(drawn[0].draw.material->color, expected.color);
-    EXPECT_EQ(drawn[0].draw.material->paintColor, expected.paintColor);
-    EXPECT_EQ(drawn[0].draw.material->pattern, expected.pattern);
+    EXPECT_EQ(drawn->material.color, expected.color);
+    EXPECT_EQ(drawn->material.paintColor, expected.paintColor);
+    EXPECT_EQ(drawn->material.pattern, expected.pattern);
     const std::optional<ui2d::Rect> plate = world->Canvas().WindowRectOf(*overlays.dieDisplay);
-    ASSERT_TRUE(plate);
-    EXPECT_EQ(drawn[0].windowRect, Vec4(plate->x, plate->y, plate->width, plate->height));
+    const std::optional<ui2d::Rect> shown = world->Canvas().WindowRectOf(view.GetEntity());
+    ASSERT_TRUE(plate && shown);
+    EXPECT_EQ(shown->x, plate->x);
+    EXPECT_EQ(shown->width, plate->width);
+    // It turns while it is shown.
+    const Quat before = view.rotation;
+    world->Tick();
+    EXPECT_NE(view.rotation, before);
     // The die is the player's now, and the menu dice could wear it.
     EXPECT_EQ(world->PlayerDataGateway().GetPlayerCollectedDie("crimson").quantity, 1);
     Tap(*world->ScreenPointOf(*overlays.collect.entity));
     EXPECT_FALSE(overlays.collect.entity->ActiveInHierarchy());
-    EXPECT_TRUE(renderer.LastRenderList().interfaceDraws.empty());
+    EXPECT_FALSE(view.GetEntity().ActiveInHierarchy());
 }
 
 TEST_F(GameWorldTest, ConcedingShowsTheLossAndExitGoesBackToTheMenu) {
@@ -355,6 +454,12 @@ TEST_F(GameWorldTest, ConcedingShowsTheLossAndExitGoesBackToTheMenu) {
     ASSERT_TRUE(RunUntil(
         [&] { return GameHandler::singleton != nullptr && GameHandler::singleton->gameInProgress; }, 10.0));
     world->Interface().pauseMenu.controller->Concede();
+    // Nothing is given up until the person says yes.
+    const ConfirmDialogScreen& confirm = world->Pages().confirm;
+    ASSERT_TRUE(
+        RunUntil([&] { return confirm.dialog->IsAsking() && !confirm.dialog->page->IsMoving(); }, 5.0));
+    EXPECT_TRUE(GameHandler::singleton->gameInProgress);
+    Tap(*world->ScreenPointOf(*confirm.confirm.entity));
     ASSERT_TRUE(RunUntil([&] { return ResultsShowing(); }, 5.0));
     EXPECT_TRUE(world->Interface().overlays.defeatSign->ActiveInHierarchy());
     Tap(*world->ScreenPointOf(*world->Interface().overlays.exit.entity));

@@ -39,6 +39,7 @@
 #include "progression/DiceCollection.h"
 #include "progression/PlayerDataInterface.h"
 #include "progression/StatsController.h"
+#include "support/FreeUdpPort.h"
 #include "table/CameraRigController.h"
 #include "table/ClickHandler.h"
 #include "table/DieAppearance.h"
@@ -54,6 +55,7 @@
 #include "ui/pages/CanvasPage.h"
 #include "ui/pages/CanvasShowable.h"
 #include "ui/pages/PageManager.h"
+#include "ui/widgets/TextField.h"
 
 namespace sixdice::game {
 namespace {
@@ -157,8 +159,8 @@ struct Device {
     bool DisconnectShowing() const { return world->Interface().disconnected.screen->ActiveInHierarchy(); }
 };
 
-// A port that was free a moment ago; the second probe keeps the two apart.
-std::uint16_t FreeUdpPort(UdpBroadcastSocket& probe) {
+// A port the probe holds for as long as it lives.
+std::uint16_t HeldUdpPort(UdpBroadcastSocket& probe) {
     EXPECT_TRUE(probe.Open(0));
     return probe.LocalPort();
 }
@@ -171,12 +173,10 @@ protected:
         root = std::filesystem::temp_directory_path() /
                ("sixdice-lan-" + std::to_string(std::random_device{}()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        {
-            UdpBroadcastSocket lanProbe;
-            UdpBroadcastSocket discoveryProbe;
-            lanPort = FreeUdpPort(lanProbe);
-            network.broadcastPort = FreeUdpPort(discoveryProbe);
-        }
+        lanPort = sixdice::testing::FreeUdpPort();
+        do {
+            network.broadcastPort = sixdice::testing::FreeUdpPort();
+        } while (network.broadcastPort == lanPort);
         network.enabled = true;
         network.enet.bindAddress = "127.0.0.1";
         network.broadcastIntervalMs = 50;
@@ -242,6 +242,13 @@ protected:
     }
     void RunFor(double seconds) {
         RunUntil([] { return false; }, seconds);
+    }
+    // The person answers yes when asked whether to give up.
+    void ConfirmTheConcession(Device& device) {
+        const ConfirmDialogScreen& confirm = device.world->Pages().confirm;
+        ASSERT_TRUE(
+            RunUntil([&] { return confirm.dialog->IsAsking() && !confirm.dialog->page->IsMoving(); }, 5.0));
+        Tap(device, *confirm.confirm.entity);
     }
     void Tap(Device& device, const Entity& element) {
         const std::optional<Vec2> at = device.world->ScreenPointOf(element);
@@ -399,6 +406,7 @@ TEST_F(LanPlayTest, CancellingTheWaitingPageStopsHostingAndAQuickGameAndALanGame
     EXPECT_FALSE(joiner->Manager().IsClientActive());
     host->slots.Restore();
     host->world->Interface().pauseMenu.controller->Concede();
+    ConfirmTheConcession(*host);
     const Entity& exit = *host->world->Interface().overlays.exit.entity;
     ASSERT_TRUE(RunUntil([&] { return exit.ActiveInHierarchy(); }, 5.0));
     Tap(*host, exit);
@@ -446,12 +454,82 @@ TEST_F(LanPlayTest, AHostThatCannotListenStopsAnnouncingAndSaysSo) {
     EXPECT_TRUE(host->world->Multiplayer().page->IsShowing());
 }
 
+TEST_F(LanPlayTest, AJoinThatFindsNoGameSaysSoAfterFifteenSecondsAndRetryFindsTheHostLater) {
+    PressOnTheLanTab(*joiner, joiner->world->Multiplayer().join);
+    const Entity& retry = *joiner->Waiting().retry.entity;
+    RunFor(LocalMatchMakerLink::JOIN_TIMEOUT_SECONDS - 1.0);
+    EXPECT_EQ(joiner->WaitingTitle(), LanGameUIManager::JOINING_TITLE);
+    EXPECT_FALSE(retry.ActiveInHierarchy());
+    EXPECT_TRUE(joiner->Discovery().Running());
+    RunFor(2.0);
+    EXPECT_EQ(joiner->WaitingTitle(), LocalMatchMakerLink::NO_GAME_TITLE);
+    ASSERT_TRUE(retry.ActiveInHierarchy());
+    EXPECT_FALSE(joiner->Discovery().Running()) << "it stopped listening";
+
+    // A friend hosts now; Retry looks again and finds the game.
+    PressOnTheLanTab(*host, host->world->Multiplayer().host);
+    Tap(*joiner, retry);
+    EXPECT_FALSE(retry.ActiveInHierarchy());
+    EXPECT_EQ(joiner->WaitingTitle(), LanGameUIManager::JOINING_TITLE);
+    ASSERT_TRUE(RunUntil([&] { return BothPlaying(); }, 30.0));
+}
+
+TEST_F(LanPlayTest, AHostWhoseAnnouncementReachesNobodySaysSoOnScreen) {
+    // A device whose only broadcast address cannot be sent to.
+    Remove(host);
+    network.broadcastAddresses = {"no broadcast address"};
+    host = Build("lonely host", 5);
+    ASSERT_TRUE(host->world);
+    PressOnTheLanTab(*host, host->world->Multiplayer().host);
+    ASSERT_TRUE(
+        RunUntil([&] { return host->WaitingTitle() == LocalMatchMakerLink::ANNOUNCE_FAILED_TITLE; }, 2.0))
+        << host->WaitingTitle();
+    EXPECT_TRUE(host->Manager().IsNetworkActive()) << "the game itself is still hosted";
+    EXPECT_TRUE(host->Waiting().page->IsShowing());
+}
+
+TEST_F(LanPlayTest, APersonJoinsAHostByTypingItsAddress) {
+    // The host's announcements go nowhere the joiner listens; only the address finds it.
+    Remove(host);
+    network.broadcastAddresses = {"127.0.0.2"};
+    host = Build("host by address", 5);
+    ASSERT_TRUE(host->world);
+    PressOnTheLanTab(*host, host->world->Multiplayer().host);
+    const MultiplayerScreen& page = joiner->world->Multiplayer();
+    Tap(*joiner, *joiner->world->MainMenu().multiplayer.entity);
+    RunFor(1.0);
+    Tap(*joiner, *page.addressField.entity);
+    ASSERT_TRUE(page.address->Focused());
+    joiner->world->OnText("127.0.0.1:x");
+    joiner->world->OnText("\b");
+    joiner->world->OnText(std::to_string(lanPort));
+    joiner->world->OnKey('r');  // while typing, keys are no shortcuts
+    EXPECT_EQ(page.address->Text(), "127.0.0.1:" + std::to_string(lanPort));
+    Tap(*joiner, *page.joinAt.entity);
+    EXPECT_FALSE(page.address->Focused());
+    EXPECT_TRUE(joiner->Waiting().page->IsShowing());
+    ASSERT_TRUE(RunUntil([&] { return BothPlaying(); }, 30.0));
+}
+
+TEST_F(LanPlayTest, AnAddressThatIsNoneSaysSoAndJoinsNothing) {
+    const MultiplayerScreen& page = joiner->world->Multiplayer();
+    Tap(*joiner, *joiner->world->MainMenu().multiplayer.entity);
+    RunFor(1.0);
+    Tap(*joiner, *page.addressField.entity);
+    joiner->world->OnText("192.168.1.20:99999");
+    Tap(*joiner, *page.joinAt.entity);
+    RunFor(0.2);
+    EXPECT_EQ(joiner->WaitingTitle(), LocalMatchMakerLink::BAD_ADDRESS_TITLE);
+    EXPECT_FALSE(joiner->Manager().IsNetworkActive());
+}
+
 TEST_F(LanPlayTest, AGameGivenUpOnTheJoiningDeviceEndsOnBothAndEachGoesBackToTheMenu) {
     HostAndJoin();
     ASSERT_TRUE(RunUntil([&] { return BothPlaying() && host->AtTheTable() && joiner->AtTheTable(); }, 20.0));
     // The joiner's concession travels to the host as a command.
     joiner->slots.Restore();
     joiner->world->Interface().pauseMenu.controller->Concede();
+    ConfirmTheConcession(*joiner);
     const auto resultsShowing = [](const Device& device) {
         return device.world->Interface().overlays.exit.entity->ActiveInHierarchy();
     };
@@ -521,7 +599,7 @@ bool BoundToLoopbackOnly(std::uint16_t port) {
 // A host that plays alone is kept off the network; a LAN host listens where it is told.
 TEST(SessionTransportTest, AHostAloneListensOnLoopbackOnlyAndAHeldPortSendsItToTheNext) {
     UdpBroadcastSocket squatter;
-    const std::uint16_t port = FreeUdpPort(squatter);
+    const std::uint16_t port = HeldUdpPort(squatter);
     EnetSettings loopback;
     loopback.bindAddress = "127.0.0.1";
 
@@ -532,22 +610,14 @@ TEST(SessionTransportTest, AHostAloneListensOnLoopbackOnlyAndAHeldPortSendsItToT
     EXPECT_FALSE(lanTaken.Listen("localhost", port, 2));
 
     // Even with every interface allowed, a host alone binds the loopback address.
-    std::uint16_t alonePort = 0;
-    {
-        UdpBroadcastSocket probe;
-        alonePort = FreeUdpPort(probe);
-    }
+    const std::uint16_t alonePort = sixdice::testing::FreeUdpPort();
     SessionTransport alone(EnetSettings{});
     ASSERT_TRUE(alone.Listen("localhost", alonePort, 1));
     EXPECT_TRUE(BoundToLoopbackOnly(alonePort));
     TransportEvent event;
 
     // With a free one, a LAN host is reachable over ENet.
-    std::uint16_t freePort = 0;
-    {
-        UdpBroadcastSocket probe;
-        freePort = FreeUdpPort(probe);
-    }
+    const std::uint16_t freePort = sixdice::testing::FreeUdpPort();
     SessionTransport lanHost(loopback);
     ASSERT_TRUE(lanHost.Listen("localhost", freePort, 2));
     SessionTransport client(loopback);

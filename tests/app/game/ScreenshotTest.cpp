@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <png.h>
 #include <sys/wait.h>
@@ -11,6 +12,10 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
+
+#include "XvfbDisplay.h"
 
 namespace {
 
@@ -42,22 +47,30 @@ bool Available(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// The game on a virtual display: eight seconds of the autoplay bot, then the last frame as a PNG.
+// A folder of this process alone: other checkouts may run the same test at the same time.
+std::filesystem::path ScratchFolder(const std::string& name) {
+    return std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()));
+}
+
+// The game on a virtual display: the autoplay bot plays until the first throw has come to rest (as long
+// as a loaded machine takes; five minutes at most), then the last frame as a PNG.
 TEST(GameOnScreen, AutoplayShowsTheTable) {
-    if (!Available("xvfb-run")) {
-        GTEST_SKIP()
-            << "xvfb-run is not installed (scripts/install-deps installs xvfb); no screen to draw on";
+    // A server of this test's own: the display number is the server's pick, so runs side by side
+    // never race for one.
+    const sixdice::render::XvfbDisplay display;
+    if (!display.Available()) {
+        GTEST_SKIP() << "no display to draw on: " << display.Why();
     }
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "sixdice-screenshot-test";
+    const std::filesystem::path dir = ScratchFolder("sixdice-screenshot-test");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string shot = (dir / "autoplay.png").string();
     // The GL driver and D-Bus keep memory until exit; in a sanitizer build only this child stops
     // counting leaks, the headless tests still count ours.
-    const std::string command =
-        std::string("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1024x1280x24' ") +
-        SIXDICE_GAME_BINARY + " --autoplay --seconds 8 --frame-stats --screenshot " + shot + " --data-dir " +
-        (dir / "data").string() + " > " + (dir / "out.txt").string() + " 2>&1";
+    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 ") + SIXDICE_GAME_BINARY +
+                                " --start quick --autoplay --until-throws 1 --seconds 300 --frame-stats --screenshot " +
+                                shot + " --data-dir " + (dir / "data").string() + " > " +
+                                (dir / "out.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "out.txt").string();
 
     // With no sound card the game says so once; ALSA's own lines are not shown.
@@ -93,11 +106,14 @@ TEST(GameOnScreen, AutoplayShowsTheTable) {
     EXPECT_GT(deviation, 10.0) << "the frame is blank";
     EXPECT_GT(static_cast<double>(felt) / static_cast<double>(pixels), 0.25)
         << "the table's felt is not in view";
+    if (!::testing::Test::HasFailure()) {
+        std::filesystem::remove_all(dir);
+    }
 }
 
 // Where there is no display the game says so, says how to play, and stops.
 TEST(GameOnScreen, WithNoDisplayTheGameSaysHowToPlayAndFails) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "sixdice-no-display-test";
+    const std::filesystem::path dir = ScratchFolder("sixdice-no-display-test");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
@@ -110,6 +126,67 @@ TEST(GameOnScreen, WithNoDisplayTheGameSaysHowToPlayAndFails) {
     for (const char* said : {"no display was found", "desktop session", "xvfb-run", "--headless"}) {
         EXPECT_NE(output.find(said), std::string::npos) << said << " in: " << output;
     }
+    std::filesystem::remove_all(dir);
 }
+
+// Each page as --show-page opens it: drawn, not blank, and the page's card filling a good part of the
+// picture (the menu shows the dice tray instead).
+class PageOnScreen : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PageOnScreen, IsDrawn) {
+    if (!Available("xvfb-run")) {
+        GTEST_SKIP()
+            << "xvfb-run is not installed (scripts/install-deps installs xvfb); no screen to draw on";
+    }
+    const std::string page = GetParam();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("sixdice-page-screenshot-" + page + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string shot = (dir / "page.png").string();
+    const std::string command =
+        std::string("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1080x1920x24' ") +
+        SIXDICE_GAME_BINARY + " --size 1080x1920 --show-page " + page + " --seconds 1 --screenshot " + shot +
+        " --data-dir " + (dir / "data").string() + " > " + (dir / "out.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "out.txt").string();
+
+    Picture picture;
+    ASSERT_TRUE(ReadPng(shot, picture));
+    EXPECT_EQ(picture.width, 1080);
+    EXPECT_EQ(picture.height, 1920);
+    const size_t pixels = static_cast<size_t>(picture.width) * picture.height;
+    size_t card = 0;
+    size_t felt = 0;
+    double sum = 0.0;
+    double sumSquares = 0.0;
+    for (size_t i = 0; i < pixels; ++i) {
+        const int r = picture.rgba[i * 4];
+        const int g = picture.rgba[i * 4 + 1];
+        const int b = picture.rgba[i * 4 + 2];
+        // The cards' slate blue (30, 42, 59), give or take the click blocker's dimming.
+        card += (std::abs(r - 30) < 14 && std::abs(g - 42) < 14 && std::abs(b - 59) < 14) ? 1 : 0;
+        felt += (g > r + 40 && g > b + 15) ? 1 : 0;
+        const double luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+        sum += luma;
+        sumSquares += luma * luma;
+    }
+    const double mean = sum / static_cast<double>(pixels);
+    const double deviation = std::sqrt(sumSquares / static_cast<double>(pixels) - mean * mean);
+    EXPECT_GT(deviation, 10.0) << "the frame is blank";
+    if (page == "menu") {
+        EXPECT_GT(static_cast<double>(felt) / static_cast<double>(pixels), 0.08)
+            << "the dice tray is not in view";
+    } else {
+        EXPECT_GT(static_cast<double>(card) / static_cast<double>(pixels), 0.2) << "the page is not in view";
+    }
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageOnScreen,
+                         ::testing::Values("menu", "custom", "collection", "settings", "statistics",
+                                           "howtoplay", "about", "news"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 }  // namespace

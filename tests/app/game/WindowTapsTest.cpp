@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "table/DiePhysicsHandler.h"
 #include "table/DieStateController.h"
 #include "table/MakePhantom.h"
+#include "ui/widgets/TextField.h"
 
 namespace sixdice::game {
 namespace {
@@ -123,6 +125,30 @@ TEST_F(WindowTapsTest, EveryTapOnEveryDieOfASettledThrowSelectsOrReleasesIt) {
     }
     EXPECT_GE(sent, 5 * 6);
     EXPECT_EQ(registered, sent);
+}
+
+TEST_F(WindowTapsTest, TypedTextReachesTheFieldWithTheKeyboardAndNoShortcut) {
+    ASSERT_TRUE(world);
+    TextField* field = world->Multiplayer().address;
+    ASSERT_NE(field, nullptr);
+    field->Focus();
+    for (const char* typed : {"10.0.0.", "7"}) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", typed);
+        Push(e);
+    }
+    SDL_Event back{};
+    back.type = SDL_KEYDOWN;
+    back.key.keysym.sym = SDLK_BACKSPACE;
+    Push(back);
+    Frame();
+    EXPECT_EQ(field->Text(), "10.0.0.");
+    SDL_Event enter = back;
+    enter.key.keysym.sym = SDLK_RETURN;
+    Push(enter);
+    Frame();
+    EXPECT_FALSE(field->Focused());
 }
 
 }  // namespace

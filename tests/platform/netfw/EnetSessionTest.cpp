@@ -28,8 +28,9 @@ namespace {
 using test::TestPlayer;
 using test::TestThing;
 
-// Real UDP on loopback: every wait is bounded, so a broken build fails instead of hanging.
-constexpr auto WAIT_LIMIT = std::chrono::seconds(5);
+// Real UDP on loopback: every wait is bounded, so a broken build fails instead of hanging; the bound is
+// far above what a loaded machine takes, as only a broken build reaches it.
+constexpr auto WAIT_LIMIT = std::chrono::seconds(30);
 
 class RecordingManager : public NetworkManager {
 public:

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -184,7 +185,8 @@ TEST_F(NullRendererTest, HasNoPixelsSoAScreenshotFailsWithALoggedError) {
     Frame();
     EXPECT_TRUE(renderer.ReadPixels().Empty());
     LogCapture log;
-    const auto path = std::filesystem::temp_directory_path() / "sixdice-null-shot.png";
+    const auto path =
+        std::filesystem::temp_directory_path() / ("sixdice-null-shot-" + std::to_string(getpid()) + ".png");
     EXPECT_FALSE(renderer.SavePng(path.string()));
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
     EXPECT_FALSE(std::filesystem::exists(path));

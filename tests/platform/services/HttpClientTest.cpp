@@ -44,9 +44,9 @@ private:
     std::thread thread_;
 };
 
-// Polls as the frame loop would, for at most five seconds.
+// Polls as the frame loop would, for at most thirty seconds (only a broken build takes that long).
 void PollUntilDone(HttpClient& client, const HttpRequest& request) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!request.IsDone() && std::chrono::steady_clock::now() < deadline) {
         client.Poll();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

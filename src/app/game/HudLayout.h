@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+
+#include "platform/core/Component.h"
+#include "platform/render/SetPieces.h"
+#include "platform/ui2d/DrawList.h"
+
+namespace sixdice {
+
+struct InGameControls;
+
+namespace render {
+class Camera;
+}
+namespace ui2d {
+class Canvas;
+}
+
+namespace game {
+
+// Keeps the in-game controls off the score boards and the top rails where set-aside dice lie:
+// every frame the boards and rails are projected to the screen, and the pause and settings buttons
+// and the tab slots are put in the room left above, below or beside them.
+class HudLayout : public Component {
+public:
+    ui2d::Canvas* canvas = nullptr;
+    render::Camera* camera = nullptr;
+    const render::TableView* view = nullptr;
+    render::TableLayout table;
+    InGameControls* controls = nullptr;
+    // Images over the world left and right of the portrait column, in a wider window.
+    Entity* leftBar = nullptr;
+    Entity* rightBar = nullptr;
+
+    // The widest portrait shape the game is laid out for (9:16).
+    static constexpr float PORTRAIT_ASPECT = 0.5625f;
+    // Canvas units: the column of the screen the table and the controls keep to.
+    ui2d::Rect Column() const;
+
+    // Canvas units, y down: the board (0 near, 1 far) and the top rail with its dice, as drawn.
+    ui2d::Rect BoardRect(size_t side) const;
+    ui2d::Rect RailRect(size_t side) const;
+
+protected:
+    void Update() override;
+
+private:
+    ui2d::Rect Project(const Mat4& toWorld, const Vec3& halfSize) const;
+    void PlaceTopButtons(const ui2d::Rect& farBoard, const ui2d::Rect& farRail, const ui2d::Rect& column);
+    void PlaceTabs(const ui2d::Rect& nearBoard, const ui2d::Rect& nearRail, const ui2d::Rect& column);
+    void PlaceBars(const ui2d::Rect& column);
+};
+
+}  // namespace game
+}  // namespace sixdice

@@ -1,0 +1,23 @@
+#include "app/game/ResultsWording.h"
+
+namespace sixdice::game {
+
+std::string ResultsWording::SideName(PlayerType side) {
+    return side == PlayerType::Player ? "Player 1" : "Player 2";
+}
+
+ResultsWording ResultsWording::For(GameType gameType, bool localWon, bool conceded) {
+    if (gameType == GameType::SplitScreen) {
+        // The device's side is the first player's; the other person plays the second.
+        const PlayerType winner = localWon ? PlayerType::Player : PlayerType::Opponent;
+        const PlayerType loser = localWon ? PlayerType::Opponent : PlayerType::Player;
+        return {true, SideName(winner) + " wins",
+                conceded ? SideName(loser) + " conceded" : SideName(winner) + " banked the winning score"};
+    }
+    if (localWon) {
+        return {true, "Victory!", conceded ? "Your opponent conceded" : "You banked the winning score"};
+    }
+    return {false, "Defeat", conceded ? "You conceded" : "Your opponent won this time"};
+}
+
+}  // namespace sixdice::game

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "rules/GameOptions.h"
+
+namespace sixdice::game {
+
+// The results overlay's headline and line for one finished game, told from this device's side.
+struct ResultsWording {
+    bool victorySign = true;  // the gold sign and fanfare; false: the defeat sign
+    std::string headline;
+    std::string line;
+
+    // `localWon`: the winner is this device's side. `conceded`: the loser gave up. A split-screen game
+    // names the winning side, as both players look at the same screen.
+    static ResultsWording For(GameType gameType, bool localWon, bool conceded);
+    // The side's name for two people at one device: "Player 1" near, "Player 2" far.
+    static std::string SideName(PlayerType side);
+};
+
+}  // namespace sixdice::game

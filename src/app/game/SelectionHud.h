@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "ui/widgets/WidgetFactory.h"
+
+namespace sixdice {
+
+class Entity;
+class TabManager;
+
+namespace ui2d {
+class TextLabel;
+}
+
+namespace game {
+
+// While the person picks dice: what the picked dice are worth, why Roll is greyed ("Select scoring
+// dice"), and a button that picks every die the scoring counts. It only reads the game; the picks go
+// through `tapDie` as taps on the dice would.
+class SelectionHud : public Component {
+public:
+    static constexpr const char* NO_SCORING_DICE = "Select scoring dice";
+
+    TabManager* tabs = nullptr;
+    Entity* pill = nullptr;
+    ui2d::TextLabel* valueText = nullptr;
+    widgets::ButtonParts takeAll;
+    // One under each Roll tab, so it comes and goes with the tab's layout.
+    std::vector<ui2d::TextLabel*> reasons;
+    std::function<void(Entity* die)> tapDie;
+
+    // Picks, in one go, every die of the throw that is in a score set and not picked yet.
+    // False when there was none.
+    bool TakeAllScoringDice();
+    // The dice TakeAllScoringDice would pick now.
+    std::vector<Entity*> ScoringDiceNotTaken() const;
+
+protected:
+    void Update() override;
+
+private:
+    void PlaceForLayout();
+};
+
+// Builds the pill, the button and the reasons on the HUD over the tabs.
+SelectionHud& BuildSelectionHud(Entity& hudLayer, TabManager& tabs);
+
+}  // namespace game
+}  // namespace sixdice

@@ -1,0 +1,53 @@
+#include "ui/info/NewsBlock.h"
+
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/DataFolder.h"
+#include "platform/core/Log.h"
+#include "platform/ui2d/TextLabel.h"
+
+namespace sixdice {
+
+void NewsBlockManager::Fill(const NewsBlock& block) {
+    if (title != nullptr) {
+        title->text = block.title;
+    }
+    if (date != nullptr) {
+        date->text = block.date;
+    }
+    std::vector<std::string> lines;
+    std::istringstream in(block.content);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    if (content != nullptr) {
+        content->text = lines.empty() ? std::string() : lines.front();
+    }
+    for (size_t i = 0; i < moreLines.size(); ++i) {
+        moreLines[i]->text = i + 1 < lines.size() ? lines[i + 1] : std::string();
+    }
+}
+
+NewsRelease LoadNewsRelease() {
+    NewsRelease release;
+    const std::optional<nlohmann::json> json = AssetFolder::LoadJson("ui/news.json");
+    if (!json) {
+        return release;
+    }
+    try {
+        release.currentNewsRelease = json->at("currentNewsRelease").get<int>();
+        for (const nlohmann::json& block : json->at("blocks")) {
+            release.blocks.push_back(std::make_shared<const NewsBlock>(
+                block.at("title").get<std::string>(), block.at("date").get<std::string>(),
+                block.at("content").get<std::string>()));
+        }
+    } catch (const nlohmann::json::exception& error) {
+        Log::Error(std::string("ui/news.json is not usable news: ") + error.what());
+        return NewsRelease{};
+    }
+    return release;
+}
+
+}  // namespace sixdice
