@@ -1,13 +1,16 @@
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "rules/DiceAIBasic.h"
 #include "rules/PlainDie.h"
 #include "rules/ScoreSetResult.h"
+#include "rules/ThrowScore.h"
 
 namespace sixdice {
 namespace {
@@ -50,6 +53,32 @@ void BM_ScoreAllSixDiceThrows(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * ALL_THROWS);
 }
 BENCHMARK(BM_ScoreAllSixDiceThrows)->Unit(benchmark::kMillisecond);
+
+// The same throws by their face values alone: the table on face counts.
+void BM_ThrowScoreAllSixDiceThrows(benchmark::State& state) {
+    std::vector<std::array<int, 6>> throws(ALL_THROWS);
+    for (int code = 0; code < ALL_THROWS; ++code) {
+        for (int i = 0, rest = code; i < 6; ++i, rest /= 6) {
+            throws[static_cast<size_t>(code)][static_cast<size_t>(i)] = rest % 6 + 1;
+        }
+    }
+    benchmark::DoNotOptimize(ThrowScore::OfFaces(throws[0]));  // the table is built once, up front
+    const long allocationsBefore = AllocationCount();
+    for (auto _ : state) {
+        long total = 0;
+        for (const std::array<int, 6>& faces : throws) {
+            total += ThrowScore::OfFaces(faces).potentialScore;
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * ALL_THROWS);
+    state.counters["allocationsPerThrow"] = static_cast<double>(AllocationCount() - allocationsBefore) /
+                                            static_cast<double>(state.iterations() * ALL_THROWS);
+    state.counters["nsPerThrow"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * ALL_THROWS),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ThrowScoreAllSixDiceThrows)->Unit(benchmark::kMillisecond);
 
 void BM_AiOnAllSixDiceThrows(benchmark::State& state) {
     SixDice dice;

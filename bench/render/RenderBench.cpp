@@ -13,9 +13,13 @@
 namespace sixdice::render {
 namespace {
 
+// Argument 0: the far-detail die drawn where dice are small on screen.
 void BM_BuildDieMesh(benchmark::State& state) {
     DieMeshOptions options;
     options.ringSegments = static_cast<int>(state.range(0));
+    if (state.range(0) == 0) {
+        options = DieMeshOptions{}.FarDetail();
+    }
     size_t triangles = 0;
     for (auto _ : state) {
         const MeshData mesh = BuildDieMesh(StandardDieFaceLayout(), options);
@@ -24,7 +28,7 @@ void BM_BuildDieMesh(benchmark::State& state) {
     }
     state.counters["triangles"] = static_cast<double>(triangles);
 }
-BENCHMARK(BM_BuildDieMesh)->Arg(16)->Arg(24)->Arg(32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildDieMesh)->Arg(0)->Arg(16)->Arg(24)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 // Everything the game makes at start-up: die, proxy and furniture meshes.
 void BM_BuildSetPieceMeshes(benchmark::State& state) {

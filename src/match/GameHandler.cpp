@@ -12,7 +12,7 @@
 #include "platform/netfw/NetworkManager.h"
 #include "platform/services/AnalyticsService.h"
 #include "progression/GameRewardsManager.h"
-#include "rules/ScoreSetResult.h"
+#include "rules/ThrowScore.h"
 
 namespace sixdice {
 
@@ -25,7 +25,7 @@ int SelectedScore(const DicePlayer* dicePlayer) {
     if (dicePlayer == nullptr) {
         return 0;
     }
-    return ScoreSetResult(dicePlayer->SelectedDiceObjects()).allSelectedScore;
+    return ThrowScore::OfDice(dicePlayer->SelectedDiceObjects()).allSelectedScore;
 }
 
 void HideTabs() {

@@ -8,6 +8,36 @@
 
 namespace sixdice {
 
+void NetworkGameManager::StartMatchMaker() {
+    if (matchMaker != nullptr) {
+        return;
+    }
+    if (relayService == nullptr) {
+        Log::Error("No relay match service is installed; internet matches cannot be made");
+        return;
+    }
+    matchMaker = relayService;
+    matchMaker->StartService();
+}
+
+void NetworkGameManager::StopMatchMaker() {
+    if (matchMaker == nullptr) {
+        return;
+    }
+    matchMaker->StopService();
+    matchMaker = nullptr;
+}
+
+NetworkClient* NetworkGameManager::StartHost(const MatchInfo& match) {
+    matchInfo = match;
+    return NetworkManager::StartHost(match.endpoint);
+}
+
+NetworkClient* NetworkGameManager::StartClient(const MatchInfo& match) {
+    matchInfo = match;
+    return NetworkManager::StartClient(match.endpoint);
+}
+
 void NetworkGameManager::OnServerAddPlayer(NetworkConnection& connection, int playerControllerId) {
     Entity* player = Instantiate(playerTemplateId);
     if (player == nullptr) {

@@ -20,9 +20,20 @@ public:
     Signal<> m_OnServerTimeout;
     Signal<> m_OnClientTimeout;
 
-    // Absent until the relay match-maker starts.
+    // The relay match service this device uses (scene data), and its handle: absent until the
+    // relay match-maker starts.
+    RelayMatchService* relayService = nullptr;
     RelayMatchService* matchMaker = nullptr;
     MatchInfo matchInfo;
+
+    void StartMatchMaker();
+    // Drops every relay answer still on its way.
+    void StopMatchMaker();
+    using NetworkManager::StartClient;
+    using NetworkManager::StartHost;
+    // Host or join a relay match; the match becomes matchInfo.
+    NetworkClient* StartHost(const MatchInfo& match);
+    NetworkClient* StartClient(const MatchInfo& match);
 
     void OnServerAddPlayer(NetworkConnection& connection, int playerControllerId) override;
     void OnStartClient(NetworkClient& client) override;

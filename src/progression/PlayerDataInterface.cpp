@@ -84,8 +84,21 @@ bool PlayerDataInterface::KeepUnreadableFile() {
     return true;
 }
 
+void PlayerDataInterface::RemoveLeftTemporaries() {
+    const std::string prefix = filename + ".tmp-";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dataFolder_, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().starts_with(prefix)) {
+            fs_.Remove(it->path());
+        }
+    }
+}
+
 bool PlayerDataInterface::Save(PlayerData playerData) {
     const std::optional<FileLock> lock = LockData();
+    if (lock) {
+        RemoveLeftTemporaries();
+    }
     return SaveLocked(std::move(playerData));
 }
 
@@ -106,6 +119,9 @@ bool PlayerDataInterface::SaveLocked(PlayerData playerData) {
 
 bool PlayerDataInterface::AddDieToPlayer(const CollectibleDie& dieToAdd) {
     const std::optional<FileLock> lock = LockData();
+    if (lock) {
+        RemoveLeftTemporaries();
+    }
     PlayerData record = Load(false);
     std::vector<PlayerCollectedDie> list = record.diceCollection;
     bool matched = false;

@@ -54,6 +54,8 @@ private:
     // Null (and logged) when the lock file cannot be opened; the save is then tried unguarded.
     std::optional<FileLock> LockData() const;
     bool SaveLocked(PlayerData playerData);
+    // Under the lock every temporary file of the data file is a dead writer's: removed.
+    void RemoveLeftTemporaries();
     // Before an unreadable file is replaced, it is kept as "<file>.corrupt" so a collection can be
     // recovered by hand. False when it is unreadable and could not be kept.
     bool KeepUnreadableFile();

@@ -39,7 +39,7 @@ TableSimulation::TableSimulation(const TableData& data, std::uint64_t seed)
       world_(std::make_unique<PhysicsWorld>(*scene_, data.physics)),
       table_(BuildTable(*scene_, data)) {
     // The dice's hits and the planks' throws sound on the host as in the game, on the silent output.
-    static const GameClips clips = GameClips::Synthesize(0, 1);
+    static const GameClips clips = GameClips::Lazy(0, 1);
     AssignGameClips(scene_->CreateEntity("Game Audio").AddComponent<GameAudioController>(), clips);
     network_ = &scene_->CreateEntity("Network").AddComponent<NetworkManager>();
     network_->autoCreatePlayer = false;

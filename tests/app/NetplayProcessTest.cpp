@@ -1,12 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,108 +10,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/ChildProcess.h"
 #include "support/FreeUdpPort.h"
-
-extern char** environ;
 
 namespace {
 
+using sixdice::testing::ChildProcess;
 using sixdice::testing::FreeUdpPort;
+using sixdice::testing::Seconds;
 using sixdice::testing::WaitForUdpListener;
-using Seconds = std::chrono::duration<double>;
 
-// One sixdice-netplay process with its stdout on a pipe and its log in `logPath`; killed when the
-// test lets it go.
-class NetplayProcess {
+// One sixdice-netplay process.
+class NetplayProcess : public ChildProcess {
 public:
     explicit NetplayProcess(const std::vector<std::string>& arguments,
-                            const std::string& logPath = "/dev/null") {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-        std::vector<std::string> all{SIXDICE_NETPLAY_BINARY};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& argument : all) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, SIXDICE_NETPLAY_BINARY, &actions, nullptr, argv.data(), environ) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeEnds[1]);
-        out_ = pipeEnds[0];
-    }
-    ~NetplayProcess() {
-        Kill();
-        Wait(Seconds(10));
-        if (out_ >= 0) {
-            close(out_);
-        }
-    }
-    NetplayProcess(const NetplayProcess&) = delete;
-    NetplayProcess& operator=(const NetplayProcess&) = delete;
-
-    bool Started() const { return pid_ > 0; }
-    void Kill() {
-        if (pid_ > 0 && !exitCode_) {
-            kill(pid_, SIGKILL);
-        }
-    }
-
-    // The first whole line of output, or nothing when none came in time.
-    std::optional<std::string> ReadLine(Seconds timeout) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (true) {
-            if (const size_t end = buffer_.find('\n'); end != std::string::npos) {
-                std::string line = buffer_.substr(0, end);
-                buffer_.erase(0, end + 1);
-                return line;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
-                return std::nullopt;
-            }
-            pollfd wanted{out_, POLLIN, 0};
-            if (poll(&wanted, 1, static_cast<int>(left.count())) <= 0) {
-                continue;
-            }
-            char chunk[512];
-            const ssize_t got = read(out_, chunk, sizeof chunk);
-            if (got <= 0) {
-                return std::nullopt;
-            }
-            buffer_.append(chunk, static_cast<size_t>(got));
-        }
-    }
-
-    std::optional<int> Wait(Seconds timeout) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (pid_ > 0 && !exitCode_ && std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return exitCode_;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    std::string buffer_;
-    std::optional<int> exitCode_;
+                            const std::string& logPath = "/dev/null")
+        : ChildProcess(SIXDICE_NETPLAY_BINARY, arguments, logPath) {}
 };
 
 constexpr Seconds WHOLE_GAME_LIMIT{600.0};

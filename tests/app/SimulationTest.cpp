@@ -6,12 +6,7 @@ namespace sixdice {
 namespace {
 
 // Two hundred whole quick games on seed 7: each ends, and only by banking the winning score.
-TEST(SimulationTest, EveryGameEndsWithTheWinnerHavingBankedTheWinningScore) {
-    SimOptions options;
-    options.games = 200;
-    options.seed = 7;
-    const SimReport report = RunSimulation(options);
-    ASSERT_EQ(report.games.size(), 200u);
+void ExpectEachGameEndedByBankingTheWinningScore(const SimReport& report) {
     for (size_t i = 0; i < report.games.size(); ++i) {
         const SimGame& game = report.games[i];
         ASSERT_TRUE(game.finished) << "game " << i;
@@ -22,6 +17,29 @@ TEST(SimulationTest, EveryGameEndsWithTheWinnerHavingBankedTheWinningScore) {
         EXPECT_LT(loserBanked, game.winningScore) << "game " << i;
         EXPECT_EQ(game.counters.refusedCommands, 0) << "the bot only does what a person may, game " << i;
         EXPECT_GT(game.counters.throws, 0);
+    }
+}
+
+TEST(SimulationTest, EveryGameEndsWithTheWinnerHavingBankedTheWinningScore) {
+    SimOptions options;
+    options.games = 200;
+    options.seed = 7;
+    const SimReport report = RunSimulation(options);
+    ASSERT_EQ(report.games.size(), 200u);
+    ExpectEachGameEndedByBankingTheWinningScore(report);
+}
+
+// The same for one game of every mode: quick enough for the sanitizer build.
+TEST(SimulationTest, AWholeGameOfEveryModeEndsWithTheWinnerHavingBankedTheWinningScore) {
+    for (SimMode mode : {SimMode::Quick, SimMode::Custom, SimMode::SplitScreen}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        SimOptions options;
+        options.games = 1;
+        options.seed = 11;
+        options.mode = mode;
+        const SimReport report = RunSimulation(options);
+        ASSERT_EQ(report.games.size(), 1u);
+        ExpectEachGameEndedByBankingTheWinningScore(report);
     }
 }
 

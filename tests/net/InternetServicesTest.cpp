@@ -3,6 +3,7 @@
 #include "net/EnvironmentSO.h"
 #include "net/InternetMatchMaker.h"
 #include "net/MatchMakerStatus.h"
+#include "net/MyMatchMaker.h"
 #include "net/NetworkGameManager.h"
 #include "net/RelayHttpMatchService.h"
 #include "net/ServerStatus.h"
@@ -56,7 +57,7 @@ TEST_F(Networking, TheStatusPollerKeepsTheLastGoodAnswerAndPollsOnAfterErrors) {
     ui.serverStatus = &status;
     ui.activePlayersText = &label;
     Frames(1);
-    ASSERT_EQ(http.To("/").size(), 1u);
+    ASSERT_EQ(http.sent.size(), 1u);
     EXPECT_EQ(http.sent[0].request->Url(), "http://mm.test:8080/");
     EXPECT_EQ(http.sent[0].request->Method(), "GET");
     LogCapture log;

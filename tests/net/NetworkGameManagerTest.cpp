@@ -8,6 +8,8 @@
 #include "platform/netfw/NetworkIdentity.h"
 #include "platform/services/HttpClient.h"
 #include "progression/GameRewardsManager.h"
+#include "support/FakeRelayMatchService.h"
+#include "support/ScriptedHttpClient.h"
 
 namespace sixdice::test {
 namespace {
@@ -23,22 +25,6 @@ int GameCount(Scene& scene) {
     }
     return count;
 }
-
-class RecordingRelay final : public RelayMatchService {
-public:
-    struct Request {
-        std::uint64_t networkId;
-        bool listed;
-        int domain;
-    };
-    std::vector<Request> requests;
-    MatchAttributesCallback callback;
-    void SetMatchAttributes(std::uint64_t networkId, bool isListed, int requestDomain,
-                            MatchAttributesCallback answer) override {
-        requests.push_back({networkId, isListed, requestDomain});
-        callback = std::move(answer);
-    }
-};
 
 TEST_F(Session, ASecondConnectionStartsTheMultiplayerGameWithTheJoinerAsOpponent) {
     LogCapture log;
@@ -77,10 +63,11 @@ TEST_F(Session, AThirdConnectionDoesNotStartAnotherGame) {
 }
 
 TEST_F(Session, ReachingTwoConnectionsUnlistsTheRelayMatch) {
-    RecordingRelay relay;
+    FakeRelayMatchService relay;
     auto& manager = *host->Content().networkManager;
     manager.matchMaker = &relay;
-    manager.matchInfo = {77, 3};
+    manager.matchInfo.networkId = 77;
+    manager.matchInfo.domain = 3;
     HostSession();
     EXPECT_TRUE(relay.requests.empty());
     Join();
@@ -252,18 +239,6 @@ TEST(GameCreatorHappyHour, TheDayOfTheTimeServiceDecides) {
     EXPECT_EQ(enabled + disabled, 2);
     EXPECT_EQ(creator.today, DayOfWeek::Monday);
 }
-
-// Answers requests only when the test says so, and remembers what was asked.
-class ScriptedHttpClient final : public HttpClient {
-public:
-    HttpRequestPtr Get(std::string url) override {
-        requests.push_back(std::make_shared<HttpRequest>(std::move(url)));
-        return requests.back();
-    }
-    HttpRequestPtr PostForm(std::string url, const FormFields&) override { return Get(std::move(url)); }
-    void Poll() override {}
-    std::vector<HttpRequestPtr> requests;
-};
 
 TEST(GameCreatorHappyHour, FetchesTheDayFromTheTimeServiceAtLaunch) {
     struct Case {

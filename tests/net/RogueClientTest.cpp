@@ -29,6 +29,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Signal.h"
 #include "platform/netfw/NetworkIdentity.h"
+#include "platform/netfw/TransformDelta.h"
 #include "platform/netfw/TransformSnapshot.h"
 #include "progression/CollectibleDie.h"
 #include "progression/DiceCollection.h"
@@ -497,8 +498,9 @@ TEST_F(RogueClientTest, WhileTheHostsSideChoosesEveryRogueMessageIsRefusedAndCha
     spawn.WritePacked(0);
     NetWriter snapshot;
     Write(snapshot,
-          TransformSnapshotBatch{
-              1, {TransformSnapshot::FromPose(hostDie, Vec3(0.0f, 9.0f, 0.0f), IdentityQuat(), true)}});
+          MakeTransformDelta(
+              1, 1, {TransformSnapshot::FromPose(hostDie, Vec3(0.0f, 9.0f, 0.0f), IdentityQuat(), true)},
+              Baselines{}));
     NetWriter destroy;
     destroy.WritePacked(hostPlayer);
     // A play-dice list that claims 65535 ids, then holds 65535 of them and no collection: 393 KiB that
@@ -610,11 +612,11 @@ TEST_F(RogueClientTest, WhileTheHostsSideChoosesEveryRogueMessageIsRefusedAndCha
          {Single(wire::Append(wire::Bare(MessageType::Destroy), destroy.Bytes()))},
          {Unexpected(4)}},
         {"a pose for the host's die",
-         {Single(wire::Append(wire::Bare(MessageType::TransformSnapshot), snapshot.Bytes()))},
+         {Single(wire::Append(wire::Bare(MessageType::TransformDelta), snapshot.Bytes()))},
          {Unexpected(8)}},
         // Broken bytes.
         {"message type 0", {Single(wire::OfType(0))}, {Unexpected(0)}},
-        {"message type 9", {Single(wire::OfType(9))}, {Unexpected(9)}},
+        {"message type 10", {Single(wire::OfType(10))}, {Unexpected(10)}},
         {"the largest message type", {Single(wire::OfType(0xFFFFFFFFu))}, {Unexpected(0xFFFFFFFFu)}},
         {"an empty message", {Single({})}, {EmptyMessage()}},
         {"a type that overflows 32 bits", {Single(overlong)}, {EmptyMessage()}},

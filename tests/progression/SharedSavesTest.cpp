@@ -52,6 +52,15 @@ std::string DieId(int index) {
     ::_exit(0);
 }
 
+// One more die added here, as the next run of the game would.
+void RunWriterInProcess(const std::filesystem::path& folder, int catalogueSize, int index) {
+    const std::unique_ptr<DiceCollection> catalogue = MakeCatalogue(catalogueSize, 0, 0);
+    NullAnalyticsSink sink;
+    AnalyticsService analytics(sink);
+    PlayerDataInterface playerData(*catalogue, analytics, FileSystem::Disk(), folder);
+    EXPECT_TRUE(playerData.AddDieToPlayer(catalogue->GetDieById(DieId(index % catalogueSize))));
+}
+
 pid_t StartWriter(const std::filesystem::path& folder, int catalogueSize, int first, int count, int acks) {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -144,6 +153,11 @@ TEST(SharedSavesTest, AWriterKilledMidSaveLosesNoAcknowledgedSave) {
         EXPECT_TRUE(whole) << "round " << round << ": a die acknowledged up to " << lastAcknowledged
                            << " is missing";
         survived += whole ? 1 : 0;
+        // The next save clears what the killed writer left behind.
+        RunWriterInProcess(folder.Path(), DICE, lastAcknowledged + 1);
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+        }
     }
     EXPECT_EQ(survived, rounds);
     std::printf("kills survived: %d of %d\n", survived, rounds);

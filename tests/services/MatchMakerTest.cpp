@@ -223,7 +223,7 @@ TEST_P(MatchMakerTest, StatusActivePlayerCountAndTimeOfDay) {
     const std::set<std::string> days = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                         "Thursday", "Friday", "Saturday"};
     EXPECT_TRUE(days.contains(now["dayOfTheWeek"].get<std::string>())) << now;
-    EXPECT_EQ(now["dayOfTheWeek"], status["dayOfTheWeek"]);
+    EXPECT_EQ(now["dayOfTheWeek"].get<std::string>(), status["dayOfTheWeek"].get<std::string>());
     EXPECT_EQ(now["utcOffset"], "00:00:00");
     EXPECT_EQ(now["currentDateTime"].get<std::string>().size(), std::string("2026-12-25T00:11:42Z").size());
 }

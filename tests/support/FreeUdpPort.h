@@ -8,26 +8,42 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 
 namespace sixdice::testing {
 
-// A loopback UDP port nobody held at the moment of asking; 0 when the system gave none.
+// A loopback UDP port nobody held at the moment of asking; 0 when none was found. It is drawn at random
+// from below the system's ephemeral range: a port from that range may be handed to another process's
+// client socket between this check and its use, and two tests running at once rarely draw the same.
 inline std::uint16_t FreeUdpPort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0) {
-        return 0;
+    int ephemeralLow = 32768;
+    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> ephemeralLow;
+    constexpr int LOWEST = 20000;
+    if (ephemeralLow <= LOWEST + 100) {
+        ephemeralLow = 32768;
     }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    const bool named = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    close(fd);
-    return named ? ntohs(address.sin_port) : 0;
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> pick(LOWEST, ephemeralLow - 1);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        if (fd < 0) {
+            return 0;
+        }
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        const auto port = static_cast<std::uint16_t>(pick(random));
+        address.sin_port = htons(port);
+        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        if (free) {
+            return port;
+        }
+    }
+    return 0;
 }
 
 // Whether some process has a UDP socket bound to `port`, as /proc/net/udp and udp6 list them.

@@ -72,7 +72,7 @@ protected:
     void TearDown() override { AudioOutput::SetCurrent(nullptr); }
 
     static AudioClipPtr Clip(const char* name) {
-        return std::make_shared<AudioClip>(AudioClip{name, 44100, {}});
+        return std::make_shared<AudioClip>(AudioClip{name, 44100, {}, nullptr});
     }
 
     DieStateController& HostState() const { return *die->GetComponent<DieStateController>(); }

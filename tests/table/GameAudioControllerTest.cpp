@@ -13,7 +13,7 @@ namespace sixdice {
 namespace {
 
 AudioClipPtr Clip(const std::string& name) {
-    return std::make_shared<AudioClip>(AudioClip{name, 44100, {}});
+    return std::make_shared<AudioClip>(AudioClip{name, 44100, {}, nullptr});
 }
 
 class GameAudioControllerTest : public ::testing::Test {

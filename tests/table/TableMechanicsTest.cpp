@@ -254,7 +254,7 @@ protected:
         Floor();
         plank = &Spawned("BustPlank", Vec3(-15.0f, 11.0f, -6.0f), EulerDegrees(Vec3(0.0f, 30.0f, 0.0f)));
         physics = plank->GetComponent<BustPlankPhysics>();
-        physics->throwClip = std::make_shared<AudioClip>(AudioClip{"plank", 44100, {}});
+        physics->throwClip = std::make_shared<AudioClip>(AudioClip{"plank", 44100, {}, nullptr});
         Frames(1);
     }
     Entity* plank = nullptr;
@@ -367,8 +367,8 @@ TEST_F(TableMechanicsSessionTest, PlankOnAClientIsSwitchedOffButStillPlaysTheThr
     EXPECT_TRUE(physics.Enabled());
     EXPECT_FALSE(copyPhysics.Enabled());
     EXPECT_TRUE(copy->GetComponent<RigidBody>()->IsKinematic()) << "moved only by the poses that arrive";
-    physics.throwClip = std::make_shared<AudioClip>(AudioClip{"host plank", 44100, {}});
-    copyPhysics.throwClip = std::make_shared<AudioClip>(AudioClip{"client plank", 44100, {}});
+    physics.throwClip = std::make_shared<AudioClip>(AudioClip{"host plank", 44100, {}, nullptr});
+    copyPhysics.throwClip = std::make_shared<AudioClip>(AudioClip{"client plank", 44100, {}, nullptr});
     physics.Throw();
     Tick(2);
     // Both peers play it, each its own plank's clip (on this process's one controller).

@@ -108,11 +108,16 @@ TEST_F(MultiplayerMenusTest, TheTabButtonsSelectTheirTabAndLightUp) {
     EXPECT_TRUE(screen.splitScreenPanel->ActiveSelf());
     EXPECT_EQ(screen.splitScreenTab.face->color, theme::ACCENT);
     EXPECT_EQ(screen.lanTab.face->color, theme::SECONDARY);
+    // The label follows its face, or the dark accent text is left on the slate face.
+    EXPECT_EQ(screen.splitScreenTab.label->color, theme::DARK_TEXT);
+    EXPECT_EQ(screen.lanTab.label->color, theme::TEXT);
 
     ASSERT_TRUE(TapOn(*screen.lanTab.entity));
     EXPECT_EQ(selected, (std::vector<NetworkMode>{NetworkMode::SplitScreen, NetworkMode::LAN}));
     EXPECT_TRUE(screen.lanPanel->ActiveSelf());
     EXPECT_EQ(screen.lanTab.face->color, theme::ACCENT);
+    EXPECT_EQ(screen.lanTab.label->color, theme::DARK_TEXT);
+    EXPECT_EQ(screen.splitScreenTab.label->color, theme::TEXT);
 }
 
 TEST_F(MultiplayerMenusTest, LeavingTheLanTabOrClosingThePageStopsNetworking) {

@@ -8,9 +8,11 @@
 #include "platform/ui2d/Image.h"
 #include "platform/ui2d/TextLabel.h"
 #include "support/FileFixtures.h"
+#include "ui/common/EntityHelpers.h"
 #include "ui/pages/CanvasPage.h"
 #include "ui/widgets/AutomaticMultiSelect.h"
 #include "ui/widgets/ConfirmDialog.h"
+#include "ui/widgets/DeveloperOnly.h"
 #include "ui/widgets/MarchingEllipsis.h"
 #include "ui/widgets/MultiSelect.h"
 #include "ui/widgets/MyCanvasButton.h"
@@ -158,6 +160,48 @@ TEST_F(OptionSelectorsTest, AConfirmedQuestionActsOnceTheDialogHasGoneAndACancel
     confirm.dialog->Confirm();
     Seconds(0.6);
     EXPECT_EQ(confirmed, 1);
+}
+
+TEST_F(OptionSelectorsTest, DestroyChildrenTakesThoseBelowTheLimitOrAll) {
+    struct Case {
+        int limit;
+        std::vector<std::string> left;
+    };
+    for (const Case& c : {Case{2, {"c"}}, Case{-1, {}}, Case{5, {}}, Case{0, {"a", "b", "c"}}}) {
+        SCOPED_TRACE(c.limit);
+        Entity& parent = Pinned("Parent", nullptr, Vec2(0.5f), Vec2(10.0f));
+        for (const char* name : {"a", "b", "c"}) {
+            Pinned(name, &parent, Vec2(0.5f), Vec2(1.0f));
+        }
+        EntityHelpers::DestroyChildren(parent, c.limit);
+        Frames(1);
+        std::vector<std::string> left;
+        for (const Entity* child : parent.Children()) {
+            left.push_back(child->name);
+        }
+        EXPECT_EQ(left, c.left);
+        scene.Destroy(parent);
+        Frames(1);
+    }
+}
+
+TEST_F(OptionSelectorsTest, DeveloperToolsShowOnlyInADevelopmentBuildAndWantTheirMark) {
+    const bool development = DeveloperOnly::IsDevelopmentBuild();
+    for (const bool build : {false, true}) {
+        SCOPED_TRACE(build ? "development" : "release");
+        DeveloperOnly::SetDevelopmentBuild(build);
+        LogCapture log;
+        Entity& marked = Pinned("[Dev] Delete", nullptr, Vec2(0.5f), Vec2(10.0f));
+        marked.AddComponent<DeveloperOnly>();
+        EXPECT_EQ(marked.ActiveSelf(), build);
+        EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+        Entity& unmarked = Pinned("Delete", nullptr, Vec2(0.5f), Vec2(10.0f));
+        unmarked.AddComponent<DeveloperOnly>();
+        EXPECT_EQ(unmarked.ActiveSelf(), build);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                                 "Developer Only script applied to apparently non-developer object: Delete"));
+    }
+    DeveloperOnly::SetDevelopmentBuild(development);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/netfw/NetMessages.h"
 #include "platform/netfw/NetworkManager.h"
 #include "platform/netfw/NetworkTransform.h"
+#include "platform/netfw/TransformDelta.h"
 #include "platform/netfw/TransformSnapshot.h"
 
 namespace sixdice {
@@ -182,25 +183,40 @@ void BM_TransformSyncOverEnetResting(benchmark::State& state) {
 }
 BENCHMARK(BM_TransformSyncOverEnetResting)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-TransformSnapshotBatch TwelveBodies() {
-    TransformSnapshotBatch batch;
-    batch.hostTimeMs = 123456;
-    for (std::uint32_t i = 0; i < BODIES; ++i) {
-        const float f = static_cast<float>(i);
-        batch.snapshots.push_back(
-            TransformSnapshot::FromPose(i + 5, {f * 0.7f - 4.0f, 0.5f + f * 0.01f, 3.0f - f * 0.4f},
-                                        glm::angleAxis(f, glm::normalize(Vec3(0.2f, 1.0f, 0.4f))), false));
+// Twelve tumbling bodies a send apart: the two tables a client holds, and the poses of the next send.
+struct TwelveBodies {
+    PoseTable previous;
+    PoseTable baseline;
+    std::vector<TransformSnapshot> next;
+
+    TwelveBodies() {
+        previous.sequence = 1;
+        previous.hostTimeMs = 100000;
+        baseline.sequence = 2;
+        baseline.hostTimeMs = 100033;
+        for (int send = 0; send < 3; ++send) {
+            std::vector<TransformSnapshot>& poses = send == 0   ? previous.poses
+                                                    : send == 1 ? baseline.poses
+                                                                : next;
+            for (std::uint32_t i = 0; i < BODIES; ++i) {
+                const float f = static_cast<float>(i);
+                const float t = static_cast<float>(send) / 30.0f * 3.0f + f;
+                poses.push_back(TransformSnapshot::FromPose(
+                    i + 5, {std::sin(t) * 4.0f, 0.5f + std::abs(std::sin(t * 2.0f)), std::cos(t) * 3.0f},
+                    glm::angleAxis(t * 5.0f, glm::normalize(Vec3(1.0f, 0.3f, 0.2f))), false));
+            }
+        }
     }
-    return batch;
-}
+};
 
 void BM_SnapshotEncode(benchmark::State& state) {
-    const TransformSnapshotBatch batch = TwelveBodies();
+    const TwelveBodies bodies;
     NetWriter writer;
     for (auto _ : state) {
         writer.Clear();
-        Write(writer, MessageType::TransformSnapshot);
-        Write(writer, batch);
+        Write(writer, MessageType::TransformDelta);
+        Write(writer, MakeTransformDelta(3, 100066, bodies.next,
+                                         Baselines{&bodies.baseline, &bodies.previous, nullptr}));
         benchmark::DoNotOptimize(writer.Bytes().data());
     }
     state.counters["bytes"] = static_cast<double>(writer.Size());
@@ -208,21 +224,27 @@ void BM_SnapshotEncode(benchmark::State& state) {
 BENCHMARK(BM_SnapshotEncode);
 
 void BM_SnapshotDecode(benchmark::State& state) {
+    const TwelveBodies bodies;
     NetWriter writer;
-    Write(writer, MessageType::TransformSnapshot);
-    Write(writer, TwelveBodies());
+    Write(writer, MessageType::TransformDelta);
+    Write(writer,
+          MakeTransformDelta(3, 100066, bodies.next, Baselines{&bodies.baseline, &bodies.previous, nullptr}));
     for (auto _ : state) {
         NetReader reader(writer.Bytes());
         const auto type = Read<MessageType>(reader);
-        const auto batch = Read<TransformSnapshotBatch>(reader);
-        for (const TransformSnapshot& snapshot : batch.snapshots) {
+        const auto delta = Read<TransformDelta>(reader);
+        std::string error;
+        const auto poses =
+            ApplyTransformDelta(delta, Baselines{&bodies.baseline, &bodies.previous, nullptr}, error);
+        if (!reader.Ok() || !poses || *poses != bodies.next) {
+            state.SkipWithError("decode failed");
+            break;
+        }
+        for (const TransformSnapshot& snapshot : *poses) {
             benchmark::DoNotOptimize(snapshot.Position());
             benchmark::DoNotOptimize(snapshot.Rotation());
         }
         benchmark::DoNotOptimize(type);
-        if (!reader.Ok()) {
-            state.SkipWithError("decode failed");
-        }
     }
 }
 BENCHMARK(BM_SnapshotDecode);

@@ -53,6 +53,10 @@ std::optional<CommandLineExit> GameArguments::Parse(const std::vector<std::strin
     app.add_flag("--autoplay", out.autoplay, "a bot plays the person's side");
     app.add_option("--seconds", out.seconds, "stop after this many seconds")
         ->check(FiniteRange(1e-3, MAX_SECONDS));
+    app.add_option(
+           "--until-throws", out.untilThrows,
+           "stop once the game's throw of this number has come to rest (--seconds still limits the run)")
+        ->check(CLI::Range(1, 1000000));
     app.add_option("--screenshot", out.screenshot, "save the last frame as a PNG at the end")
         ->check(NON_EMPTY);
     app.add_option("--seed", out.seed, "the seed of the game's random draws");
@@ -73,6 +77,8 @@ std::optional<CommandLineExit> GameArguments::Parse(const std::vector<std::strin
     if (!size.empty()) {
         ParseSize(size, out.width, out.height);
     }
+    out.server = netplay.server;
+    out.relay = netplay.relay;
     if (!start.empty()) {
         out.start = start == "quick" ? StartMode::Quick : StartMode::SplitScreen;
     }
@@ -81,7 +87,7 @@ std::optional<CommandLineExit> GameArguments::Parse(const std::vector<std::strin
         if (!out.headless || !out.autoplay) {
             return CommandLineExit{
                 EXIT_BAD_COMMAND_LINE,
-                "--host, --connect, --host-lan and --join-lan run with --headless --autoplay"};
+                "--host, --connect, --host-lan, --join-lan and --internet run with --headless --autoplay"};
         }
         std::string error;
         out.netplay = ResolveNetplayFlags(netplay, out.dataDir, out.seed, error);

@@ -22,6 +22,7 @@ struct GameArguments {
     bool frameStats = false;
     bool autoplay = false;
     double seconds = 0.0;  // 0: until the window closes
+    int untilThrows = 0;   // 0: not; else stop once the game's throw of that number has come to rest
     std::string screenshot;
     std::uint64_t seed = 0;
     StartMode start = StartMode::Menu;
@@ -32,6 +33,9 @@ struct GameArguments {
     static const std::vector<std::string>& PageNames();
     // Set when the command line asks for the headless two-device game.
     std::optional<NetplayOptions> netplay;
+    // The internet services' addresses (--server, --relay); empty keeps the authored ones.
+    std::string server;
+    std::string relay;
 
     // Reads `args` into `out`; nothing when the game should go on, else how the program stops.
     static std::optional<CommandLineExit> Parse(const std::vector<std::string>& args, GameArguments& out);

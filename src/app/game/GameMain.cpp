@@ -18,6 +18,8 @@
 #include "app/game/GameWorld.h"
 #include "app/game/WindowEvents.h"
 #include "app/netplay/Netplay.h"
+#include "match/DicePlayer.h"
+#include "match/GameHandler.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/SdlMixerAudioOutput.h"
 #include "platform/core/Clock.h"
@@ -31,6 +33,7 @@
 #include "platform/render/NullRenderer.h"
 #include "platform/render/Window.h"
 #include "platform/services/AppServices.h"
+#include "platform/services/HttpClient.h"
 
 using namespace sixdice;
 
@@ -45,6 +48,13 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
 constexpr const char* INSTANCE_LOCK_FILE = "instance.lock";
 const std::vector<std::string> SHARED_FOLDER_NOTICE{"Another copy of Six Dice is using", "this data folder.",
                                                     "Close one of them to keep both up to date."};
+
+// The game in progress has made this many throws and the last of them has come to rest.
+bool ThrowsAtRest(int wanted) {
+    const GameHandler* game = GameHandler::singleton;
+    const DicePlayer* thrower = game != nullptr ? game->CurrentDicePlayer() : nullptr;
+    return thrower != nullptr && game->counters.throws >= wanted && !thrower->diceRolling;
+}
 
 }  // namespace
 
@@ -108,13 +118,20 @@ int main(int argc, char** argv) {
     AppServices::SetCurrent(args.headless ? static_cast<AppServices*>(&headlessServices) : &appServices);
 
     SystemClock clock;
+    // The shipped game talks to the internet services for real; every request is polled once a frame.
+    CurlHttpClient http;
+    HttpClient::SetCurrent(&http);
+    game::GameNetwork network = game::GameNetwork::Lan();
+    network.server = args.server;
+    network.relay = args.relay;
     game::GameWorldOptions worldOptions;
     // A page or a game asked for on the command line is what shows, not the news.
     worldOptions.newsAtStart = args.showPage.empty() && args.start == game::StartMode::Menu;
-    std::unique_ptr<game::GameWorld> world = game::GameWorld::Create(
-        clock, *renderer, renderer->ScreenSize(), args.seed, game::GameNetwork::Lan(), worldOptions);
+    std::unique_ptr<game::GameWorld> world =
+        game::GameWorld::Create(clock, *renderer, renderer->ScreenSize(), args.seed, network, worldOptions);
     if (!world) {
         AudioOutput::SetCurrent(nullptr);
+        HttpClient::SetCurrent(nullptr);
         return 1;
     }
     if (!args.showPage.empty()) {
@@ -190,7 +207,8 @@ int main(int argc, char** argv) {
         const double renderMs = drew ? renderer->LastFrameStats().renderMs : 0.0;
         stats.Add(MillisecondsSince(frameStart), std::max(0.0, tickMs - renderMs), renderMs);
         // A page opened for its picture is pictured where it stops, however slow the first frames were.
-        if (args.seconds > 0.0 && clock.Now() >= args.seconds && world->ShownPageInPlace()) {
+        if ((args.seconds > 0.0 && clock.Now() >= args.seconds && world->ShownPageInPlace()) ||
+            (args.untilThrows > 0 && ThrowsAtRest(args.untilThrows))) {
             break;
         }
         // Where the driver gives no vsync (see Window) the loop keeps to 60 frames a second itself.
@@ -216,5 +234,6 @@ int main(int argc, char** argv) {
     world.reset();
     AudioOutput::SetCurrent(nullptr);
     AppServices::SetCurrent(nullptr);
+    HttpClient::SetCurrent(nullptr);
     return status;
 }

@@ -17,6 +17,10 @@ struct GameNetwork {
     std::optional<int> broadcastPort;
     std::optional<int> broadcastIntervalMs;
     std::vector<std::string> broadcastAddresses;
+    // The internet services (--server, --relay); empty keeps the authored addresses. Without
+    // `enabled` the internet tab searches nowhere: its requests fail as offline.
+    std::string server;
+    std::string relay;
 
     // What a device on a real network uses.
     static GameNetwork Lan() {

@@ -15,11 +15,17 @@
 #include "app/game/TableDressing.h"
 #include "app/game/TurnSigns.h"
 #include "app/scene/GameScene.h"
+#include "app/scene/InternetPlay.h"
 #include "match/DicePlayer.h"
 #include "match/GameCreator.h"
 #include "net/LocalMatchMaker.h"
+#include "net/MatchMakerStatus.h"
+#include "net/MyMatchMaker.h"
 #include "net/MyNetworkDiscovery.h"
 #include "net/NetworkGameManager.h"
+#include "net/ServerStatus.h"
+#include "net/ServerStatusUI.h"
+#include "net/WebSocketsTesting.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/DataFolder.h"
 #include "platform/core/FileSystem.h"
@@ -32,7 +38,6 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"
-#include "platform/render/InterfaceModel.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/ShapeMeshes.h"
@@ -41,6 +46,7 @@
 #include "platform/ui2d/Button.h"
 #include "platform/ui2d/Canvas.h"
 #include "platform/ui2d/Image.h"
+#include "platform/ui2d/ModelView.h"
 #include "platform/ui2d/TextLabel.h"
 #include "progression/GameRewardsManager.h"
 #include "progression/StatsController.h"
@@ -54,6 +60,7 @@
 #include "table/MakePhantom.h"
 #include "ui/controls/SettingsPauseButton.h"
 #include "ui/controls/TabManager.h"
+#include "ui/dev/DevInGameActions.h"
 #include "ui/events/AppForegroundDetector.h"
 #include "ui/info/AboutPage.h"
 #include "ui/info/NewsBlock.h"
@@ -61,8 +68,10 @@
 #include "ui/menu/MainMenuDice.h"
 #include "ui/menu/MainMenuDie.h"
 #include "ui/menus/CustomGamePageHandler.h"
+#include "ui/menus/InternetGameUIManager.h"
 #include "ui/menus/LanGameUIManager.h"
 #include "ui/menus/LookingForGamePage.h"
+#include "ui/menus/MatchMakerDeveloperPanel.h"
 #include "ui/menus/MultiplayerPageTabManager.h"
 #include "ui/overlays/GameDisconnectedUI.h"
 #include "ui/overlays/GameOverlayManager.h"
@@ -72,6 +81,7 @@
 #include "ui/pages/CanvasShowable.h"
 #include "ui/pages/PageManager.h"
 #include "ui/settings/SettingsMenu.h"
+#include "ui/widgets/DeveloperOnly.h"
 #include "ui/widgets/TextField.h"
 #include "ui/widgets/WidgetFactory.h"
 
@@ -96,7 +106,6 @@ constexpr float CAMERA_DISTANCE = 90.0f;
 constexpr float VIEW_TARGET_Z = -1.5f;
 // The menu tray sits further back than the view's centre, so it shows above the menu's buttons.
 constexpr float MENU_TRAY_Z = VIEW_TARGET_Z + 5.5f;
-constexpr std::string_view AD_GAME_ID = "sixdice.house";
 
 // The won die turns slowly on the overlay's plate, tilted to show three faces.
 constexpr float WON_DIE_TILT_DEGREES = -28.0f;
@@ -156,10 +165,15 @@ GameWorld::GameWorld(Clock& clock, render::Renderer& renderer, std::uint64_t see
     : renderer_(renderer),
       network_(network),
       options_(options),
-      clips_(GameClips::Synthesize(seed)),
+      clips_(GameClips::Lazy(seed, GameClips::DEFAULT_VARIANTS, GameClips::DEFAULT_SAMPLE_RATE,
+                             DataFolder::File("sounds"))),
       analyticsSink_(DataFolder::File(FileAnalyticsSink::FILE_NAME)),
       scene_(std::make_unique<Scene>(clock, seed)),
       uiClips_(UiClips::From(clips_)) {
+    // Made off the first frame's path, and only when someone can hear them.
+    if (AudioOutput::Current().MakesSound()) {
+        clips_.PrepareInBackground();
+    }
     input::PointerInput::SetCurrent(&pointerInput_);
 }
 
@@ -209,12 +223,23 @@ bool GameWorld::Build(Vec2 screenPixels) {
     if (network_.enabled) {
         options.transportFactory = SessionTransport::Factory(network_.enet);
     }
+    environment_.Load();
+    if (!network_.server.empty() && !environment_.SetServer(network_.server)) {
+        Log::Error("The match-maker address \"" + network_.server + "\" is not an http or https address");
+    }
+    if (!network_.relay.empty() && !environment_.SetRelay(network_.relay)) {
+        Log::Error("The relay address \"" + network_.relay + "\" is not an http or https address");
+    }
+    if (network_.enabled) {
+        options.timeServiceAddress = environment_.TimeServiceAddress();
+    }
     content_ = BuildGameScene(*scene_, options);
     if (content_ == nullptr) {
         Log::Error("The game cannot start without its authored data");
         return false;
     }
     BuildLanPlay();
+    BuildInternetPlay();
     // One store for the whole game: the match's is the one written back.
     PrefsStore::SetDefault(content_->prefs.get());
     layout_ = LayoutFor(content_->tableData);
@@ -412,6 +437,23 @@ void GameWorld::ConnectThePages() {
     });
 
     PauseMenuController* pause = interface_.pauseMenu.controller;
+    // Developers end a game at once from the pause page; other builds never show these.
+    Entity& devRow = widgets::AddPinned(*interface_.pauseMenu.entity, "[Dev] Game End", Vec2(0.5f, 1.0f),
+                                        Vec2(380.0f, 52.0f), Vec2(0.0f, -14.0f));
+    auto& devActions = devRow.AddComponent<DevInGameActions>();
+    devRow.AddComponent<DeveloperOnly>();
+    widgets::ButtonStyle devStyle{theme::PANEL_INSET, theme::TEXT_MUTED, 20.0f};
+    devTools_.win =
+        widgets::AddButton(devRow, "[Dev] Win", "Dev: Win", devStyle, Vec2(0.0f, 0.5f), Vec2(184.0f, 52.0f));
+    devTools_.lose = widgets::AddButton(devRow, "[Dev] Lose", "Dev: Lose", devStyle, Vec2(1.0f, 0.5f),
+                                        Vec2(184.0f, 52.0f));
+    DevInGameActions* dev = &devActions;
+    devTools_.win.button->m_OnClick.AddListener(
+        [pause, dev] { pause->PauseAction([dev] { dev->TriggerWin(); }); });
+    devTools_.lose.button->m_OnClick.AddListener(
+        [pause, dev] { pause->PauseAction([dev] { dev->TriggerLoss(); }); });
+    devTools_.row = &devRow;
+
     CanvasPage* settings = pages_.settings.page;
     CanvasPage* howToPlay = pages_.howToPlay.page;
     inputListeners_.emplace_back(pause->m_SettingsClicked, [settings] { settings->Show(); });
@@ -422,13 +464,13 @@ void GameWorld::ConnectThePages() {
     StatsController* stats = pages_.statistics.controller;
     PrefsStore* prefs = content_->prefs.get();
     pages_.statistics.reset.button->m_OnClick.AddListener([confirm, stats, prefs] {
-        confirm->Ask("Set every game counter back to zero? Your dice stay yours.", "Reset", [stats, prefs] {
+        confirm->Ask("Set every game counter to zero?", "Reset", [stats, prefs] {
             stats->ResetStats();
             prefs->Flush();
         });
     });
     inputListeners_.emplace_back(pause->m_ConcedeClicked, [confirm, &input] {
-        confirm->Ask("Give up this game? It counts as a loss and wins no die.", "Concede",
+        confirm->Ask("Give up this game? It counts as a loss.", "Concede",
                      [&input] { input.m_ConcedeClicked.Invoke(); });
     });
 }
@@ -455,6 +497,40 @@ void GameWorld::BuildLanPlay() {
     multiplayer_.lookingForGame.controller->gameCreator = content_->gameCreator;
 }
 
+void GameWorld::BuildInternetPlay() {
+    Entity& networking = content_->networkManager->GetEntity();
+    const InternetPlay online = AddInternetPlay(networking, environment_);
+    auto& status = networking.AddComponent<ServerStatus>();
+    internet_ = BuildInternetPanel(multiplayer_, *interface_.root.pagesLayer, *online.matchMaker,
+                                   online.environmentStore, content_->tokens);
+    // The menu's count of players searching, between the menu dice and the buttons.
+    Entity& count = widgets::AddPinned(*mainMenu_.entity, "Active Players", Vec2(0.5f, 0.0f),
+                                       Vec2(500.0f, 40.0f), Vec2(0.0f, 512.0f));
+    auto& indicator = mainMenu_.entity->AddComponent<MatchMakerStatus>();
+    matchMakerStatus_ = &indicator;
+    indicator.myMatchMaker = online.matchMaker;
+    indicator.serverStatus = &status;
+    indicator.activePlayersText = &widgets::AddLabel(count, "", theme::BODY_FONT, theme::GOLD);
+    // And the service's whole count at the top of the internet tab.
+    Entity& onlineRow = widgets::AddPinned(*internet_.panel, "Players Online", Vec2(0.5f, 0.0f),
+                                           Vec2(400.0f, 40.0f), Vec2(0.0f, 16.0f));
+    auto& onlineText = widgets::AddLabel(onlineRow, "", theme::BODY_FONT, theme::TEXT_MUTED);
+    auto& onlineCount = onlineRow.AddComponent<ServerStatusUI>();
+    onlineCount.serverStatus = &status;
+    onlineCount.activePlayersText = &onlineText;
+    // The developer panel ('m' shows and hides it) with the WebSocket test beside the match-maker.
+    auto& webSockets = networking.AddComponent<WebSocketsTesting>();
+    webSockets.clientFactory = &CreateBeastWebSocketClient;
+    BuildMatchMakerDeveloperPanel(*interface_.root.pagesLayer, *online.matchMaker, &webSockets);
+    // An internet game that ends, however it ends, ends the search with it.
+    MyMatchMaker* matchMaker = online.matchMaker;
+    inputListeners_.emplace_back(content_->gameCreator->m_GameDidEnd, [matchMaker] {
+        if (matchMaker->SetupStarted()) {
+            matchMaker->DisableMatchMaker();
+        }
+    });
+}
+
 void GameWorld::ConnectTheMatch() {
     GameScene& c = *content_;
     TabManager& tabs = *interface_.controls.tabManager;
@@ -462,21 +538,24 @@ void GameWorld::ConnectTheMatch() {
     rigHook_ = std::make_unique<CameraRigHook>(*rig_);
     TabControls::singleton = tabsHook_.get();
     GameCameraRig::main = rigHook_.get();
+    internet_.controller->myMatchMaker->cameraRigController = rigHook_.get();
+    matchMakerStatus_->cameraWillMove = &rig_->m_WillMove;
+    matchMakerStatus_->cameraDidMoveToMainMenu = &rig_->m_DidMoveToMainMenu;
     HumanInputSignals& input = c.input;
     inputListeners_.emplace_back(clickHandler_->m_DieClicked,
                                  [&input](Entity* die) { input.m_DieClicked.Invoke(die); });
     inputListeners_.emplace_back(tabs.m_RollTapped, [&input] { input.m_RollTapped.Invoke(); });
     inputListeners_.emplace_back(tabs.m_PassTapped, [&input] { input.m_PassTapped.Invoke(); });
     // Concede goes through the confirmation of ConnectThePages.
-    // The won die itself, its mesh and material, drawn over the overlay's plate.
-    wonDie_ = &scene_->CreateEntity("Won Die");
-    wonDie_->AddComponent<render::MeshRenderer>();
-    wonDie_->AddComponent<render::InterfaceModel>();
-    wonDie_->SetActive(false);
+    // The won die itself, its mesh and material, drawn in 3D on the overlay's plate.
+    Entity& wonDie = widgets::AddStretched(*interface_.overlays.dieDisplay, "Won Die");
+    wonDie_ = &wonDie.AddComponent<ui2d::ModelView>();
+    wonDie_->modelId = "overlay.wonDie";
     interface_.overlays.rewards->applyDieLooks = [this](Entity&, const DieWonInfo& won) {
         const auto* die = std::any_cast<const CollectibleDie*>(&won.die);
         if (die != nullptr && *die != nullptr) {
             dieLooks_->Apply(*wonDie_, **die);
+            wonDieTurn_ = 0.0f;
         }
     };
     GameOverlayManager* overlays = interface_.overlays.manager;
@@ -572,19 +651,11 @@ void GameWorld::ConnectTheMatch() {
 }
 
 void GameWorld::ShowWonDie() {
-    const Entity* plate = interface_.overlays.dieDisplay;
-    const std::optional<ui2d::Rect> rect =
-        plate != nullptr && plate->ActiveInHierarchy() && !adService_->IsShowing()
-            ? interface_.root.canvas->WindowRectOf(*plate)
-            : std::nullopt;
-    wonDie_->SetActive(rect.has_value());
-    if (!rect) {
+    if (!wonDie_->GetEntity().ActiveInHierarchy()) {
         return;
     }
-    wonDie_->GetComponent<render::InterfaceModel>()->windowRect =
-        Vec4(rect->x, rect->y, rect->width, rect->height);
     wonDieTurn_ += WON_DIE_TURN_DEGREES_PER_SECOND * static_cast<float>(scene_->Time().realDeltaTime);
-    wonDie_->SetLocalRotation(EulerDegrees(Vec3(WON_DIE_TILT_DEGREES, wonDieTurn_, 0.0f)));
+    wonDie_->rotation = EulerDegrees(Vec3(WON_DIE_TILT_DEGREES, wonDieTurn_, 0.0f));
 }
 
 void GameWorld::ShowNetworkStatus() {
@@ -683,6 +754,9 @@ void GameWorld::OnKey(char key) {
         tabs.TriggerShortcut(TabButtonType::Roll);
     } else if (key == 'p' || key == 'P') {
         tabs.TriggerShortcut(TabButtonType::Pass);
+    } else if (key == 'm' || key == 'M') {
+        MyMatchMaker& matchMaker = *internet_.controller->myMatchMaker;
+        matchMaker.showGUI = !matchMaker.showGUI;
     } else if (key == 'a' || key == 'A') {
         selectionHud_->TakeAllScoringDice();
     } else if (key >= '1' && key <= '6') {

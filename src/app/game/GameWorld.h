@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/game/GameNetwork.h"
+#include "net/EnvironmentSO.h"
 #include "platform/audio/GameClips.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Math.h"
@@ -29,6 +30,7 @@
 #include "ui/info/StatisticsPageBuilder.h"
 #include "ui/menu/DieLooks.h"
 #include "ui/menus/CustomGamePageBuilder.h"
+#include "ui/menus/InternetPanelBuilder.h"
 #include "ui/menus/MultiplayerPageBuilder.h"
 #include "ui/settings/SettingsPageBuilder.h"
 #include "ui/widgets/ConfirmDialog.h"
@@ -41,6 +43,7 @@ class CanvasPage;
 class CanvasShowable;
 class ClickHandler;
 class MainMenuDice;
+class MatchMakerStatus;
 class PrefsStore;
 struct GameScene;
 
@@ -51,6 +54,7 @@ class Renderer;
 
 namespace ui2d {
 class Canvas;
+class ModelView;
 class TextLabel;
 }  // namespace ui2d
 
@@ -74,6 +78,13 @@ struct MenuPages {
     AboutScreen about;
     NewsScreen news;
     ConfirmDialogScreen confirm;
+};
+
+// Development builds only: end the game at once, from the pause page.
+struct DevTools {
+    Entity* row = nullptr;
+    widgets::ButtonParts win;
+    widgets::ButtonParts lose;
 };
 
 // What the program decides about a run that the tests leave at their defaults.
@@ -121,10 +132,12 @@ public:
     const GameInterface& Interface() const { return interface_; }
     UiChannels& Channels() { return channels_; }
     const MainMenuScreen& MainMenu() const { return mainMenu_; }
-    // The 3D die the die-won overlay shows; active while the overlay's plate is on screen.
-    const Entity& WonDie() const { return *wonDie_; }
+    // The 3D die the die-won overlay shows; on screen with the overlay's plate.
+    const ui2d::ModelView& WonDie() const { return *wonDie_; }
     const MultiplayerScreen& Multiplayer() const { return multiplayer_; }
+    const InternetScreen& Internet() const { return internet_; }
     const MenuPages& Pages() const { return pages_; }
+    const DevTools& Dev() const { return devTools_; }
     // Opens a page in place of the main menu: menu, custom, collection, settings, statistics,
     // howtoplay, about or news. False for any other name.
     bool ShowPage(const std::string& name);
@@ -157,6 +170,7 @@ private:
     void BuildMenuDice();
     void BuildInterface(Vec2 screenPixels);
     void BuildLanPlay();
+    void BuildInternetPlay();
     void BuildPlayerPages();
     void ConnectThePages();
     void ConnectTheMatch();
@@ -191,7 +205,12 @@ private:
     GameInterface interface_;
     MainMenuScreen mainMenu_;
     MultiplayerScreen multiplayer_;
+    InternetScreen internet_;
+    MatchMakerStatus* matchMakerStatus_ = nullptr;
+    // Outlives the networking entity that reads it.
+    EnvironmentSO environment_;
     MenuPages pages_;
+    DevTools devTools_;
     CanvasPage* shownPage_ = nullptr;
     render::Camera* camera_ = nullptr;
     CameraRigController* rig_ = nullptr;
@@ -201,7 +220,7 @@ private:
     HudLayout* hudLayout_ = nullptr;
     HouseAdPage* adPage_ = nullptr;
     ui2d::TextLabel* networkStatus_ = nullptr;
-    Entity* wonDie_ = nullptr;
+    ui2d::ModelView* wonDie_ = nullptr;
     float wonDieTurn_ = 0.0f;
     MainMenuDice* menuDice_ = nullptr;
     LocalMatchMakerLink* lanLink_ = nullptr;

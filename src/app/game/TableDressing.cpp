@@ -55,7 +55,7 @@ void TableDressing::DressPhantom(Entity& phantom) {
     auto* renderer = mesh->GetComponent<render::MeshRenderer>();
     auto* outline = mesh->GetComponent<render::Outline>();
     const PhantomDrawState& state = die->DrawState();
-    renderer->mesh = dieLooks->MeshFor(*look);
+    dieLooks->SetMeshes(*renderer, *look);
     render::Material material = DieLooks::MaterialFor(look->material);
     if (state.tintMaterial) {
         material.color = die->TintedColor(material.color);

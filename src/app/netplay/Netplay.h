@@ -9,7 +9,7 @@
 
 namespace sixdice {
 
-enum class NetplayRole { Host, Connect, HostLan, JoinLan };
+enum class NetplayRole { Host, Connect, HostLan, JoinLan, Internet };
 
 struct NetplayOptions {
     NetplayRole role = NetplayRole::Host;
@@ -20,18 +20,24 @@ struct NetplayOptions {
     std::uint64_t seed = 0;
     // Real seconds before a process that never saw a game end gives up (counted as lost).
     double maxSeconds = 900.0;
+    // Internet: the match-maker service and the relay's API; empty keeps the authored addresses.
+    std::string server;
+    std::string relay;
 };
 
 // The two-device flags of a command line as given: --host [--port P] | --connect ADDR[:PORT] |
-// --host-lan | --join-lan.
+// --host-lan | --join-lan | --internet, with the service addresses --server URL and --relay URL.
 struct NetplayFlags {
     bool host = false;
     bool hostLan = false;
     bool joinLan = false;
+    bool internet = false;
     std::string connect;
     int port = 7777;
+    std::string server;
+    std::string relay;
 
-    bool Any() const { return host || hostLan || joinLan || !connect.empty(); }
+    bool Any() const { return host || hostLan || joinLan || internet || !connect.empty(); }
 };
 
 // Binds the flags to `app`; at most one role may be given.
@@ -51,10 +57,10 @@ std::optional<NetplayOptions> ResolveNetplayFlags(const NetplayFlags& flags,
                                                   const std::filesystem::path& dataFolder, std::uint64_t seed,
                                                   std::string& error);
 
-// One device of a two-device game on real time and ENet, its person's side played by a bot through
-// the human commands. Prints one JSON line at the end. Returns 0 when the game ended, 3 when the
-// connection was lost, 4 when a client never reached its host, 1 when it could not start or ran out
-// of time.
+// One device of a two-device game on real time and ENet (through the relay for --internet), its
+// person's side played by a bot through the human commands. Prints one JSON line at the end. Returns 0
+// when the game ended, 3 when the connection was lost, 4 when a client never reached its host, 1 when it
+// could not start or ran out of time.
 int RunHeadlessNetplay(const NetplayOptions& options);
 
 }  // namespace sixdice

@@ -90,8 +90,8 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
         options.adService != nullptr ? *options.adService : static_cast<AdService&>(c.nullAdService),
         *c.prefs, AD_GAME_ID);
     c.audio = &services.AddComponent<GameAudioController>();
-    // Synthesised once per process; the headless output is silent, but the choices are the game's.
-    static const GameClips headlessClips = GameClips::Synthesize(0, 1);
+    // Made only if played: the headless output is silent, but the choices are the game's.
+    static const GameClips headlessClips = GameClips::Lazy(0, 1);
     const GameClips& clips = options.clips != nullptr ? *options.clips : headlessClips;
     AssignGameClips(*c.audio, clips);
     c.stats = &services.AddComponent<PlayerStatsHandler>(*c.prefs);

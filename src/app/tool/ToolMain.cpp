@@ -8,6 +8,7 @@
 #include "app/tool/SoundsCommand.h"
 #include "app/tool/ThrowCommand.h"
 #include "app/tool/ToolCommand.h"
+#include "app/tool/WebSocketCommand.h"
 #include "platform/core/DataFolder.h"
 #include "platform/core/Log.h"
 
@@ -31,6 +32,8 @@ constexpr Command COMMANDS[] = {
     {"sounds", "writes every synthesised clip as a WAV file", &AddSoundsCommand},
     {"reward", "runs the real reward roll many times and counts the drops", &AddRewardCommand},
     {"throw", "throws dice on the authored table and reports faces and settle times", &AddThrowCommand},
+    {"websocket", "sends the developer WebSocket test's echo message and prints the reply",
+     &AddWebSocketCommand},
 };
 
 }  // namespace

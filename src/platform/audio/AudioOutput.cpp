@@ -21,4 +21,12 @@ void AudioOutput::SetCurrent(AudioOutput* output) {
     CurrentSlot() = output;
 }
 
+const std::vector<float>& LazySamples::Get() const {
+    std::call_once(once_, [this] {
+        samples_ = make_();
+        make_ = nullptr;
+    });
+    return samples_;
+}
+
 }  // namespace sixdice

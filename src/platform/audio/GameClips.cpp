@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "platform/audio/ClipCache.h"
 #include "platform/audio/Synth.h"
 #include "platform/core/Log.h"
 
@@ -255,6 +256,9 @@ std::uint64_t VariantSeed(std::string_view family, int variant, std::uint64_t se
            (static_cast<std::uint64_t>(variant + 1) * 0xD1B54A32D192ED03ull);
 }
 
+// Raise whenever a recipe changes what it makes, so cached clips of the old recipes are left unread.
+constexpr int RECIPES_VERSION = 1;
+
 int CheckedSampleRate(int sampleRate) {
     constexpr int LOWEST = 8000;
     constexpr int HIGHEST = 192000;
@@ -304,6 +308,59 @@ GameClips GameClips::Synthesize(std::uint64_t seed, int variantsPerFamily, int s
         clips.families_.push_back(std::move(family));
     }
     return clips;
+}
+
+GameClips GameClips::Lazy(std::uint64_t seed, int variantsPerFamily, int sampleRate,
+                          std::optional<std::filesystem::path> cacheFolder) {
+    if (variantsPerFamily < 1) {
+        Log::Error("Audio: asked for " + std::to_string(variantsPerFamily) + " variants per sound, making 1");
+        variantsPerFamily = 1;
+    }
+    sampleRate = CheckedSampleRate(sampleRate);
+    GameClips clips;
+    clips.families_.reserve(std::size(RECIPES));
+    for (const Recipe& recipe : RECIPES) {
+        ClipFamily family{std::string(recipe.family), {}};
+        for (int v = 0; v < variantsPerFamily; ++v) {
+            auto clip = std::make_shared<AudioClip>();
+            clip->name = std::string(recipe.family) + "#" + std::to_string(v);
+            clip->sampleRate = sampleRate;
+            std::optional<std::filesystem::path> file;
+            if (cacheFolder) {
+                // The recipe version is in the name: clips of an older game are never read back.
+                file = *cacheFolder /
+                       (clip->name + "-" + std::to_string(seed) + "-" + std::to_string(sampleRate) + "-v" +
+                        std::to_string(RECIPES_VERSION) + ".clip");
+            }
+            clip->lazy =
+                std::make_shared<const LazySamples>([family = recipe.family, v, seed, sampleRate, file] {
+                    if (file) {
+                        if (std::optional<std::vector<float>> cached = ReadCachedClip(*file, sampleRate)) {
+                            return std::move(*cached);
+                        }
+                    }
+                    std::vector<float> samples = SynthesizeVariant(family, v, seed, sampleRate).samples;
+                    if (file) {
+                        WriteCachedClip(*file, sampleRate, samples);
+                    }
+                    return samples;
+                });
+            family.variants.push_back(std::move(clip));
+        }
+        clips.families_.push_back(std::move(family));
+    }
+    return clips;
+}
+
+void GameClips::PrepareInBackground() {
+    preparer_ = std::jthread([clips = AllClips()](std::stop_token stop) {
+        for (const AudioClipPtr& clip : clips) {
+            if (stop.stop_requested()) {
+                return;
+            }
+            clip->Samples();
+        }
+    });
 }
 
 const std::vector<AudioClipPtr>& GameClips::Variants(std::string_view family) const {

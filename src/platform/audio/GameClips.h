@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/AudioOutput.h"
@@ -36,14 +39,23 @@ struct ClipFamily {
     std::vector<AudioClipPtr> variants;
 };
 
-// Every clip the game plays, made in code at start-up. The same seed always gives the same samples.
+// Every clip the game plays, made in code. The same seed always gives the same samples.
 class GameClips {
 public:
     static constexpr int DEFAULT_VARIANTS = 4;
     static constexpr int DEFAULT_SAMPLE_RATE = 44100;
 
+    // Every clip made at once.
     static GameClips Synthesize(std::uint64_t seed = 0, int variantsPerFamily = DEFAULT_VARIANTS,
                                 int sampleRate = DEFAULT_SAMPLE_RATE);
+    // Every clip made when first played, so an output that makes no sound costs nothing. With a
+    // cache folder, a clip made once is read back from there afterwards.
+    static GameClips Lazy(std::uint64_t seed = 0, int variantsPerFamily = DEFAULT_VARIANTS,
+                          int sampleRate = DEFAULT_SAMPLE_RATE,
+                          std::optional<std::filesystem::path> cacheFolder = std::nullopt);
+    // Makes the lazy clips on a worker thread, so none is made on a first play; the worker stops
+    // early when these clips go.
+    void PrepareInBackground();
     // One variant alone; an unknown name gives an empty clip and a logged error.
     static AudioClip SynthesizeVariant(std::string_view family, int variant, std::uint64_t seed,
                                        int sampleRate = DEFAULT_SAMPLE_RATE);
@@ -58,6 +70,7 @@ public:
 
 private:
     std::vector<ClipFamily> families_;
+    std::jthread preparer_;  // last, so it stops before the clips go
 };
 
 }  // namespace sixdice

@@ -77,7 +77,8 @@ SdlMixerAudioOutput::LoadedChunk* SdlMixerAudioOutput::Load(const AudioClipPtr& 
     if (auto found = chunks_.find(clip.get()); found != chunks_.end()) {
         return &found->second;
     }
-    if (clip->sampleRate <= 0 || clip->samples.empty()) {
+    const std::vector<float>& samples = clip->Samples();
+    if (clip->sampleRate <= 0 || samples.empty()) {
         Log::Error("Audio: clip \"" + clip->name + "\" has no samples to play");
         return nullptr;
     }
@@ -89,12 +90,12 @@ SdlMixerAudioOutput::LoadedChunk* SdlMixerAudioOutput::Load(const AudioClipPtr& 
     }
     LoadedChunk loaded;
     loaded.clip = clip;
-    const size_t inputBytes = clip->samples.size() * sizeof(float);
+    const size_t inputBytes = samples.size() * sizeof(float);
     cvt.len = static_cast<int>(inputBytes);
     loaded.data.resize(inputBytes * static_cast<size_t>(std::max(cvt.len_mult, 1)));
     auto* floats = reinterpret_cast<float*>(loaded.data.data());
-    for (size_t i = 0; i < clip->samples.size(); ++i) {
-        const float s = clip->samples[i];
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const float s = samples[i];
         floats[i] = std::isnan(s) ? 0.0f : std::clamp(s, -1.0f, 1.0f);
     }
     size_t outputBytes = inputBytes;

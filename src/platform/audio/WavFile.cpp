@@ -16,7 +16,7 @@ void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
 
 std::string EncodeWav(const AudioClip& clip) {
     constexpr int BYTES_PER_SAMPLE = 2;
-    const auto dataBytes = static_cast<std::uint32_t>(clip.samples.size() * BYTES_PER_SAMPLE);
+    const auto dataBytes = static_cast<std::uint32_t>(clip.Samples().size() * BYTES_PER_SAMPLE);
     const auto rate = static_cast<std::uint32_t>(std::max(clip.sampleRate, 1));
     std::string out;
     out.reserve(44 + dataBytes);
@@ -32,7 +32,7 @@ std::string EncodeWav(const AudioClip& clip) {
     PutLittleEndian(out, 16, 2);
     out += "data";
     PutLittleEndian(out, dataBytes, 4);
-    for (const float s : clip.samples) {
+    for (const float s : clip.Samples()) {
         const float clamped = std::isnan(s) ? 0.0f : std::clamp(s, -1.0f, 1.0f);
         const auto value = static_cast<std::int16_t>(std::lround(clamped * 32767.0f));
         PutLittleEndian(out, static_cast<std::uint16_t>(value), 2);

@@ -53,10 +53,29 @@ void Entity::PropagateActiveChange(bool wasActive) {
     }
 }
 
+void Entity::ForgetWorldPose() {
+    // A kept child implies a kept parent, so a forgotten entity's subtree is forgotten already.
+    if (!worldPoseKept_) {
+        return;
+    }
+    worldPoseKept_ = false;
+    localToWorldValid_ = false;
+    worldToLocalValid_ = false;
+    rotationValid_ = false;
+    for (Entity* child : children_) {
+        child->ForgetWorldPose();
+    }
+}
+
 Mat4 Entity::LocalToWorld() const {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.0f), localScale_);
-    return parent_ ? parent_->LocalToWorld() * local : local;
+    if (!localToWorldValid_) {
+        Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                     glm::scale(Mat4(1.0f), localScale_);
+        localToWorld_ = parent_ ? parent_->LocalToWorld() * local : local;
+        localToWorldValid_ = true;
+        worldPoseKept_ = true;
+    }
+    return localToWorld_;
 }
 
 Vec3 Entity::Position() const {
@@ -64,16 +83,26 @@ Vec3 Entity::Position() const {
 }
 
 Quat Entity::Rotation() const {
-    return parent_ ? glm::normalize(parent_->Rotation() * localRotation_) : localRotation_;
+    if (parent_ == nullptr) {
+        return localRotation_;
+    }
+    if (!rotationValid_) {
+        rotation_ = glm::normalize(parent_->Rotation() * localRotation_);
+        rotationValid_ = true;
+        worldPoseKept_ = true;
+    }
+    return rotation_;
 }
 
 void Entity::SetPosition(const Vec3& worldPosition) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(worldPosition) : worldPosition;
+    ForgetWorldPose();
 }
 
 void Entity::SetRotation(const Quat& worldRotation) {
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * worldRotation)
                              : glm::normalize(worldRotation);
+    ForgetWorldPose();
 }
 
 void Entity::SetPositionAndRotation(const Vec3& worldPosition, const Quat& worldRotation) {
@@ -86,7 +115,11 @@ Vec3 Entity::TransformPoint(const Vec3& local) const {
 }
 
 Vec3 Entity::InverseTransformPoint(const Vec3& world) const {
-    return Vec3(glm::inverse(LocalToWorld()) * Vec4(world, 1.0f));
+    if (!worldToLocalValid_) {
+        worldToLocal_ = glm::inverse(LocalToWorld());
+        worldToLocalValid_ = true;
+    }
+    return Vec3(worldToLocal_ * Vec4(world, 1.0f));
 }
 
 void Entity::SetParent(Entity* parent, bool keepWorldPose) {
@@ -108,6 +141,7 @@ void Entity::SetParent(Entity* parent, bool keepWorldPose) {
     if (parent_) {
         parent_->children_.push_back(this);
     }
+    ForgetWorldPose();
     if (keepWorldPose) {
         SetPositionAndRotation(worldPosition, worldRotation);
     }
@@ -127,6 +161,7 @@ void Entity::Attach(std::unique_ptr<Component> component) {
     component->entity_ = this;
     Component& ref = *component;
     components_.push_back(std::move(component));
+    ForgetFoundComponents();
     scene_->RegisterComponent(ref);
     if (!deferAwake_) {
         ref.awoken_ = true;

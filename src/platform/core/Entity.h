@@ -38,9 +38,18 @@ public:
     const Vec3& LocalPosition() const { return localPosition_; }
     const Quat& LocalRotation() const { return localRotation_; }
     const Vec3& LocalScale() const { return localScale_; }
-    void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
-    void SetLocalRotation(const Quat& r) { localRotation_ = glm::normalize(r); }
-    void SetLocalScale(const Vec3& s) { localScale_ = s; }
+    void SetLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        ForgetWorldPose();
+    }
+    void SetLocalRotation(const Quat& r) {
+        localRotation_ = glm::normalize(r);
+        ForgetWorldPose();
+    }
+    void SetLocalScale(const Vec3& s) {
+        localScale_ = s;
+        ForgetWorldPose();
+    }
 
     // Transform in world space.
     Vec3 Position() const;
@@ -74,14 +83,24 @@ public:
     // The first component of type T (or derived from it) that is not destroyed, or null.
     template <class T>
     T* GetComponent() const {
+        // Asked every frame for the same few types; the answer holds until a component comes or goes.
+        const void* key = &COMPONENT_TYPE_KEY<T>;
+        for (const FoundComponent& found : foundComponents_) {
+            if (found.type == key) {
+                return static_cast<T*>(found.component);
+            }
+        }
+        T* result = nullptr;
         for (const auto& component : components_) {
             if (!component->IsDestroyed()) {
                 if (auto* match = dynamic_cast<T*>(component.get())) {
-                    return match;
+                    result = match;
+                    break;
                 }
             }
         }
-        return nullptr;
+        foundComponents_.push_back({key, result});
+        return result;
     }
 
     template <class T>
@@ -124,10 +143,26 @@ public:
     }
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    // Changes whenever a component is added or destroyed: lists of components kept elsewhere check it.
+    std::uint64_t ComponentsVersion() const { return componentsVersion_; }
 
 private:
     friend class Scene;
     Entity(Scene& scene, std::uint64_t id, std::string name);
+
+    template <class T>
+    static constexpr char COMPONENT_TYPE_KEY = 0;
+    struct FoundComponent {
+        const void* type;
+        void* component;  // already cast to the asked type, which may sit at an offset
+    };
+
+    // World poses are read far more often than set; this entity's and its descendants' go stale together.
+    void ForgetWorldPose();
+    void ForgetFoundComponents() {
+        foundComponents_.clear();
+        ++componentsVersion_;
+    }
 
     void Attach(std::unique_ptr<Component> component);
     void PropagateActiveChange(bool wasActive);
@@ -143,6 +178,15 @@ private:
     Entity* parent_ = nullptr;
     std::vector<Entity*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable std::vector<FoundComponent> foundComponents_;
+    std::uint64_t componentsVersion_ = 0;
+    mutable bool worldPoseKept_ = false;  // some of the values below are valid
+    mutable bool localToWorldValid_ = false;
+    mutable bool worldToLocalValid_ = false;
+    mutable bool rotationValid_ = false;
+    mutable Mat4 localToWorld_{1.0f};
+    mutable Mat4 worldToLocal_{1.0f};
+    mutable Quat rotation_ = IdentityQuat();
 };
 
 }  // namespace sixdice

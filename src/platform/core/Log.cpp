@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 namespace sixdice {
 
@@ -10,6 +11,12 @@ namespace {
 Log::Sink& CurrentSink() {
     static Log::Sink sink = &Log::WriteToStderr;
     return sink;
+}
+
+// Platform workers (clip making) log too; records never interleave.
+std::recursive_mutex& SinkMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
 }
 
 LogLevel& CurrentMinimum() {
@@ -35,12 +42,14 @@ void Log::Write(LogLevel level, std::string_view message) {
     if (level < CurrentMinimum()) {
         return;
     }
+    const std::lock_guard lock(SinkMutex());
     if (CurrentSink()) {
         CurrentSink()(LogRecord{level, std::string(message)});
     }
 }
 
 Log::Sink Log::SetSink(Sink sink) {
+    const std::lock_guard lock(SinkMutex());
     Sink previous = std::move(CurrentSink());
     CurrentSink() = std::move(sink);
     return previous;

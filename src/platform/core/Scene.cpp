@@ -54,12 +54,11 @@ bool Scene::IsAlive(const Entity* entity) const {
 }
 
 Entity* Scene::FindEntity(std::uint64_t id) const {
-    for (const auto& entity : entities_) {
-        if (entity->id_ == id && !entity->destroyed_) {
-            return entity.get();
-        }
-    }
-    return nullptr;
+    // Ids only grow and removal keeps the order, so the list is sorted by id.
+    const auto it = std::lower_bound(
+        entities_.begin(), entities_.end(), id,
+        [](const std::unique_ptr<Entity>& e, std::uint64_t wanted) { return e->id_ < wanted; });
+    return it != entities_.end() && (*it)->id_ == id && !(*it)->destroyed_ ? it->get() : nullptr;
 }
 
 Entity* Scene::Find(std::string_view name) const {
@@ -195,6 +194,7 @@ void Scene::DestroyComponentNow(Component& component) {
         component.OnDisable();
     }
     component.destroyed_ = true;
+    component.entity_->ForgetFoundComponents();
     if (component.awoken_) {
         component.OnDestroy();
     }

@@ -13,7 +13,6 @@ namespace sixdice {
 
 namespace {
 
-constexpr std::size_t CHANNEL_COUNT = 2;
 // Socket errors in one Poll after which it gives up until the next frame.
 constexpr int MAX_ERRORS_PER_POLL = 64;
 
@@ -71,7 +70,7 @@ bool EnetTransport::Listen(const std::string&, std::uint16_t port, std::uint32_t
     const std::size_t peerCount =
         std::clamp<std::size_t>(std::size_t{maxPeers} + settings_.spareHandshakeSlots, 1,
                                 ENET_PROTOCOL_MAXIMUM_PEER_ID);  // ENet's ceiling
-    host_ = enet_host_create(&address, peerCount, CHANNEL_COUNT, 0, 0);
+    host_ = enet_host_create(&address, peerCount, settings_.channelCount, 0, 0);
     if (host_ == nullptr) {
         Log::Error("Cannot listen on UDP port " + std::to_string(port) +
                    ": it is taken by another program or not allowed");
@@ -91,13 +90,13 @@ std::optional<PeerId> EnetTransport::Connect(const std::string& address, std::ui
         Log::Error("Cannot connect to \"" + address + "\": the address does not resolve");
         return std::nullopt;
     }
-    host_ = enet_host_create(nullptr, 1, CHANNEL_COUNT, 0, 0);
+    host_ = enet_host_create(nullptr, 1, settings_.channelCount, 0, 0);
     if (host_ == nullptr) {
         Log::Error("Cannot connect to " + Describe(remote) + ": no UDP socket");
         return std::nullopt;
     }
     host_->maximumPacketSize = settings_.maximumPacketBytes;
-    ENetPeer* peer = enet_host_connect(host_, &remote, CHANNEL_COUNT, 0);
+    ENetPeer* peer = enet_host_connect(host_, &remote, settings_.channelCount, 0);
     if (peer == nullptr) {
         Log::Error("Cannot connect to " + Describe(remote) + ": ENet has no free peer");
         Shutdown();
@@ -136,7 +135,10 @@ void EnetTransport::Send(PeerId peer, std::span<const std::uint8_t> packet, Chan
     if (enetPeer == nullptr || enetPeer->state != ENET_PEER_STATE_CONNECTED) {
         return;
     }
-    const bool reliable = channel == Channel::Reliable;
+    if (static_cast<std::size_t>(channel) >= settings_.channelCount) {
+        return;
+    }
+    const bool reliable = channel != Channel::Unreliable;
     ENetPacket* enetPacket =
         enet_packet_create(packet.data(), packet.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (enetPacket == nullptr) {
@@ -257,8 +259,9 @@ bool EnetTransport::Poll(TransportEvent& event) {
             case ENET_EVENT_TYPE_RECEIVE: {
                 ENetPacket* packet = enetEvent.packet;
                 if (enetEvent.peer->data != nullptr) {
-                    const Channel channel =
-                        enetEvent.channelID == 0 ? Channel::Reliable : Channel::Unreliable;
+                    const Channel channel = enetEvent.channelID == 0   ? Channel::Reliable
+                                            : enetEvent.channelID == 1 ? Channel::Unreliable
+                                                                       : Channel::Control;
                     localEvents_.push_back({TransportEvent::Kind::Data,
                                             IdOf(enetEvent.peer),
                                             channel,

@@ -37,9 +37,12 @@ struct EnetSettings {
     std::uint32_t spareHandshakeSlots = 16;
     // At most one warning this often about datagrams ENet cannot read, with their count.
     std::uint32_t unreadableWarningIntervalMs = 10000;
+    // 2: the session's reliable and unreliable channels; 3 adds the relay's control channel.
+    std::size_t channelCount = 2;
 };
 
-// A Transport over ENet: channel 0 reliable and ordered, channel 1 unreliable. A host listens on a
+// A Transport over ENet: channel 0 reliable and ordered, channel 1 unreliable (2, when configured,
+// reliable control). A host listens on a
 // UDP port; a client has one peer. Everything happens in Poll, on the calling thread.
 class EnetTransport final : public Transport {
 public:

@@ -18,7 +18,8 @@ enum class MessageType : std::uint32_t {
     Update = 5,
     Command = 6,
     ClientCall = 7,
-    TransformSnapshot = 8,  // a TransformSnapshotBatch
+    TransformDelta = 8,  // host to client: a TransformDelta
+    TransformAck = 9,    // client to host: a TransformAck
 };
 
 template <Stream S>

@@ -11,6 +11,7 @@
 #include "platform/netfw/NetworkServer.h"
 #include "platform/netfw/NetworkTransform.h"
 #include "platform/netfw/SpawnRegistry.h"
+#include "platform/netfw/TransformDelta.h"
 #include "platform/netfw/TransformSnapshot.h"
 
 namespace sixdice {
@@ -219,8 +220,8 @@ void NetworkClient::HandleMessage(std::span<const std::uint8_t> message) {
         case MessageType::Command:
             HandleCommandAtClient(reader);
             return;
-        case MessageType::TransformSnapshot:
-            HandleTransformSnapshot(reader);
+        case MessageType::TransformDelta:
+            HandleTransformDelta(reader);
             return;
         default:
             Log::Error("Dropped a message of unexpected type " +
@@ -396,8 +397,17 @@ void NetworkClient::HandleCommandAtClient(NetReader& reader) {
     Log::Error("Command " + RemoteCallRegistry::Instance().NameOf(header.callId) + " called on client.");
 }
 
-void NetworkClient::HandleTransformSnapshot(NetReader& reader) {
-    const auto batch = Read<TransformSnapshotBatch>(reader);
+const PoseTable* NetworkClient::ReceivedPoses(std::uint32_t sequence) const {
+    for (const PoseTable& table : receivedPoses_) {
+        if (table.sequence == sequence) {
+            return &table;
+        }
+    }
+    return nullptr;
+}
+
+void NetworkClient::HandleTransformDelta(NetReader& reader) {
+    const auto delta = Read<TransformDelta>(reader);
     if (!reader.Ok() || !reader.AtEnd()) {
         Log::Error("Dropped a malformed transform snapshot" +
                    (reader.Ok() ? std::string(": bytes after its end") : ": " + reader.Error()));
@@ -406,9 +416,44 @@ void NetworkClient::HandleTransformSnapshot(NetReader& reader) {
     if (host_ != nullptr) {
         return;  // the host's own client shows the host's bodies as they are
     }
-    const double hostTime = batch.hostTimeMs / 1000.0;
+    Baselines baselines{};
+    std::uint32_t later = delta.sequence;
+    for (size_t i = 0; i < baselines.size() && delta.baselineAges[i] != 0; ++i) {
+        later -= delta.baselineAges[i];
+        baselines[i] = ReceivedPoses(later);
+        if (baselines[i] == nullptr) {
+            Log::Error("Dropped a transform snapshot built on poses this client never acknowledged");
+            return;
+        }
+    }
+    std::string error;
+    const std::optional<std::vector<TransformSnapshot>> poses = ApplyTransformDelta(delta, baselines, error);
+    if (!poses) {
+        Log::Error("Dropped a malformed transform snapshot: " + error);
+        return;
+    }
+    if (ReceivedPoses(delta.sequence) == nullptr) {
+        receivedPoses_.push_back(MergePoses(baselines[0], delta.sequence, delta.hostTimeMs, *poses));
+        // The host builds on the two latest tables acknowledged; a few more cover sends in flight.
+        constexpr std::size_t KEPT_TABLES = 32;
+        if (receivedPoses_.size() > KEPT_TABLES) {
+            receivedPoses_.pop_front();
+        }
+    }
+    if (NetworkConnection* connection = Connection()) {
+        NetWriter writer;
+        Write(writer, MessageType::TransformAck);
+        Write(writer, TransformAck{delta.sequence});
+        connection->Send(writer.Bytes(), Channel::Unreliable);
+    }
+    // A send overtaken by a later one holds older poses: its table serves as a baseline, no more.
+    if (newestPoseTimeMs_ && delta.hostTimeMs < *newestPoseTimeMs_) {
+        return;
+    }
+    newestPoseTimeMs_ = delta.hostTimeMs;
+    const double hostTime = delta.hostTimeMs / 1000.0;
     snapshotClock_.Observe(hostTime, scene_.Time().realTime);
-    for (const TransformSnapshot& snapshot : batch.snapshots) {
+    for (const TransformSnapshot& snapshot : *poses) {
         NetworkIdentity* identity = FindIdentity(snapshot.netId);
         if (identity == nullptr) {
             continue;  // unreliable poses may overtake a spawn or trail a destroy

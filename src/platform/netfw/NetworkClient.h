@@ -1,15 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "platform/netfw/LoopbackConnection.h"
 #include "platform/netfw/NetReader.h"
 #include "platform/netfw/SnapshotBuffer.h"
+#include "platform/netfw/TransformDelta.h"
 #include "platform/netfw/Transport.h"
 #include "platform/netfw/TransportConnection.h"
 
@@ -74,7 +77,8 @@ private:
     void HandleUpdate(NetReader& reader);
     void HandleClientCall(NetReader& reader);
     void HandleCommandAtClient(NetReader& reader);
-    void HandleTransformSnapshot(NetReader& reader);
+    void HandleTransformDelta(NetReader& reader);
+    const PoseTable* ReceivedPoses(std::uint32_t sequence) const;
     void Register(NetworkIdentity& identity, std::uint32_t netId, bool isLocalPlayer, int playerControllerId);
     void ReportDisconnect();
 
@@ -89,6 +93,8 @@ private:
     std::unique_ptr<TransportConnection> remote_;
     std::map<std::uint32_t, NetworkIdentity*> objects_;
     HostClock snapshotClock_;
+    std::deque<PoseTable> receivedPoses_;  // the latest transform tables, oldest first
+    std::optional<std::uint32_t> newestPoseTimeMs_;
 };
 
 }  // namespace sixdice

@@ -38,14 +38,14 @@ bool NetworkDiscovery::Initialize() {
 }
 
 bool NetworkDiscovery::StartAsServer() {
-    return Start(true);
+    return Begin(true);
 }
 
 bool NetworkDiscovery::StartAsClient() {
-    return Start(false);
+    return Begin(false);
 }
 
-bool NetworkDiscovery::Start(bool asServer) {
+bool NetworkDiscovery::Begin(bool asServer) {
     if (!initialized_) {
         Log::Error("NetworkDiscovery cannot start: call Initialize first");
         return false;

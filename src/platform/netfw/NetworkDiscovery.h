@@ -60,7 +60,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    bool Start(bool asServer);
+    bool Begin(bool asServer);
     void Poll();
     void Announce();
     void Listen();

@@ -2,6 +2,7 @@
 
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
+#include "platform/netfw/RelayTransport.h"
 
 namespace sixdice {
 
@@ -19,6 +20,10 @@ Entity* NetworkManager::Instantiate(std::string_view templateId, Entity* parent)
 }
 
 std::unique_ptr<Transport> NetworkManager::MakeTransport() const {
+    if (relayStart_) {
+        return relayTransportFactory ? relayTransportFactory(*relayStart_)
+                                     : std::make_unique<RelayTransport>(relayStart_->token);
+    }
     if (transportFactory) {
         return transportFactory();
     }
@@ -54,6 +59,9 @@ bool NetworkManager::BeginServer() {
     callbacks.disconnected = [this](NetworkConnection& c) { OnServerDisconnect(c); };
     callbacks.ready = [this](NetworkConnection& c) { OnServerReady(c); };
     callbacks.addPlayer = [this](NetworkConnection& c, int id) { OnServerAddPlayer(c, id); };
+    callbacks.transformAck = [this](NetworkConnection& c, std::uint32_t sequence) {
+        snapshotSender_.Acknowledge(c, sequence);
+    };
     auto server = std::make_unique<NetworkServer>(GetScene(), templates_, std::move(callbacks));
     if (!server->Listen(MakeTransport(), networkAddress, port, matchSize)) {
         Log::Error("Could not start a server on port " + std::to_string(port));
@@ -112,6 +120,24 @@ NetworkClient* NetworkManager::StartClient() {
     RegisterSystems();
     OnStartClient(*client_);
     return client_.get();
+}
+
+NetworkClient* NetworkManager::StartHost(const RelayEndpoint& relay) {
+    networkAddress = relay.address;
+    networkPort = relay.port;
+    relayStart_ = relay;
+    NetworkClient* client = StartHost();
+    relayStart_.reset();
+    return client;
+}
+
+NetworkClient* NetworkManager::StartClient(const RelayEndpoint& relay) {
+    networkAddress = relay.address;
+    networkPort = relay.port;
+    relayStart_ = relay;
+    NetworkClient* client = StartClient();
+    relayStart_.reset();
+    return client;
 }
 
 void NetworkManager::StopHost() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/core/Scene.h"
 #include "platform/netfw/NetworkClient.h"
 #include "platform/netfw/NetworkServer.h"
+#include "platform/netfw/RelayEndpoint.h"
 #include "platform/netfw/SpawnRegistry.h"
 #include "platform/netfw/TransformSnapshotSender.h"
 #include "platform/netfw/Transport.h"
@@ -36,6 +38,8 @@ public:
     // Makes the transport of each start; empty means no network: a host then plays only through its
     // loopback connection, and a client cannot start.
     TransportFactory transportFactory;
+    // Makes the transport of a relay match's start; empty means a RelayTransport with default settings.
+    std::function<std::unique_ptr<Transport>(const RelayEndpoint&)> relayTransportFactory;
 
     NetworkManager() = default;
     ~NetworkManager() override;
@@ -51,6 +55,9 @@ public:
     // Null when the transport cannot even begin to connect; a refused attempt shows up later as
     // OnClientDisconnect.
     NetworkClient* StartClient();
+    // The same starts for a relay match: both sides reach the relay's ENet endpoint with their token.
+    NetworkClient* StartHost(const RelayEndpoint& relay);
+    NetworkClient* StartClient(const RelayEndpoint& relay);
     void StopHost();
     void StopServer();
     void StopClient();
@@ -93,6 +100,8 @@ private:
     void SendAll();
 
     SpawnRegistry templates_;
+    // Set only during a relay start.
+    std::optional<RelayEndpoint> relayStart_;
     std::unique_ptr<NetworkServer> server_;
     std::unique_ptr<NetworkClient> client_;
     // Stopped sessions die only between frames: a stop may come from inside their own receive loop.

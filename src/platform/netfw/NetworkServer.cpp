@@ -9,6 +9,7 @@
 #include "platform/netfw/NetMessages.h"
 #include "platform/netfw/NetworkIdentity.h"
 #include "platform/netfw/SpawnRegistry.h"
+#include "platform/netfw/TransformDelta.h"
 
 namespace sixdice {
 
@@ -257,6 +258,7 @@ void NetworkServer::Receive() {
                 }
                 remote_.push_back(std::make_unique<TransportConnection>(
                     ++lastConnectionId_, "peer " + std::to_string(event.peer), *transport_, event.peer));
+                awaitingHello_[remote_.back().get()] = scene_.Time().realTime;
                 if (callbacks_.connected) {
                     callbacks_.connected(*remote_.back());
                 }
@@ -274,9 +276,35 @@ void NetworkServer::Receive() {
                 break;
         }
     }
+    if (active_ && transport_ != nullptr) {
+        DropSilentConnections();
+    }
+}
+
+void NetworkServer::DropSilentConnections() {
+    const double now = scene_.Time().realTime;
+    std::vector<TransportConnection*> silent;
+    for (const auto& connection : remote_) {
+        const auto waiting = awaitingHello_.find(connection.get());
+        if (connection->IsReady()) {
+            if (waiting != awaitingHello_.end()) {
+                awaitingHello_.erase(waiting);
+            }
+        } else if (waiting != awaitingHello_.end() && now - waiting->second >= HELLO_TIMEOUT_SECONDS) {
+            silent.push_back(connection.get());
+        }
+    }
+    for (TransportConnection* connection : silent) {
+        Log::Warning("Dropped " + Describe(*connection) + ": it did not say hello within " +
+                     std::to_string(static_cast<int>(HELLO_TIMEOUT_SECONDS)) + " s");
+        const PeerId peer = connection->Peer();
+        RemoveConnection(*connection);
+        transport_->Disconnect(peer);
+    }
 }
 
 void NetworkServer::RemoveConnection(NetworkConnection& connection) {
+    awaitingHello_.erase(&connection);
     if (callbacks_.disconnected) {
         callbacks_.disconnected(connection);
     }
@@ -324,6 +352,15 @@ void NetworkServer::HandleMessage(NetworkConnection& connection, std::span<const
         case MessageType::ClientCall:
             HandleClientCallAtServer(reader);
             return;
+        case MessageType::TransformAck: {
+            const auto ack = Read<TransformAck>(reader);
+            if (!reader.Ok() || !reader.AtEnd()) {
+                Log::Error("Dropped a malformed transform acknowledgement from " + Describe(connection));
+            } else if (callbacks_.transformAck) {
+                callbacks_.transformAck(connection, ack.sequence);
+            }
+            return;
+        }
         default:
             Log::Error("Dropped a message of unexpected type " +
                        std::to_string(static_cast<std::uint32_t>(type)) + " from " + Describe(connection));
@@ -336,6 +373,15 @@ void NetworkServer::HandleReady(NetworkConnection& connection) {
         return;
     }
     connection.isReady_ = true;
+    if (&connection != local_.get() && fieldsHeldBack_) {
+        // Its spawns carry every field, and no other remote client waits for the held-back changes.
+        fieldsHeldBack_ = false;
+        for (NetworkIdentity* identity : spawned_) {
+            for (NetComponent* component : identity->NetComponents()) {
+                component->ClearDirtyBits();
+            }
+        }
+    }
     for (NetworkIdentity* identity : spawned_) {
         SendSpawn(*identity, connection);
     }
@@ -402,8 +448,16 @@ void NetworkServer::HandleClientCallAtServer(NetReader& reader) {
     Log::Error("RPC " + name + " called on server.");
 }
 
+bool NetworkServer::HasReadyRemote() const {
+    return std::any_of(remote_.begin(), remote_.end(), [](const auto& c) { return c->IsReady(); });
+}
+
 void NetworkServer::SendDirtyFields() {
     if (!active_) {
+        return;
+    }
+    if (!HasReadyRemote()) {
+        fieldsHeldBack_ = true;
         return;
     }
     for (NetworkIdentity* identity : spawned_) {

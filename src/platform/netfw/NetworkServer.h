@@ -26,12 +26,16 @@ class NetworkServer final : public NetIdResolver {
 public:
     // Protects the host from a peer that asks for players without end.
     static constexpr int MAX_PLAYER_CONTROLLERS = 8;
+    // A remote connection that has not said it is ready (our hello) this long after it arrived is
+    // dropped, so silent peers cannot hold the session's places.
+    static constexpr double HELLO_TIMEOUT_SECONDS = 2.0;
 
     struct Callbacks {
         std::function<void(NetworkConnection&)> connected;
         std::function<void(NetworkConnection&)> disconnected;
         std::function<void(NetworkConnection&)> ready;
         std::function<void(NetworkConnection&, int playerControllerId)> addPlayer;
+        std::function<void(NetworkConnection&, std::uint32_t sequence)> transformAck;
     };
 
     NetworkServer(Scene& scene, const SpawnRegistry& templates, Callbacks callbacks);
@@ -46,6 +50,8 @@ public:
     // Disconnects everyone and destroys every spawned entity. The object stays valid until deleted.
     void Stop();
     bool Active() const { return active_; }
+    // The host's own client shares the host's entities: only remote clients need fields and poses.
+    bool HasReadyRemote() const;
 
     // The host's local connection first, then remote ones in the order they arrived.
     std::vector<NetworkConnection*> Connections() const;
@@ -86,6 +92,7 @@ private:
     void HandleClientCallAtServer(NetReader& reader);
     void SendSpawn(NetworkIdentity& identity, NetworkConnection& connection);
     void RemoveConnection(NetworkConnection& connection);
+    void DropSilentConnections();
     TransportConnection* FindByPeer(PeerId peer) const;
 
     Scene& scene_;
@@ -96,10 +103,13 @@ private:
     bool active_ = false;
     std::unique_ptr<LoopbackConnection> local_;
     std::vector<std::unique_ptr<TransportConnection>> remote_;
+    // When each remote connection that has not said hello yet arrived, in the scene's real seconds.
+    std::map<const NetworkConnection*, double> awaitingHello_;
     int lastConnectionId_ = 0;
     std::vector<NetworkIdentity*> spawned_;
     std::map<std::uint32_t, NetworkIdentity*> byNetId_;
     std::uint32_t lastNetId_ = 0;
+    bool fieldsHeldBack_ = false;  // dirty fields left unsent while no remote client was ready
 };
 
 }  // namespace sixdice

@@ -40,9 +40,9 @@ void NetworkTransform::OnStartServer() {
     moving_ = false;
 }
 
-NetworkTransform::SnapshotKind NetworkTransform::TakeSnapshot(double now, TransformSnapshot& snapshot) {
+bool NetworkTransform::TakeSnapshot(double now, TransformSnapshot& snapshot) {
     if (now + SEND_SLACK_SECONDS < nextSendTime_) {
-        return SnapshotKind::None;
+        return false;
     }
     const double interval = SendInterval();
     nextSendTime_ = std::max(nextSendTime_ + interval, now + interval - SEND_SLACK_SECONDS);
@@ -51,18 +51,19 @@ NetworkTransform::SnapshotKind NetworkTransform::TakeSnapshot(double now, Transf
     const Quat rotation = GetEntity().Rotation();
     const bool changed = glm::distance(position, sentPosition_) > positionEpsilon ||
                          AngleBetweenDegrees(rotation, sentRotation_) > rotationEpsilonDegrees;
-    if (!changed && !moving_) {
-        return SnapshotKind::None;
+    if (changed) {
+        if (OutOfRange(position) && !warnedOutOfRange_) {
+            warnedOutOfRange_ = true;
+            Log::Warning("\"" + GetEntity().name +
+                         "\" is beyond the synchronised range; clients see it clamped");
+        }
+        sentPosition_ = position;
+        sentRotation_ = rotation;
+        hasMoved_ = true;
     }
-    if (OutOfRange(position) && !warnedOutOfRange_) {
-        warnedOutOfRange_ = true;
-        Log::Warning("\"" + GetEntity().name + "\" is beyond the synchronised range; clients see it clamped");
-    }
-    sentPosition_ = position;
-    sentRotation_ = rotation;
     moving_ = changed;
-    snapshot = TransformSnapshot::FromPose(NetId(), position, rotation, !changed);
-    return changed ? SnapshotKind::Moving : SnapshotKind::CameToRest;
+    snapshot = TransformSnapshot::FromPose(NetId(), sentPosition_, sentRotation_, !changed);
+    return true;
 }
 
 void NetworkTransform::ReceiveSnapshot(double hostTime, const Vec3& position, const Quat& rotation,

@@ -24,6 +24,8 @@ struct TransformSnapshot {
     std::array<std::int32_t, 3> position{};
     std::uint32_t rotation = 0;
 
+    bool operator==(const TransformSnapshot&) const = default;
+
     static TransformSnapshot FromPose(std::uint32_t netId, const Vec3& position, const Quat& rotation,
                                       bool atRest);
     Vec3 Position() const;
@@ -68,21 +70,6 @@ void Serialize(S& s, TransformSnapshot& snapshot) {
             s.Fail("a snapshot rotation is not a unit quaternion");
         }
     }
-}
-
-// The snapshots a host takes in one send: its clock (real time, milliseconds), then each body's pose.
-struct TransformSnapshotBatch {
-    // Keeps an unreliable packet well under one datagram.
-    static constexpr std::size_t MAX_SNAPSHOTS = 64;
-
-    std::uint32_t hostTimeMs = 0;
-    std::vector<TransformSnapshot> snapshots;
-};
-
-template <Stream S>
-void Serialize(S& s, TransformSnapshotBatch& batch) {
-    s.Packed(batch.hostTimeMs);
-    Serialize(s, batch.snapshots);
 }
 
 }  // namespace sixdice

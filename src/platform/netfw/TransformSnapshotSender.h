@@ -1,15 +1,47 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "platform/netfw/TransformDelta.h"
+
 namespace sixdice {
 
+class NetworkConnection;
 class NetworkServer;
 
-// The host's half of transform sync, run in the network send phase: asks every spawned body's
-// NetworkTransform for a snapshot and sends this frame's moving ones unreliably and the ones that
-// just came to rest reliably, to every ready remote client (the host's own client shares the bodies).
+// The host's half of transform sync, run in the network send phase: takes every spawned body's
+// snapshot when its NetworkTransform says one is due, and sends each ready remote client the bodies
+// whose poses differ from the last table that client acknowledged (the host's own client shares the
+// bodies). Moving bodies go unreliably, predicted from the client's latest tables; a send that
+// first tells a body came to rest goes reliably, so the final pose arrives even when every other send
+// is lost. Once the client holds every resting pose, nothing is sent.
 class TransformSnapshotSender {
 public:
+    // Bodies in one send at most: it stays well under one datagram; the rest follow next time.
+    static constexpr std::size_t MAX_BODIES_PER_SEND = 64;
+
     void Send(NetworkServer& server, double realTime);
+    // The client holds the table of that send.
+    void Acknowledge(const NetworkConnection& connection, std::uint32_t sequence);
+
+private:
+    struct Peer {
+        std::deque<PoseTable> sent;                                // oldest first
+        std::array<std::optional<std::uint32_t>, 3> acknowledged;  // the latest three, newest first
+
+        const PoseTable* Table(std::optional<std::uint32_t> sequence) const;
+    };
+
+    void SendTo(NetworkConnection& connection, Peer& peer, std::uint32_t hostTimeMs);
+
+    std::map<const NetworkConnection*, Peer> peers_;
+    std::vector<TransformSnapshot> current_;  // every body's latest snapshot, sorted by net id
+    std::uint32_t lastSequence_ = 0;
 };
 
 }  // namespace sixdice

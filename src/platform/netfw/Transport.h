@@ -9,7 +9,8 @@
 namespace sixdice {
 
 // Reliable is ordered and never lost (messages, spawns, fields); unreliable may drop (pose snapshots).
-enum class Channel : std::uint8_t { Reliable = 0, Unreliable = 1 };
+// Control is reliable too and belongs to a transport's own conversation with a relay, never a session's.
+enum class Channel : std::uint8_t { Reliable = 0, Unreliable = 1, Control = 2 };
 
 // A peer of one transport endpoint; ids are the transport's own and never reused while it runs.
 using PeerId = std::uint32_t;

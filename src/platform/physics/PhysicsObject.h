@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -14,7 +15,17 @@
 namespace sixdice {
 
 class BoxCollider;
+class Component;
+class PhysicsListener;
 class RigidBody;
+
+// What a trigger's last exact test found for one body, and the two poses it was made at.
+struct OverlapMemo {
+    std::uint64_t otherId = 0;
+    btTransform triggerPose;
+    btTransform otherPose;
+    bool touching = false;
+};
 
 // The simulation side of one collider: a static object, a trigger (ghost) or a rigid body.
 struct PhysicsObject {
@@ -33,7 +44,11 @@ struct PhysicsObject {
     bool movedSinceStep = false;
     bool movedInLastStep = false;
     Vec3 velocityBeforeStep{0.0f};
-    std::vector<std::uint64_t> overlaps;  // for a trigger: ids inside it after the last step, sorted
+    std::vector<std::uint64_t> overlaps;    // for a trigger: ids inside it after the last step, sorted
+    std::vector<OverlapMemo> overlapMemos;  // for a trigger: bodies whose boxes its bounds overlapped
+    // The entity's listeners as of listenersVersion of its components.
+    std::vector<std::pair<PhysicsListener*, const Component*>> listeners;
+    std::uint64_t listenersVersion = ~std::uint64_t{0};
 };
 
 inline btVector3 ToBullet(const Vec3& v) {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <map>
 #include <utility>
 #include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/BoxOverlap.h"
 #include "platform/physics/PhysicsListener.h"
 #include "platform/physics/PhysicsObject.h"
 #include "platform/physics/RigidBody.h"
@@ -31,6 +31,8 @@ constexpr int MASK_TRIGGER = GROUP_DYNAMIC | GROUP_KINEMATIC | GROUP_QUERY;
 
 // Manifold points stay until they drift past Bullet's breaking threshold; only nearer ones touch.
 constexpr btScalar TOUCH_DISTANCE = 0.01f;
+// Room for the exact test's rounding before a gap between boxes rules a touch out.
+constexpr btScalar SEPARATION_SLACK = 0.001f;
 
 std::vector<std::pair<const Scene*, PhysicsWorld*>>& Registry() {
     static std::vector<std::pair<const Scene*, PhysicsWorld*>> worlds;
@@ -164,6 +166,17 @@ struct Touch {
     bool awake = false;
 };
 
+using TouchKey = std::pair<std::uint64_t, std::uint64_t>;
+// Sorted by key, each key once.
+using TouchList = std::vector<std::pair<TouchKey, Touch>>;
+
+bool HasTouch(const TouchList& touches, const TouchKey& key) {
+    const auto it =
+        std::lower_bound(touches.begin(), touches.end(), key,
+                         [](const auto& entry, const TouchKey& wanted) { return entry.first < wanted; });
+    return it != touches.end() && it->first == key;
+}
+
 }  // namespace
 
 float PhysicMaterial::Combine(float a, PhysicMaterialCombine modeA, float b, PhysicMaterialCombine modeB) {
@@ -189,15 +202,42 @@ struct PhysicsWorld::Impl {
     btGhostPairCallback ghostPairs;
     std::vector<std::unique_ptr<PhysicsObject>> objects;  // creation order keeps runs repeatable
     std::uint64_t lastId = 0;
-    std::map<std::pair<std::uint64_t, std::uint64_t>, Touch> touches;
+    TouchList touches;
+    // Scratch kept between steps, so a step allocates nothing once the table has settled in.
+    TouchList stepTouches;
+    std::vector<PendingEvent> events;
+    std::vector<OverlapMemo> memos;
+    std::vector<std::uint64_t> inside;
 
     PhysicsObject* Find(std::uint64_t id) {
-        for (auto& o : objects) {
-            if (o->id == id) {
-                return o.get();
-            }
+        // Ids only grow and removal keeps the order, so the list is sorted by id.
+        const auto it = std::lower_bound(
+            objects.begin(), objects.end(), id,
+            [](const std::unique_ptr<PhysicsObject>& o, std::uint64_t wanted) { return o->id < wanted; });
+        return it != objects.end() && (*it)->id == id ? it->get() : nullptr;
+    }
+
+    // The exact test works on boxes rounded by their margins, and is costly for boxes that lie deep in
+    // each other (a phantom on the die it follows), so the sure cases are settled first: the boxes
+    // inside the rounding overlap, or the whole boxes lie further apart than a touch.
+    bool TriggerTouches(PhysicsObject& trigger, const PhysicsObject& other) {
+        const btTransform& triggerPose = trigger.object->getWorldTransform();
+        const btTransform& otherPose = other.object->getWorldTransform();
+        const btVector3 triggerHalf = trigger.shape->getHalfExtentsWithMargin();
+        const btVector3 otherHalf = other.shape->getHalfExtentsWithMargin();
+        const btVector3 triggerCore = trigger.shape->getHalfExtentsWithoutMargin();
+        const btVector3 otherCore = other.shape->getHalfExtentsWithoutMargin();
+        // A phantom lies centred on the die it follows.
+        if (triggerPose.getOrigin() == otherPose.getOrigin() ||
+            !BoxesApartBy(triggerCore, triggerPose, otherCore, otherPose, 0.0f)) {
+            return true;
         }
-        return nullptr;
+        if (BoxesApartBy(triggerHalf, triggerPose, otherHalf, otherPose, TOUCH_DISTANCE + SEPARATION_SLACK)) {
+            return false;
+        }
+        TouchCallback test;
+        world.contactPairTest(trigger.object.get(), other.object.get(), test);
+        return test.touching;
     }
 
     void RemoveFromWorld(PhysicsObject& o) {
@@ -232,8 +272,13 @@ struct PhysicsWorld::Impl {
         });
         for (auto& other : objects) {
             std::erase(other->overlaps, o.id);
+            std::erase_if(other->overlapMemos, [&](const OverlapMemo& memo) { return memo.otherId == o.id; });
         }
         o.overlaps.clear();
+        o.overlapMemos.clear();
+        if (o.body != nullptr) {
+            o.body->object_ = nullptr;
+        }
         o.object.reset();
         o.shape.reset();
         o.rigid = nullptr;
@@ -266,6 +311,7 @@ PhysicsWorld::~PhysicsWorld() {
             o->collider->registered_ = false;
             if (RigidBody* body = o->collider->GetEntity().GetComponent<RigidBody>()) {
                 body->world_ = nullptr;
+                body->object_ = nullptr;
             }
         }
     }
@@ -274,6 +320,7 @@ PhysicsWorld::~PhysicsWorld() {
         for (RigidBody* body : entity->GetComponents<RigidBody>()) {
             if (body->world_ == this) {
                 body->world_ = nullptr;
+                body->object_ = nullptr;
             }
         }
     }
@@ -320,6 +367,10 @@ void PhysicsWorld::ForgetBody(RigidBody& body) {
 
 PhysicsObject* PhysicsWorld::ObjectOf(const RigidBody& body) {
     // Only this body's own pending build or move matters to a call on it.
+    if (body.object_ != nullptr) {
+        FlushObject(*body.object_);
+        return body.object_;
+    }
     for (auto& o : impl_->objects) {
         if (o->body == &body || (!o->built && &o->collider->GetEntity() == &body.GetEntity())) {
             FlushObject(*o);
@@ -411,6 +462,7 @@ void PhysicsWorld::FlushObject(PhysicsObject& o) {
             auto rigid = std::make_unique<btRigidBody>(info);
             o.rigid = rigid.get();
             o.body = body;
+            body->object_ = &o;
             o.object = std::move(rigid);
             ApplyBodySettings(o);
         } else {
@@ -490,9 +542,11 @@ void PhysicsWorld::Step() {
         o.syncedRotation = entity.Rotation();
     }
 
-    std::vector<PendingEvent> events;
+    std::vector<PendingEvent>& events = impl_->events;
+    events.clear();
 
-    std::map<std::pair<std::uint64_t, std::uint64_t>, Touch> touches;
+    TouchList& touches = impl_->stepTouches;
+    touches.clear();
     const int manifolds = impl_->dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* manifold = impl_->dispatcher.getManifoldByIndexInternal(i);
@@ -519,15 +573,21 @@ void PhysicsWorld::Step() {
             normal = -normal;
         }
         Touch touch{FromBullet(nearest->getPositionWorldOnB()), normal, IsAwake(*a) || IsAwake(*b)};
-        touches[{a->id, b->id}] = touch;
+        touches.emplace_back(TouchKey{a->id, b->id}, touch);
     }
+    // As a map would keep them: in key order, the last manifold of a pair winning.
+    std::stable_sort(touches.begin(), touches.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    const auto kept = std::unique(touches.rbegin(), touches.rend(),
+                                  [](const auto& x, const auto& y) { return x.first == y.first; });
+    touches.erase(touches.begin(), kept.base());
     auto relative = [&](std::uint64_t self, std::uint64_t other) {
         const PhysicsObject* s = impl_->Find(self);
         const PhysicsObject* o = impl_->Find(other);
         return (s ? s->velocityBeforeStep : Vec3(0.0f)) - (o ? o->velocityBeforeStep : Vec3(0.0f));
     };
     for (const auto& [key, touch] : touches) {
-        const bool isNew = !impl_->touches.contains(key);
+        const bool isNew = !HasTouch(impl_->touches, key);
         if (!isNew && !touch.awake) {
             continue;
         }
@@ -538,27 +598,30 @@ void PhysicsWorld::Step() {
                           -touch.normalTowardsFirst});
     }
     for (const auto& [key, touch] : impl_->touches) {
-        if (!touches.contains(key)) {
+        if (!HasTouch(touches, key)) {
             events.push_back({EventKind::CollisionExit, key.first, key.second, Vec3(0.0f), touch.point,
                               touch.normalTowardsFirst});
             events.push_back({EventKind::CollisionExit, key.second, key.first, Vec3(0.0f), touch.point,
                               -touch.normalTowardsFirst});
         }
     }
-    impl_->touches = std::move(touches);
+    impl_->touches.swap(touches);
 
+    std::vector<OverlapMemo>& memos = impl_->memos;
     for (auto& owned : impl_->objects) {
         PhysicsObject& trigger = *owned;
         if (trigger.ghost == nullptr || !trigger.inWorld) {
             continue;
         }
-        std::vector<std::uint64_t> inside;
+        std::vector<std::uint64_t>& inside = impl_->inside;
+        inside.clear();
         // An unturned trigger is its own bounding box: whatever lies wholly in it needs no exact test.
         const bool axisAligned = trigger.ghost->getWorldTransform().getBasis() == btMatrix3x3::getIdentity();
         btVector3 triggerMin;
         btVector3 triggerMax;
         trigger.ghost->getCollisionShape()->getAabb(trigger.ghost->getWorldTransform(), triggerMin,
                                                     triggerMax);
+        memos.clear();
         for (int i = 0; i < trigger.ghost->getNumOverlappingObjects(); ++i) {
             btCollisionObject* other = trigger.ghost->getOverlappingObject(i);
             const auto* owner = static_cast<const PhysicsObject*>(other->getUserPointer());
@@ -572,12 +635,21 @@ void PhysicsWorld::Step() {
                 inside.push_back(owner->id);
                 continue;
             }
-            TouchCallback test;
-            impl_->world.contactPairTest(trigger.ghost, other, test);
-            if (test.touching) {
+            const btTransform& triggerPose = trigger.ghost->getWorldTransform();
+            const btTransform& otherPose = other->getWorldTransform();
+            const auto memo = std::find_if(trigger.overlapMemos.begin(), trigger.overlapMemos.end(),
+                                           [&](const OverlapMemo& m) { return m.otherId == owner->id; });
+            // Neither moved since the last test (a resting world): the answer stands.
+            const bool touching = memo != trigger.overlapMemos.end() && memo->triggerPose == triggerPose &&
+                                          memo->otherPose == otherPose
+                                      ? memo->touching
+                                      : impl_->TriggerTouches(trigger, *owner);
+            memos.push_back({owner->id, triggerPose, otherPose, touching});
+            if (touching) {
                 inside.push_back(owner->id);
             }
         }
+        trigger.overlapMemos.swap(memos);
         std::sort(inside.begin(), inside.end());
         inside.erase(std::unique(inside.begin(), inside.end()), inside.end());
         for (std::uint64_t id : inside) {
@@ -592,7 +664,7 @@ void PhysicsWorld::Step() {
                 events.push_back({EventKind::TriggerExit, id, trigger.id});
             }
         }
-        trigger.overlaps = std::move(inside);
+        trigger.overlaps.swap(inside);
     }
 
     // Listeners may move, lock or switch off colliders, so everything is looked up again per event.
@@ -606,8 +678,17 @@ void PhysicsWorld::Step() {
         BoxCollider& otherCollider = *other->collider;
         const Collision collision{&otherCollider.GetEntity(), &otherCollider, event.relativeVelocity,
                                   event.point, event.normal};
-        for (PhysicsListener* listener : entity.GetComponents<PhysicsListener>()) {
-            const auto* component = dynamic_cast<const Component*>(listener);
+        if (self->listenersVersion != entity.ComponentsVersion()) {
+            self->listeners.clear();
+            for (PhysicsListener* listener : entity.GetComponents<PhysicsListener>()) {
+                self->listeners.emplace_back(listener, dynamic_cast<const Component*>(listener));
+            }
+            self->listenersVersion = entity.ComponentsVersion();
+        }
+        // Listeners called below may add or destroy components; this event goes to those there were.
+        const size_t listenerCount = self->listeners.size();
+        for (size_t i = 0; i < listenerCount; ++i) {
+            const auto [listener, component] = self->listeners[i];
             if (component == nullptr || !component->IsActiveAndEnabled()) {
                 continue;
             }

@@ -64,6 +64,7 @@ private:
     bool continuousCollision_ = true;
     bool kinematic_ = false;
     PhysicsWorld* world_ = nullptr;
+    PhysicsObject* object_ = nullptr;  // once the world has built the body
 };
 
 }  // namespace sixdice

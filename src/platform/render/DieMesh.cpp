@@ -13,6 +13,15 @@ DieFaceLayout StandardDieFaceLayout() {
     return {Vec3(0, 0, 1), Vec3(-1, 0, 0), Vec3(0, 1, 0), Vec3(0, -1, 0), Vec3(1, 0, 0), Vec3(0, 0, -1)};
 }
 
+DieMeshOptions DieMeshOptions::FarDetail() const {
+    DieMeshOptions far = *this;
+    far.ringSegments = 8;
+    far.roundSegments = 2;
+    far.pipRings = 1;
+    far.slotRings = 1;
+    return far;
+}
+
 bool IsValidDieFaceLayout(const DieFaceLayout& layout) {
     std::array<bool, 6> seen{};
     for (const Vec3& direction : layout) {
@@ -79,6 +88,8 @@ public:
         pipDepth_ = std::clamp(options.pipDepth * options.size, 0.001f, pipRadius_ * 0.9f);
         segments_ = std::max(8, (options.ringSegments + 7) / 8 * 8);
         roundSegments_ = std::max(1, options.roundSegments);
+        pipRings_ = std::max(1, options.pipRings);
+        slotRings_ = std::max(1, options.slotRings);
         // The bowl is a spherical cap: a sphere through the pip's rim, `pipDepth_` deep at the middle.
         bowlRadius_ = (pipRadius_ * pipRadius_ + pipDepth_ * pipDepth_) / (2.0f * pipDepth_);
     }
@@ -134,8 +145,8 @@ private:
 
     // One of the 3 x 3 pip places: a sunken, painted disc inside a square, or just the flat square.
     void AddSlot(const Vec2& centre, bool hasPip) {
-        constexpr int DISC_RINGS = 3;
-        constexpr int SQUARE_RINGS = 2;
+        const int DISC_RINGS = pipRings_;
+        const int SQUARE_RINGS = slotRings_;
         const size_t firstIndex = mesh_.indices.size();
         const auto n = static_cast<std::uint32_t>(segments_);
         if (!hasPip) {
@@ -252,6 +263,8 @@ private:
     float flat_ = 0.4f;
     float slotHalf_ = 0.1f;
     float pipRadius_ = 0.08f;
+    int pipRings_ = 3;
+    int slotRings_ = 2;
     float pipDepth_ = 0.03f;
     float bowlRadius_ = 0.1f;
     int segments_ = 24;

@@ -25,6 +25,11 @@ struct DieMeshOptions {
     float pipDepth = 0.04f;      // of the edge length, at the centre of a pip
     int ringSegments = 24;       // around each pip; rounded up to a multiple of 8
     int roundSegments = 4;       // across each rounded edge's half on one face
+    int pipRings = 3;            // from a pip's middle to its rim
+    int slotRings = 2;           // from a pip's rim to its square
+
+    // The same die in about a sixth of the triangles, for where it covers few pixels.
+    DieMeshOptions FarDetail() const;
 };
 
 // Pip centres of a value on a real die, in face coordinates where each axis spans -1..1 over the

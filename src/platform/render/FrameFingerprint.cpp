@@ -104,6 +104,7 @@ std::uint64_t FrameFingerprint(const RenderList& list, const ui2d::DrawList* ui,
             h.Add(item.fontSize);
             h.Add(item.align);
             h.Add(std::string_view(item.imageId));
+            h.Add(item.modelRotation);
         }
     }
     return h.Value();

@@ -85,6 +85,15 @@ GlesRenderer::~GlesRenderer() {
     glDeleteBuffers(1, &quadBuffer_);
 }
 
+bool IsSoftwareRenderer(std::string_view device) {
+    for (const std::string_view name : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"}) {
+        if (device.find(name) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool GlesRenderer::Initialise() {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -136,6 +145,11 @@ bool GlesRenderer::Initialise() {
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples_ = std::min(config_.msaaSamples, static_cast<int>(maxSamples));
+    economy_ = config_.economyInSoftware && IsSoftwareRenderer(device != nullptr ? device : "");
+    if (economy_) {
+        Log::Info("Renderer: software rendering; no multisampling, one shadow tap");
+        samples_ = 0;
+    }
     if (samples_ < 2) {
         samples_ = 0;
     }
@@ -390,8 +404,9 @@ void GlesRenderer::SurfacePass(const Camera& camera, const Mat4& viewProj, const
         litProgram_.Set("u_toLight", -list_.lightDirection);
         litProgram_.Set("u_lightColor", ToLinear(light->color) * light->intensity * 1.9f);
         litProgram_.Set("u_shadowStrength", light->shadowStrength);
-        shadowMode =
-            light->shadows == LightShadows::None ? 0 : (light->shadows == LightShadows::Hard ? 1 : 2);
+        shadowMode = light->shadows == LightShadows::None
+                         ? 0
+                         : (light->shadows == LightShadows::Hard || economy_ ? 1 : 2);
     } else {
         litProgram_.Set("u_toLight", VEC_UP);
         litProgram_.Set("u_lightColor", Vec3(0.0f));
@@ -450,58 +465,6 @@ void GlesRenderer::SetMaterial(const Material& material, const GlMesh& mesh) {
     const bool textured = texture != textures_.end();
     litProgram_.Set("u_hasTexture", textured ? 1 : 0);
     glBindTexture(GL_TEXTURE_2D, textured ? texture->second.id : whiteTexture_);
-}
-
-void GlesRenderer::InterfaceModelPass(float pixelScale) {
-    if (list_.interfaceDraws.empty()) {
-        return;
-    }
-    litProgram_.Use();
-    // Seen as a camera with no turn sees it: looking along +z at the mesh, from in front of it.
-    litProgram_.Set("u_toViewer", -VEC_FORWARD);
-    litProgram_.Set("u_lightViewProj", Mat4(1.0f));
-    litProgram_.Set("u_toLight", list_.light != nullptr ? -list_.lightDirection : -VEC_FORWARD);
-    litProgram_.Set("u_lightColor", list_.light != nullptr
-                                        ? ToLinear(list_.light->color) * list_.light->intensity * 1.9f
-                                        : Vec3(1.0f));
-    litProgram_.Set("u_ambientSky", ToLinear(ambient_.sky) * ambient_.intensity);
-    litProgram_.Set("u_ambientGround", ToLinear(ambient_.ground) * ambient_.intensity);
-    litProgram_.Set("u_texture", 0);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_SCISSOR_TEST);
-    for (const InterfaceDrawCommand& command : list_.interfaceDraws) {
-        const auto found = meshes_.find(command.draw.mesh.id);
-        const Vec4 rect = command.windowRect * pixelScale;
-        if (found == meshes_.end() || rect.z < 1.0f || rect.w < 1.0f) {
-            continue;
-        }
-        const auto x = static_cast<GLint>(std::round(rect.x));
-        const auto y =
-            static_cast<GLint>(std::round(static_cast<float>(framebufferHeight_) - rect.y - rect.w));
-        const auto width = static_cast<GLsizei>(std::round(rect.z));
-        const auto height = static_cast<GLsizei>(std::round(rect.w));
-        glViewport(x, y, width, height);
-        glScissor(x, y, width, height);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        // Every turn of the mesh fits the smaller side of the rectangle.
-        const float reach = glm::length(found->second.boundsHalf);
-        const float aspect = rect.z / rect.w;
-        const Vec2 half = aspect >= 1.0f ? Vec2(reach * aspect, reach) : Vec2(reach, reach / aspect);
-        // The camera's own convention (see Camera::ViewMatrix), so faces wind as they do in the scene.
-        const Mat4 view = glm::scale(Mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) *
-                          glm::translate(Mat4(1.0f), Vec3(0.0f, 0.0f, reach * 2.0f));
-        litProgram_.Set("u_viewProj",
-                        glm::ortho(-half.x, half.x, -half.y, half.y, 0.0f, reach * 4.0f) * view);
-        DrawSurface(command.draw, found->second, 0);
-        ++building_.drawCalls;
-    }
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glViewport(0, 0, framebufferWidth_, framebufferHeight_);
 }
 
 void GlesRenderer::SetUiModel(std::string_view modelId, MeshHandle mesh, const Material& material) {
@@ -795,7 +758,6 @@ void GlesRenderer::DrawUi(const ui2d::DrawList& drawList) {
     }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
-    InterfaceModelPass(pixelScale);
     building_.uiMs += MillisecondsSince(start);
 }
 

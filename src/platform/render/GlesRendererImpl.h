@@ -73,8 +73,6 @@ private:
     void ShadowPass(const Mat4& lightViewProj);
     void SurfacePass(const Camera& camera, const Mat4& viewProj, const Mat4& lightViewProj, bool transparent);
     void DrawSurface(const DrawCommand& draw, const GlMesh& mesh, int shadowMode);
-    // The interface's 3D objects, each in its window rectangle, after the interface itself.
-    void InterfaceModelPass(float pixelScale);
     void OutlinePass(const Mat4& viewProj);
     void WorldTextPass(const Mat4& viewProj);
     void VignettePass();
@@ -100,6 +98,7 @@ private:
     GLuint shadowTexture_ = 0;
 
     int samples_ = 0;
+    bool economy_ = false;  // a CPU rasteriser: see RendererConfig::economyInSoftware
     int framebufferWidth_ = 0;
     int framebufferHeight_ = 0;
     GLuint msaaFramebuffer_ = 0;

@@ -7,6 +7,8 @@ namespace sixdice::render {
 MeshRenderer& MeshRenderer::CopyTo(Entity& target) const {
     auto& copy = target.AddComponent<MeshRenderer>(mesh, material);
     copy.proxyMesh = proxyMesh;
+    copy.farMesh = farMesh;
+    copy.farBelowPixels = farBelowPixels;
     copy.castShadows = castShadows;
     copy.receiveShadows = receiveShadows;
     copy.SetEnabled(Enabled());

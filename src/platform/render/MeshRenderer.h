@@ -18,6 +18,10 @@ public:
 
     MeshHandle mesh;
     MeshHandle proxyMesh;  // plainer mesh of the same shape for shadows and outlines; the mesh when unset
+    // A plainer mesh drawn instead while one unit of the mesh covers fewer than `farBelowPixels`
+    // pixels on screen: small on screen, the detail costs triangles nobody sees.
+    MeshHandle farMesh;
+    float farBelowPixels = 0.0f;
     Material material;
     bool castShadows = true;
     bool receiveShadows = true;

@@ -1,21 +1,31 @@
 #include "platform/render/RenderList.h"
 
+#include <algorithm>
+
 #include "platform/core/Entity.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"
-#include "platform/render/InterfaceModel.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/WorldText.h"
 
 namespace sixdice::render {
+
+namespace {
+
+// The orthographic camera shows every unit at the same size; the model may scale it.
+float MeshUnitPixels(const Camera& camera, const Mat4& model) {
+    const float pixelsPerWorldUnit = camera.screenSize.y / (2.0f * std::max(camera.orthographicSize, 1e-6f));
+    return pixelsPerWorldUnit * glm::length(Vec3(model[0]));
+}
+
+}  // namespace
 
 void RenderList::Collect(const Scene& scene) {
     camera = Camera::Main(scene);
     light = nullptr;
     draws.clear();
     texts.clear();
-    interfaceDraws.clear();
     for (const auto& entity : scene.Entities()) {
         if (entity->IsDestroyed() || !entity->ActiveInHierarchy()) {
             continue;
@@ -26,18 +36,6 @@ void RenderList::Collect(const Scene& scene) {
             lightDirection = glm::normalize(entity->Forward());
         }
         const auto* renderer = entity->GetComponent<MeshRenderer>();
-        if (const auto* model = entity->GetComponent<InterfaceModel>();
-            model != nullptr && model->Enabled()) {
-            if (renderer != nullptr && renderer->Enabled() && renderer->mesh) {
-                InterfaceDrawCommand command{DrawCommand{}, model->windowRect};
-                command.draw.mesh = renderer->mesh;
-                command.draw.proxyMesh = renderer->proxyMesh ? renderer->proxyMesh : renderer->mesh;
-                command.draw.material = &renderer->material;
-                command.draw.model = Mat4(glm::mat3(entity->LocalToWorld()));
-                interfaceDraws.push_back(command);
-            }
-            continue;
-        }
         if (camera != nullptr && !camera->Draws(entity->layer)) {
             continue;
         }
@@ -50,7 +48,10 @@ void RenderList::Collect(const Scene& scene) {
         const Mat4 model = entity->LocalToWorld();
         if (drawMesh) {
             DrawCommand command;
-            command.mesh = renderer->mesh;
+            command.mesh = renderer->farMesh && camera != nullptr &&
+                                   MeshUnitPixels(*camera, model) < renderer->farBelowPixels
+                               ? renderer->farMesh
+                               : renderer->mesh;
             command.proxyMesh = renderer->proxyMesh ? renderer->proxyMesh : renderer->mesh;
             command.material = &renderer->material;
             command.model = model;

@@ -28,12 +28,6 @@ struct DrawCommand {
     float outlineWidthPixels = 0.0f;
 };
 
-// A mesh drawn over the interface in a window rectangle (see InterfaceModel).
-struct InterfaceDrawCommand {
-    DrawCommand draw;
-    Vec4 windowRect{0.0f};
-};
-
 struct TextCommand {
     const WorldText* text = nullptr;
     Mat4 model{1.0f};
@@ -46,7 +40,6 @@ struct RenderList {
     Vec3 lightDirection{0.0f, -1.0f, 0.0f};
     std::vector<DrawCommand> draws;
     std::vector<TextCommand> texts;
-    std::vector<InterfaceDrawCommand> interfaceDraws;
 
     void Collect(const Scene& scene);
 };

@@ -130,6 +130,7 @@ SetPieceMeshes BuildSetPieceMeshes(Renderer& renderer, const DieFaceLayout& face
     DieMeshOptions die;
     die.size = layout.dieSize;
     meshes.die = renderer.CreateMesh(BuildDieMesh(faces, die));
+    meshes.dieFar = renderer.CreateMesh(BuildDieMesh(faces, die.FarDetail()));
     meshes.dieProxy =
         renderer.CreateMesh(BuildRoundedBox(Vec3(layout.dieSize), layout.dieSize * die.cornerRadius, 2));
     meshes.felt = renderer.CreateMesh(BuildRoundedBox(Vec3(felt.x, below, felt.y), 0.1f, 2));
@@ -161,6 +162,8 @@ TableView BuildTable(Scene& scene, const SetPieceMeshes& meshes, const TableLayo
     view.root = &root;
     view.felt =
         &AddPiece(scene, &root, "Felt", meshes.felt, SetPieceLooks::Felt(), Vec3(0.0f, -below * 0.5f, 0.0f));
+    // Nothing lies under the felt to shade, and in the shadow map it would cover almost every texel.
+    view.felt->GetComponent<MeshRenderer>()->castShadows = false;
 
     const float railY = (layout.railHeight + below) * 0.5f - below;
     const float sideX = felt.x * 0.5f + layout.railWidth * 0.5f;
@@ -229,7 +232,10 @@ MenuSetView BuildMenuSet(Scene& scene, const SetPieceMeshes& meshes, const Vec3&
 Entity& AddDie(Scene& scene, const SetPieceMeshes& meshes, const Material& look, const Vec3& position,
                const Quat& rotation, Entity* parent, const std::string& name) {
     Entity& die = AddPiece(scene, parent, name, meshes.die, look, position, rotation);
-    die.GetComponent<MeshRenderer>()->proxyMesh = meshes.dieProxy;
+    auto& renderer = *die.GetComponent<MeshRenderer>();
+    renderer.proxyMesh = meshes.dieProxy;
+    renderer.farMesh = meshes.dieFar;
+    renderer.farBelowPixels = FAR_DIE_BELOW_PIXELS;
     return die;
 }
 

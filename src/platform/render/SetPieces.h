@@ -37,6 +37,7 @@ struct SetPieceMeshes {
     DieFaceLayout dieFaces = StandardDieFaceLayout();  // the layout the die mesh was built with
     MeshHandle die;
     MeshHandle dieProxy;  // plain rounded cube of the die's size, for shadows and outlines
+    MeshHandle dieFar;    // the die in far less detail, for dice small on screen
     MeshHandle felt;
     MeshHandle sideRail;
     MeshHandle endRail;
@@ -95,6 +96,10 @@ struct MenuSetView {
 // The main menu's display: a felt tray with six dice resting on it, in the given looks.
 MenuSetView BuildMenuSet(Scene& scene, const SetPieceMeshes& meshes, const Vec3& centre,
                          const std::array<Material, 6>& looks, const TableLayout& layout = {});
+
+// A die's mesh is in world units; below this many pixels a unit (a 1.5-unit die under about 120
+// pixels) its far mesh is drawn.
+inline constexpr float FAR_DIE_BELOW_PIXELS = 80.0f;
 
 // A drawn die: an entity with the shared die mesh in `look`. It carries no tag or physics.
 Entity& AddDie(Scene& scene, const SetPieceMeshes& meshes, const Material& look, const Vec3& position,

@@ -1,15 +1,13 @@
 #include "platform/services/AppServices.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include <SDL_error.h>
+#include <SDL_misc.h>
 
 #include <cctype>
 #include <random>
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
-
-extern char** environ;
 
 namespace sixdice {
 
@@ -110,19 +108,14 @@ bool DesktopAppServices::OpenUrl(std::string_view url) {
         Log::Error("Refused to open \"" + std::string(url) + "\": not a web address");
         return false;
     }
-    // Handed over as one argument, never through a shell.
+    // SDL hands the address to the system's browser (xdg-open on a desktop, the platform's own
+    // launcher on a phone) as one argument, never through a shell.
     const std::string address(url);
-    char program[] = "xdg-open";
-    char* argv[] = {program, const_cast<char*>(address.c_str()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
-        Log::Error("Could not start the system browser for " + address);
+    if (SDL_OpenURL(address.c_str()) != 0) {
+        Log::Error("Could not open " + address + " in the system browser: " + SDL_GetError());
         return false;
     }
-    // xdg-open hands the address to the browser and returns at once.
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return true;
 }
 
 std::string HeadlessAppServices::VersionText() const {

@@ -15,8 +15,20 @@ HttpClient*& CurrentSlot() {
     return client;
 }
 
+struct ReplyBody {
+    std::string text;
+    std::size_t limit = 0;
+    bool oversized = false;
+};
+
+// Past the limit the transfer is aborted: a service never needs more, and memory stays bounded.
 size_t AppendBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
+    auto* body = static_cast<ReplyBody*>(user);
+    if (body->text.size() + size * count > body->limit) {
+        body->oversized = true;
+        return 0;
+    }
+    body->text.append(data, size * count);
     return size * count;
 }
 
@@ -30,6 +42,12 @@ struct EasyDeleter {
 void HttpRequest::Complete(long responseCode, std::string text) {
     responseCode_ = responseCode;
     text_ = std::move(text);
+    done_ = true;
+}
+
+void HttpRequest::CompleteOversized(long responseCode) {
+    responseCode_ = responseCode;
+    oversized_ = true;
     done_ = true;
 }
 
@@ -57,7 +75,12 @@ HttpRequestPtr OfflineHttpClient::Get(std::string url) {
 }
 
 HttpRequestPtr OfflineHttpClient::PostForm(std::string url, const FormFields&) {
-    return Get(std::move(url));
+    pending_.push_back(std::make_shared<HttpRequest>(std::move(url), "POST"));
+    return pending_.back();
+}
+
+HttpRequestPtr OfflineHttpClient::PostJson(std::string url, std::string) {
+    return PostForm(std::move(url), {});
 }
 
 void OfflineHttpClient::Poll() {
@@ -67,14 +90,18 @@ void OfflineHttpClient::Poll() {
 }
 
 struct CurlHttpClient::Transfer {
-    std::unique_ptr<CURL, EasyDeleter> easy;
+    std::unique_ptr<CURL, EasyDeleter> easy{curl_easy_init()};
     HttpRequestPtr request;
-    std::string body;
+    ReplyBody body;
     std::string postFields;
+    curl_slist* headers = nullptr;
     char error[CURL_ERROR_SIZE] = {};
+
+    ~Transfer() { curl_slist_free_all(headers); }
 };
 
-CurlHttpClient::CurlHttpClient(long timeoutMs) : multi_(nullptr), timeoutMs_(timeoutMs) {
+CurlHttpClient::CurlHttpClient(long timeoutMs, std::size_t maxReplyBytes)
+    : multi_(nullptr), timeoutMs_(timeoutMs), maxReplyBytes_(maxReplyBytes) {
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     if (!initialised) {
         Log::Error("The HTTP library could not start; web requests will fail");
@@ -96,26 +123,13 @@ CurlHttpClient::~CurlHttpClient() {
 }
 
 HttpRequestPtr CurlHttpClient::Get(std::string url) {
-    return Start(std::move(url), nullptr);
+    return Start(std::move(url), std::make_unique<Transfer>(), "GET");
 }
 
 HttpRequestPtr CurlHttpClient::PostForm(std::string url, const FormFields& fields) {
-    return Start(std::move(url), &fields);
-}
-
-HttpRequestPtr CurlHttpClient::Start(std::string url, const FormFields* form) {
-    auto request = std::make_shared<HttpRequest>(url);
-    auto* multi = static_cast<CURLM*>(multi_);
     auto transfer = std::make_unique<Transfer>();
-    transfer->easy.reset(curl_easy_init());
-    transfer->request = request;
-    if (multi == nullptr || !transfer->easy) {
-        request->Fail("the HTTP library is not available");
-        return request;
-    }
-    CURL* easy = transfer->easy.get();
-    if (form != nullptr) {
-        for (const auto& [name, value] : *form) {
+    if (CURL* easy = transfer->easy.get()) {
+        for (const auto& [name, value] : fields) {
             char* n = curl_easy_escape(easy, name.c_str(), static_cast<int>(name.size()));
             char* v = curl_easy_escape(easy, value.c_str(), static_cast<int>(value.size()));
             if (!transfer->postFields.empty()) {
@@ -125,9 +139,35 @@ HttpRequestPtr CurlHttpClient::Start(std::string url, const FormFields* form) {
             curl_free(n);
             curl_free(v);
         }
+    }
+    return Start(std::move(url), std::move(transfer), "POST");
+}
+
+HttpRequestPtr CurlHttpClient::PostJson(std::string url, std::string json) {
+    auto transfer = std::make_unique<Transfer>();
+    transfer->postFields = std::move(json);
+    transfer->headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    return Start(std::move(url), std::move(transfer), "POST");
+}
+
+HttpRequestPtr CurlHttpClient::Start(std::string url, std::unique_ptr<Transfer> transfer,
+                                     const char* method) {
+    auto request = std::make_shared<HttpRequest>(url, method);
+    auto* multi = static_cast<CURLM*>(multi_);
+    transfer->request = request;
+    if (multi == nullptr || !transfer->easy) {
+        request->Fail("the HTTP library is not available");
+        return request;
+    }
+    CURL* easy = transfer->easy.get();
+    if (std::string_view(method) == "POST") {
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->postFields.c_str());
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(transfer->postFields.size()));
     }
+    if (transfer->headers != nullptr) {
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
+    }
+    transfer->body.limit = maxReplyBytes_;
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     // A service reply never makes us fetch a file or another scheme.
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -163,10 +203,12 @@ void CurlHttpClient::Poll() {
         Transfer* transfer = nullptr;
         curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
         curl_multi_remove_handle(multi, easy);
-        if (message->data.result == CURLE_OK) {
-            long code = 0;
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
-            transfer->request->Complete(code, std::move(transfer->body));
+        long code = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+        if (transfer->body.oversized) {
+            transfer->request->CompleteOversized(code);
+        } else if (message->data.result == CURLE_OK) {
+            transfer->request->Complete(code, std::move(transfer->body.text));
         } else {
             const std::string detail = transfer->error[0] != '\0' ? std::string(transfer->error)
                                                                   : curl_easy_strerror(message->data.result);
@@ -179,6 +221,24 @@ void CurlHttpClient::Poll() {
 
 size_t CurlHttpClient::ActiveCount() const {
     return transfers_.size();
+}
+
+std::optional<nlohmann::json> ReadJsonReply(const HttpRequest& request, std::string_view what) {
+    const std::string name(what);
+    if (request.IsNetworkError()) {
+        Log::Error(name + ": no reply from " + request.Url() + ": " + request.Error());
+        return std::nullopt;
+    }
+    if (request.IsOversized()) {
+        Log::Error(name + ": the reply from " + request.Url() + " is too large; ignored");
+        return std::nullopt;
+    }
+    nlohmann::json parsed = nlohmann::json::parse(request.Text(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) {
+        Log::Error(name + ": the reply from " + request.Url() + " is not a JSON object; ignored");
+        return std::nullopt;
+    }
+    return parsed;
 }
 
 }  // namespace sixdice

@@ -11,7 +11,8 @@
 namespace sixdice {
 
 namespace {
-constexpr Vec2 CARD_SIZE{460.0f, 756.0f};
+// Room at the bottom for the developers' row.
+constexpr Vec2 CARD_SIZE{460.0f, 770.0f};
 constexpr Vec2 BUTTON_SIZE{380.0f, theme::BUTTON_HEIGHT};
 constexpr float FIRST_BUTTON_Y = 150.0f;
 constexpr float BUTTON_STEP = 112.0f;

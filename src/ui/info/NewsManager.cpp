@@ -5,6 +5,7 @@
 #include "platform/core/Scene.h"
 #include "platform/ui2d/RectTransform.h"
 #include "progression/Constants.h"
+#include "ui/common/EntityHelpers.h"
 #include "ui/pages/CanvasPage.h"
 
 namespace sixdice {
@@ -29,11 +30,7 @@ void NewsManager::BuildNewsUI() {
     if (newsContentContainer == nullptr) {
         return;
     }
-    for (Entity* child : std::vector<Entity*>(newsContentContainer->Children())) {
-        // Gone from the page now; the entity itself goes at the end of the frame.
-        child->SetActive(false);
-        GetScene().Destroy(*child);
-    }
+    EntityHelpers::DestroyChildren(*newsContentContainer);
     float top = 0.0f;
     for (auto block = newNewsBlocks.rbegin(); block != newNewsBlocks.rend(); ++block) {
         Entity& entity = newsBlockTemplate.Instantiate(GetScene(), newsContentContainer);

@@ -3,6 +3,7 @@
 #include "platform/core/Entity.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SetPieces.h"
 #include "platform/ui2d/ModelView.h"
 #include "progression/CollectibleDie.h"
 
@@ -43,7 +44,7 @@ render::Material DieLooks::MaterialFor(const DieMaterial& look) {
     return material;
 }
 
-render::MeshHandle DieLooks::MeshFor(const CollectibleDie& die) {
+const DieLooks::ShapeMeshes& DieLooks::MeshesFor(const CollectibleDie& die) {
     const std::pair<float, float> key{die.mesh.cornerRadius, die.mesh.pipRadius};
     const auto found = meshes_.find(key);
     if (found != meshes_.end()) {
@@ -53,14 +54,25 @@ render::MeshHandle DieLooks::MeshFor(const CollectibleDie& die) {
     options.size = dieSize_;
     options.cornerRadius = die.mesh.cornerRadius;
     options.pipRadius = die.mesh.pipRadius;
-    const render::MeshHandle mesh = renderer_.CreateMesh(render::BuildDieMesh(faces_, options));
-    meshes_.emplace(key, mesh);
-    return mesh;
+    const ShapeMeshes meshes{renderer_.CreateMesh(render::BuildDieMesh(faces_, options)),
+                             renderer_.CreateMesh(render::BuildDieMesh(faces_, options.FarDetail()))};
+    return meshes_.emplace(key, meshes).first->second;
+}
+
+render::MeshHandle DieLooks::MeshFor(const CollectibleDie& die) {
+    return MeshesFor(die).near;
+}
+
+void DieLooks::SetMeshes(render::MeshRenderer& renderer, const CollectibleDie& die) {
+    const ShapeMeshes& meshes = MeshesFor(die);
+    renderer.mesh = meshes.near;
+    renderer.farMesh = meshes.far;
+    renderer.farBelowPixels = render::FAR_DIE_BELOW_PIXELS;
 }
 
 void DieLooks::Apply(Entity& root, const CollectibleDie& die) {
     if (auto* renderer = root.GetComponentInChildren<render::MeshRenderer>(true)) {
-        renderer->mesh = MeshFor(die);
+        SetMeshes(*renderer, die);
         renderer->material = MaterialFor(die.material);
     }
 }

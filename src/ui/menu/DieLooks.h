@@ -14,8 +14,9 @@ class Entity;
 struct DieMaterial;
 
 namespace render {
+class MeshRenderer;
 class Renderer;
-}
+}  // namespace render
 
 namespace ui2d {
 class ModelView;
@@ -29,6 +30,8 @@ public:
 
     static render::Material MaterialFor(const DieMaterial& look);
     render::MeshHandle MeshFor(const CollectibleDie& die);
+    // The die's mesh, and its far mesh for where it is small on screen.
+    void SetMeshes(render::MeshRenderer& renderer, const CollectibleDie& die);
     // Gives the first mesh renderer among the entity and its descendants the die's mesh and material.
     void Apply(Entity& root, const CollectibleDie& die);
     // Gives an interface element's model the die's mesh and material.
@@ -38,7 +41,13 @@ private:
     render::Renderer& renderer_;
     render::DieFaceLayout faces_;
     float dieSize_;
-    std::map<std::pair<float, float>, render::MeshHandle> meshes_;
+    struct ShapeMeshes {
+        render::MeshHandle near;
+        render::MeshHandle far;
+    };
+    const ShapeMeshes& MeshesFor(const CollectibleDie& die);
+
+    std::map<std::pair<float, float>, ShapeMeshes> meshes_;
 };
 
 }  // namespace sixdice

@@ -42,6 +42,10 @@ CustomGameScreen BuildCustomGamePage(Entity& pagesLayer, ILocalMatchMaker* local
     top += ROW_STEP;
     built.komi = AddAutomaticOptionRow(card, "KomiRow", "Head start for whoever throws second",
                                        std::string(Keys::KOMI), 0, {{"Off", 0}, {"On", 1}}, top, prefs);
+    top += ROW_STEP;
+    built.difficulty =
+        AddAutomaticOptionRow(card, "DifficultyRow", "The computer plays", std::string(Keys::DIFFICULTY), 0,
+                              {{"Basic", 0}, {"Expert", 1}}, top, prefs);
 
     built.close = widgets::AddButton(card, "CloseButton", "Close", widgets::SecondaryButton(),
                                      Vec2(0.0f, 1.0f), BUTTON_SIZE, Vec2(theme::MARGIN, -40.0f));
@@ -52,6 +56,7 @@ CustomGameScreen BuildCustomGamePage(Entity& pagesLayer, ILocalMatchMaker* local
     built.handler->localMatchMaker = localMatchMaker;
     built.handler->lookingForGamePage = lookingForGamePage;
     built.handler->prefs = prefs;
+    built.handler->difficultyRow = built.difficulty.entity;
     CustomGamePageHandler* handler = built.handler;
     built.start.button->m_OnClick.AddListener([handler] { handler->HandleStartButtonClick(); });
     built.close.button->m_OnClick.AddListener([handler] { handler->HandleCloseButtonClick(); });

@@ -12,8 +12,8 @@ class ILocalMatchMaker;
 class LookingForGamePage;
 class PrefsStore;
 
-// The custom-game page: winning score, first turn, points to start and head start, each stored under
-// its "customGame." key as soon as it is chosen; Start and Close.
+// The custom-game page: winning score, first turn, points to start, head start and the computer's
+// strength, each stored under its "customGame." key as soon as it is chosen; Start and Close.
 struct CustomGameScreen {
     Entity* entity = nullptr;
     CanvasPage* page = nullptr;
@@ -22,11 +22,12 @@ struct CustomGameScreen {
     OptionRow firstTurn;
     OptionRow pointsToStart;
     OptionRow komi;
+    // Against the computer only: Basic or Expert.
+    OptionRow difficulty;
     widgets::ButtonParts start;
     widgets::ButtonParts close;
 };
 
-// Room is left between the rows and Start for one more row (the computer's strength).
 CustomGameScreen BuildCustomGamePage(Entity& pagesLayer, ILocalMatchMaker* localMatchMaker,
                                      LookingForGamePage* lookingForGamePage, PrefsStore* prefs = nullptr);
 

@@ -32,6 +32,9 @@ void CustomGamePageHandler::ShowForSinglePlayerGame() {
 
 void CustomGamePageHandler::ShowPageForGameType(GameTypeToStart type, std::function<void()> onCloseCallback) {
     gameTypeToStart = type;
+    if (difficultyRow != nullptr) {
+        difficultyRow->SetActive(type == GameTypeToStart::Single);
+    }
     if (canvasPage != nullptr) {
         canvasPage->Show();
     }
@@ -58,6 +61,7 @@ void CustomGamePageHandler::FetchPreferences() {
     firstTurn = static_cast<FirstTurn>(store.GetInt(Keys::FIRST_TURN, 0));
     pointsToStart = store.GetInt(Keys::POINTS_TO_START, 0);
     komi = store.GetInt(Keys::KOMI, 0);
+    difficulty = AIDifficultyFromInt(store.GetInt(Keys::DIFFICULTY, 0));
 }
 
 FrameTask CustomGamePageHandler::_StartCustomGame() {
@@ -72,7 +76,9 @@ FrameTask CustomGamePageHandler::_StartCustomGame() {
         co_return;
     }
     if (gameTypeToStart == GameTypeToStart::Single) {
-        creator->StartCustomGame(GameOptions::CustomGame(winningScore, firstTurn, pointsToStart, komi));
+        GameOptions options = GameOptions::CustomGame(winningScore, firstTurn, pointsToStart, komi);
+        options.difficulty = difficulty;
+        creator->StartCustomGame(options);
         co_return;
     }
     GameOptions options;

@@ -3,12 +3,14 @@
 #include <functional>
 
 #include "platform/core/Component.h"
+#include "rules/AIDifficulty.h"
 #include "rules/GameOptions.h"
 #include "ui/menus/GameTypeToStart.h"
 
 namespace sixdice {
 
 class CanvasPage;
+class Entity;
 class GameCreator;
 class ILocalMatchMaker;
 class LookingForGamePage;
@@ -26,6 +28,9 @@ public:
     FirstTurn firstTurn = FirstTurn::Player;
     int pointsToStart = 0;
     int komi = 0;
+    AIDifficulty difficulty = AIDifficulty::Basic;
+    // Shown only for a game against the computer.
+    Entity* difficultyRow = nullptr;
     GameTypeToStart gameTypeToStart = GameTypeToStart::Single;
     std::function<void()> onClose;
     ILocalMatchMaker* localMatchMaker = nullptr;

@@ -11,6 +11,7 @@
 #include "ui/menus/MultiplayerPageTabManager.h"
 #include "ui/menus/SplitScreenUI.h"
 #include "ui/pages/CanvasPage.h"
+#include "ui/widgets/MarchingEllipsis.h"
 #include "ui/widgets/TextField.h"
 #include "ui/widgets/Theme.h"
 
@@ -67,6 +68,10 @@ LookingForGameScreen BuildLookingForGamePage(Entity& pagesLayer, ILocalMatchMake
         widgets::AddDieFace(card, "Die" + std::to_string(value), value * 2 - 1, TOP, 72.0f,
                             Vec2(static_cast<float>(value - 2) * 104.0f, 170.0f));
     }
+    Entity& waiting = widgets::AddPinned(card, "Waiting", TOP, Vec2(240.0f, 40.0f), Vec2(0.0f, 268.0f));
+    auto& waitingLabel = widgets::AddLabel(waiting, "Please wait", theme::BODY_FONT, theme::TEXT_MUTED);
+    waitingLabel.align = ui2d::TextAlign::Left;
+    waiting.AddComponent<MarchingEllipsis>();
     built.cancel = widgets::AddButton(card, "CancelButton", "Cancel", widgets::DangerButton(),
                                       Vec2(0.5f, 1.0f), BUTTON_SIZE, Vec2(0.0f, -48.0f));
     // Offered once a search found nothing; what it does is the match-maker's.
@@ -156,16 +161,22 @@ MultiplayerScreen BuildMultiplayerPage(Entity& pagesLayer, ILocalMatchMaker* loc
     MultiplayerPageTabManager* tabs = built.tabManager;
     LanGameUIManager* lan = built.lan;
     SplitScreenUI* splitScreen = built.splitScreen;
-    ui2d::Image* lanFace = built.lanTab.face;
-    ui2d::Image* splitFace = built.splitScreenTab.face;
+    widgets::ButtonParts lanTab = built.lanTab;
+    widgets::ButtonParts splitTab = built.splitScreenTab;
     built.lanTab.button->m_OnClick.AddListener(
         [tabs] { tabs->HandleTabSelected(static_cast<int>(NetworkMode::LAN)); });
     built.splitScreenTab.button->m_OnClick.AddListener(
         [tabs] { tabs->HandleTabSelected(static_cast<int>(NetworkMode::SplitScreen)); });
-    // The chosen tab wears the accent colour; the lips keep their own so the row stays even.
-    tabs->m_NetworkModeOnSelect.AddListener([lanFace, splitFace](NetworkMode mode) {
-        lanFace->color = mode == NetworkMode::LAN ? theme::ACCENT : theme::SECONDARY;
-        splitFace->color = mode == NetworkMode::SplitScreen ? theme::ACCENT : theme::SECONDARY;
+    // The chosen tab wears the accent colour and its dark text; the lips keep their own so the row stays
+    // even.
+    tabs->m_NetworkModeOnSelect.AddListener([lanTab, splitTab](NetworkMode mode) {
+        const auto wear = [](const widgets::ButtonParts& tab, bool chosen) {
+            const widgets::ButtonStyle style = chosen ? widgets::AccentButton() : widgets::SecondaryButton();
+            tab.face->color = style.face;
+            tab.label->color = style.text;
+        };
+        wear(lanTab, mode == NetworkMode::LAN);
+        wear(splitTab, mode == NetworkMode::SplitScreen);
     });
     built.host.button->m_OnClick.AddListener([lan] { lan->HandleQuickButtonClick(); });
     built.hostCustom.button->m_OnClick.AddListener([lan] { lan->HandleCustomButtonClick(); });

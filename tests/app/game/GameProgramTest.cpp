@@ -11,16 +11,17 @@ namespace {
 
 TEST(GameArguments, ReadsTheGamesOptions) {
     GameArguments parsed;
-    const auto exit =
-        GameArguments::Parse({"--size", "720x1280", "--data-dir", "/tmp/x", "--headless", "--frame-stats",
-                              "--autoplay", "--seconds", "8", "--screenshot", "shot.png", "--seed", "5"},
-                             parsed);
+    const auto exit = GameArguments::Parse(
+        {"--size", "720x1280", "--data-dir", "/tmp/x", "--headless", "--frame-stats", "--autoplay",
+         "--seconds", "8", "--until-throws", "2", "--screenshot", "shot.png", "--seed", "5"},
+        parsed);
     ASSERT_FALSE(exit) << exit->message;
     EXPECT_EQ(parsed.width, 720);
     EXPECT_EQ(parsed.height, 1280);
     EXPECT_EQ(parsed.dataDir, "/tmp/x");
     EXPECT_TRUE(parsed.headless && parsed.frameStats && parsed.autoplay);
     EXPECT_DOUBLE_EQ(parsed.seconds, 8.0);
+    EXPECT_EQ(parsed.untilThrows, 2);
     EXPECT_EQ(parsed.screenshot, "shot.png");
     EXPECT_EQ(parsed.seed, 5u);
     EXPECT_FALSE(parsed.netplay);
@@ -86,6 +87,7 @@ TEST(GameArguments, RefusesWhatIsNotTheGamesCommandLine) {
         {"--seconds"},
         {"--seconds", "nan"},
         {"--seconds", "inf"},
+        {"--until-throws", "0"},
         {"--frames", "3"},
         {"--seed", "x"},
         {"--data-dir", ""},

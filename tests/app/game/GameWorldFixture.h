@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -27,8 +28,9 @@ class GameWorldTest : public ::testing::Test {
 protected:
     GameWorldTest() {
         folder = std::filesystem::temp_directory_path() /
-                 ("sixdice-game-world-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                 ("sixdice-game-world-" + std::to_string(getpid()) + "-" +
+                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         DataFolder::SetOverride(folder);

@@ -25,6 +25,7 @@
 #include "platform/services/AppServices.h"
 #include "platform/ui2d/Canvas.h"
 #include "platform/ui2d/Image.h"
+#include "platform/ui2d/ModelView.h"
 #include "platform/ui2d/TextLabel.h"
 #include "progression/DiceCollection.h"
 #include "progression/GameRewardsManager.h"
@@ -420,23 +421,31 @@ TEST_F(GameWorldTest, AWonDieShowsOnTheOverlayInItsLookUntilCollected) {
     const PostGameOverlays& overlays = world->Interface().overlays;
     ASSERT_TRUE(overlays.collect.entity->ActiveInHierarchy());
     world->Tick();
-    // What the renderer is given over the interface: the won die's own mesh and material, on the plate.
-    const auto& drawn = renderer.LastRenderList().interfaceDraws;
-    ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_EQ(drawn[0].draw.mesh.id, world->MenuDice().dieLooks->MeshFor(crimson).id);
-    EXPECT_TRUE(renderer.IsLiveMesh(drawn[0].draw.mesh));
+    // What the renderer is given in the interface: the won die's own mesh and material, on the plate.
+    const ui2d::ModelView& view = world->WonDie();
+    EXPECT_TRUE(view.GetEntity().ActiveInHierarchy());
+    const render::NullRenderer::UiModel* drawn = renderer.FindUiModel(view.modelId);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->mesh.id, world->MenuDice().dieLooks->MeshFor(crimson).id);
+    EXPECT_TRUE(renderer.IsLiveMesh(drawn->mesh));
     const render::Material expected = DieLooks::MaterialFor(crimson.material);
-    EXPECT_EQ(drawn[0].draw.material->color, expected.color);
-    EXPECT_EQ(drawn[0].draw.material->paintColor, expected.paintColor);
-    EXPECT_EQ(drawn[0].draw.material->pattern, expected.pattern);
+    EXPECT_EQ(drawn->material.color, expected.color);
+    EXPECT_EQ(drawn->material.paintColor, expected.paintColor);
+    EXPECT_EQ(drawn->material.pattern, expected.pattern);
     const std::optional<ui2d::Rect> plate = world->Canvas().WindowRectOf(*overlays.dieDisplay);
-    ASSERT_TRUE(plate);
-    EXPECT_EQ(drawn[0].windowRect, Vec4(plate->x, plate->y, plate->width, plate->height));
+    const std::optional<ui2d::Rect> shown = world->Canvas().WindowRectOf(view.GetEntity());
+    ASSERT_TRUE(plate && shown);
+    EXPECT_EQ(shown->x, plate->x);
+    EXPECT_EQ(shown->width, plate->width);
+    // It turns while it is shown.
+    const Quat before = view.rotation;
+    world->Tick();
+    EXPECT_NE(view.rotation, before);
     // The die is the player's now, and the menu dice could wear it.
     EXPECT_EQ(world->PlayerDataGateway().GetPlayerCollectedDie("crimson").quantity, 1);
     Tap(*world->ScreenPointOf(*overlays.collect.entity));
     EXPECT_FALSE(overlays.collect.entity->ActiveInHierarchy());
-    EXPECT_TRUE(renderer.LastRenderList().interfaceDraws.empty());
+    EXPECT_FALSE(view.GetEntity().ActiveInHierarchy());
 }
 
 TEST_F(GameWorldTest, ConcedingShowsTheLossAndExitGoesBackToTheMenu) {

@@ -39,6 +39,7 @@
 #include "progression/DiceCollection.h"
 #include "progression/PlayerDataInterface.h"
 #include "progression/StatsController.h"
+#include "support/FreeUdpPort.h"
 #include "table/CameraRigController.h"
 #include "table/ClickHandler.h"
 #include "table/DieAppearance.h"
@@ -158,8 +159,8 @@ struct Device {
     bool DisconnectShowing() const { return world->Interface().disconnected.screen->ActiveInHierarchy(); }
 };
 
-// A port that was free a moment ago; the second probe keeps the two apart.
-std::uint16_t FreeUdpPort(UdpBroadcastSocket& probe) {
+// A port the probe holds for as long as it lives.
+std::uint16_t HeldUdpPort(UdpBroadcastSocket& probe) {
     EXPECT_TRUE(probe.Open(0));
     return probe.LocalPort();
 }
@@ -172,12 +173,10 @@ protected:
         root = std::filesystem::temp_directory_path() /
                ("sixdice-lan-" + std::to_string(std::random_device{}()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        {
-            UdpBroadcastSocket lanProbe;
-            UdpBroadcastSocket discoveryProbe;
-            lanPort = FreeUdpPort(lanProbe);
-            network.broadcastPort = FreeUdpPort(discoveryProbe);
-        }
+        lanPort = sixdice::testing::FreeUdpPort();
+        do {
+            network.broadcastPort = sixdice::testing::FreeUdpPort();
+        } while (network.broadcastPort == lanPort);
         network.enabled = true;
         network.enet.bindAddress = "127.0.0.1";
         network.broadcastIntervalMs = 50;
@@ -600,7 +599,7 @@ bool BoundToLoopbackOnly(std::uint16_t port) {
 // A host that plays alone is kept off the network; a LAN host listens where it is told.
 TEST(SessionTransportTest, AHostAloneListensOnLoopbackOnlyAndAHeldPortSendsItToTheNext) {
     UdpBroadcastSocket squatter;
-    const std::uint16_t port = FreeUdpPort(squatter);
+    const std::uint16_t port = HeldUdpPort(squatter);
     EnetSettings loopback;
     loopback.bindAddress = "127.0.0.1";
 
@@ -611,22 +610,14 @@ TEST(SessionTransportTest, AHostAloneListensOnLoopbackOnlyAndAHeldPortSendsItToT
     EXPECT_FALSE(lanTaken.Listen("localhost", port, 2));
 
     // Even with every interface allowed, a host alone binds the loopback address.
-    std::uint16_t alonePort = 0;
-    {
-        UdpBroadcastSocket probe;
-        alonePort = FreeUdpPort(probe);
-    }
+    const std::uint16_t alonePort = sixdice::testing::FreeUdpPort();
     SessionTransport alone(EnetSettings{});
     ASSERT_TRUE(alone.Listen("localhost", alonePort, 1));
     EXPECT_TRUE(BoundToLoopbackOnly(alonePort));
     TransportEvent event;
 
     // With a free one, a LAN host is reachable over ENet.
-    std::uint16_t freePort = 0;
-    {
-        UdpBroadcastSocket probe;
-        freePort = FreeUdpPort(probe);
-    }
+    const std::uint16_t freePort = sixdice::testing::FreeUdpPort();
     SessionTransport lanHost(loopback);
     ASSERT_TRUE(lanHost.Listen("localhost", freePort, 2));
     SessionTransport client(loopback);

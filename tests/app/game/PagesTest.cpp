@@ -13,6 +13,7 @@
 #include "platform/core/DataFolder.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/PrefsStore.h"
+#include "platform/render/DirectionalLight.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/ui2d/Button.h"
@@ -35,6 +36,8 @@
 #include "ui/pages/CanvasPage.h"
 #include "ui/pages/CanvasShowable.h"
 #include "ui/widgets/AutomaticMultiSelect.h"
+#include "ui/widgets/DeveloperOnly.h"
+#include "ui/widgets/MultiSelect.h"
 
 namespace sixdice::game {
 namespace {
@@ -161,6 +164,14 @@ TEST_P(PagesTest, EachPageDoesWhatItsButtonsSay) {
     TapOn(*pages.settings.shadows.buttons[1].entity);
     EXPECT_EQ(OnDisk().GetInt("appSettings.shadows", -1), 0);
     TapOn(*pages.settings.close.entity);
+
+    // The next start finds the choices and applies them before the person sees a thing.
+    Restart();
+    world->Tick();
+    EXPECT_EQ(world->Interface().controls.tabManager->controlsMode, ControlsModeType::LeftHand);
+    EXPECT_EQ(world->Pages().settings.shadows.multiSelect->activeButtonIndex, 1);
+    EXPECT_EQ(world->TableSet().root->GetScene().FindComponent<render::DirectionalLight>()->shadows,
+              render::LightShadows::None);
 }
 
 TEST_P(PagesTest, ACustomGameWithNothingChosenPlaysTheDefaultRules) {
@@ -175,6 +186,7 @@ TEST_P(PagesTest, ACustomGameWithNothingChosenPlaysTheDefaultRules) {
     EXPECT_EQ(started->firstTurn, FirstTurn::Player);
     EXPECT_EQ(started->pointsToStart, 0);
     EXPECT_EQ(started->komi, 0);
+    EXPECT_EQ(GameHandler::singleton->gameStateStruct.gameOptions.difficulty, AIDifficulty::Basic);
     EXPECT_TRUE(started->againstAI);
     EXPECT_TRUE(world->Flow().InGame());
 }
@@ -186,6 +198,7 @@ TEST_P(PagesTest, ACustomGamePlaysTheChosenRulesAndTheChoiceIsThereNextTime) {
     TapOn(*custom.firstTurn.buttons[2].entity);
     TapOn(*custom.pointsToStart.buttons[1].entity);
     TapOn(*custom.komi.buttons[1].entity);
+    TapOn(*custom.difficulty.buttons[1].entity);
     TapOn(*custom.close.entity);
     Restart();
     const CustomGameScreen& again = world->Pages().customGame;
@@ -200,6 +213,8 @@ TEST_P(PagesTest, ACustomGamePlaysTheChosenRulesAndTheChoiceIsThereNextTime) {
     EXPECT_EQ(started->firstTurn, FirstTurn::Random);
     EXPECT_EQ(started->pointsToStart, 300);
     EXPECT_EQ(started->komi, 1);
+    // The strength is the host's to know: its computer plays.
+    EXPECT_EQ(GameHandler::singleton->gameStateStruct.gameOptions.difficulty, AIDifficulty::Expert);
 }
 
 TEST_P(PagesTest, TheLanTabsCustomButtonHostsACustomGameAndItsCloseGoesBackToTheLanTab) {
@@ -210,6 +225,7 @@ TEST_P(PagesTest, TheLanTabsCustomButtonHostsACustomGameAndItsCloseGoesBackToThe
     EXPECT_TRUE(custom.page->IsShowing());
     EXPECT_FALSE(multiplayer.page->IsShowing());
     EXPECT_EQ(custom.handler->gameTypeToStart, GameTypeToStart::Lan);
+    EXPECT_FALSE(custom.difficulty.entity->ActiveSelf()) << "no computer plays a LAN game";
     TapOn(*custom.close.entity);
     EXPECT_TRUE(multiplayer.page->IsShowing());
     EXPECT_FALSE(MenuShowing());
@@ -344,6 +360,29 @@ TEST_P(PagesTest, WhilePickingRollSaysWhyItIsGreyAndTakeScoringPicksEveryScoring
     EXPECT_TRUE(hud.pill->ActiveSelf());
     EXPECT_EQ(hud.valueText->text, "Selected " + std::to_string(selected));
     EXPECT_EQ(reasonOnRoll(), "");
+}
+
+TEST_P(PagesTest, TheDevelopersWinButtonIsThereOnlyInADevelopmentBuildAndEndsTheGameAsAWin) {
+    EXPECT_EQ(world->Dev().row->ActiveSelf(), DeveloperOnly::IsDevelopmentBuild());
+    const bool development = DeveloperOnly::IsDevelopmentBuild();
+    DeveloperOnly::SetDevelopmentBuild(true);
+    Restart();
+    DeveloperOnly::SetDevelopmentBuild(development);
+    TapOn(*world->MainMenu().quickGame.entity);
+    ASSERT_TRUE(RunUntil([&] { return AtTheTable(); }, 10.0));
+    TapOn(*world->Interface().controls.pauseButton.entity);
+    TapOn(*world->Dev().win.entity, 1.3);
+    ASSERT_TRUE(RunUntil([&] { return !GameHandler::singleton->gameInProgress; }, 5.0));
+    // A win rolls for a die first; its overlay comes before the results.
+    const PostGameOverlays& overlays = world->Interface().overlays;
+    if (overlays.collect.entity->ActiveInHierarchy()) {
+        TapOn(*overlays.collect.entity);
+    }
+    EXPECT_TRUE(overlays.victorySign->ActiveInHierarchy());
+    // The win against the computer is counted, kept on disk and on the statistics page.
+    ASSERT_TRUE(RunUntil([&] { return OnDisk().GetInt("singlePlayer.gamesWon", 0) == 1; }, 2.0));
+    EXPECT_EQ(world->Pages().statistics.controller->quickGamesWonText->text, "1");
+    EXPECT_EQ(world->Pages().statistics.controller->quickWinPercentangeText->text, "100%");
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, PagesTest, ::testing::Values(Vec2(540.0f, 960.0f), Vec2(1080.0f, 1920.0f)),

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <png.h>
 #include <sys/wait.h>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include <unistd.h>
+
+#include "XvfbDisplay.h"
 
 namespace {
 
@@ -44,23 +47,30 @@ bool Available(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// The game on a virtual display: eight seconds of the autoplay bot in a quick game, then the last
-// frame as a PNG.
+// A folder of this process alone: other checkouts may run the same test at the same time.
+std::filesystem::path ScratchFolder(const std::string& name) {
+    return std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()));
+}
+
+// The game on a virtual display: the autoplay bot plays until the first throw has come to rest (as long
+// as a loaded machine takes; five minutes at most), then the last frame as a PNG.
 TEST(GameOnScreen, AutoplayShowsTheTable) {
-    if (!Available("xvfb-run")) {
-        GTEST_SKIP()
-            << "xvfb-run is not installed (scripts/install-deps installs xvfb); no screen to draw on";
+    // A server of this test's own: the display number is the server's pick, so runs side by side
+    // never race for one.
+    const sixdice::render::XvfbDisplay display;
+    if (!display.Available()) {
+        GTEST_SKIP() << "no display to draw on: " << display.Why();
     }
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "sixdice-screenshot-test";
+    const std::filesystem::path dir = ScratchFolder("sixdice-screenshot-test");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string shot = (dir / "autoplay.png").string();
     // The GL driver and D-Bus keep memory until exit; in a sanitizer build only this child stops
     // counting leaks, the headless tests still count ours.
-    const std::string command =
-        std::string("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1024x1280x24' ") +
-        SIXDICE_GAME_BINARY + " --start quick --autoplay --seconds 8 --frame-stats --screenshot " + shot +
-        " --data-dir " + (dir / "data").string() + " > " + (dir / "out.txt").string() + " 2>&1";
+    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 ") + SIXDICE_GAME_BINARY +
+                                " --start quick --autoplay --until-throws 1 --seconds 300 --frame-stats --screenshot " +
+                                shot + " --data-dir " + (dir / "data").string() + " > " +
+                                (dir / "out.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "out.txt").string();
 
     // With no sound card the game says so once; ALSA's own lines are not shown.
@@ -96,11 +106,14 @@ TEST(GameOnScreen, AutoplayShowsTheTable) {
     EXPECT_GT(deviation, 10.0) << "the frame is blank";
     EXPECT_GT(static_cast<double>(felt) / static_cast<double>(pixels), 0.25)
         << "the table's felt is not in view";
+    if (!::testing::Test::HasFailure()) {
+        std::filesystem::remove_all(dir);
+    }
 }
 
 // Where there is no display the game says so, says how to play, and stops.
 TEST(GameOnScreen, WithNoDisplayTheGameSaysHowToPlayAndFails) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "sixdice-no-display-test";
+    const std::filesystem::path dir = ScratchFolder("sixdice-no-display-test");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
@@ -113,6 +126,7 @@ TEST(GameOnScreen, WithNoDisplayTheGameSaysHowToPlayAndFails) {
     for (const char* said : {"no display was found", "desktop session", "xvfb-run", "--headless"}) {
         EXPECT_NE(output.find(said), std::string::npos) << said << " in: " << output;
     }
+    std::filesystem::remove_all(dir);
 }
 
 // Each page as --show-page opens it: drawn, not blank, and the page's card filling a good part of the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,60 @@ TEST_F(SceneTest, TemplatesWakeComponentsOnceTheWholeEntityIsBuilt) {
     // The inactive child wakes but is never enabled.
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "pip:awake"), 2);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "pip:enable"), 0);
+}
+
+TEST_F(SceneTest, KeptWorldPosesFollowEveryLaterMoveUpTheChain) {
+    Entity& table = scene.CreateEntity("table");
+    Entity& rail = scene.CreateEntity("rail", &table);
+    Entity& die = scene.CreateEntity("die", &rail);
+    die.SetLocalPosition({0.0f, 0.0f, 1.0f});
+    EXPECT_NEAR(die.Position().z, 1.0f, 1e-5f);
+    const std::function<void()> moves[] = {
+        [&] {
+            table.SetLocalPosition({5.0f, 0.0f, 0.0f});
+        },
+        [&] {
+            rail.SetRotation(EulerDegrees({0.0f, 90.0f, 0.0f}));
+        },
+        [&] { table.SetLocalScale(Vec3(2.0f)); },
+        [&] { die.SetParent(&table, false); },
+        [&] {
+            die.SetPosition({-3.0f, 1.0f, 4.0f});
+        },
+    };
+    for (const auto& move : moves) {
+        move();
+        // What the matrices give from scratch, against what the entity kept.
+        Mat4 expected(1.0f);
+        for (const Entity* e = &die; e != nullptr; e = e->Parent()) {
+            expected = glm::translate(Mat4(1.0f), e->LocalPosition()) * glm::mat4_cast(e->LocalRotation()) *
+                       glm::scale(Mat4(1.0f), e->LocalScale()) * expected;
+        }
+        const Vec3 position(expected * Vec4(0.0f, 0.0f, 0.0f, 1.0f));
+        EXPECT_NEAR(glm::length(die.Position() - position), 0.0f, 1e-4f);
+        EXPECT_NEAR(glm::length(die.TransformPoint(VEC_FORWARD) - Vec3(expected * Vec4(VEC_FORWARD, 1.0f))),
+                    0.0f, 1e-4f);
+        EXPECT_NEAR(glm::length(die.InverseTransformPoint(position)), 0.0f, 1e-4f);
+        EXPECT_NEAR(AngleDegrees(die.Forward(), glm::normalize(Vec3(expected * Vec4(VEC_FORWARD, 0.0f)))),
+                    0.0f, 1e-2f);
+    }
+}
+
+TEST_F(SceneTest, FoundComponentsFollowAddsAndDestroys) {
+    Entity& die = scene.CreateEntity("die");
+    EXPECT_EQ(die.GetComponent<Recorder>(), nullptr);
+    auto& first = die.AddComponent<Recorder>("first");
+    EXPECT_EQ(die.GetComponent<Recorder>(), &first);
+    EXPECT_EQ(die.GetComponent<Component>(), &first);
+    auto& second = die.AddComponent<Recorder>("second");
+    EXPECT_EQ(die.GetComponent<Recorder>(), &first);
+    scene.Destroy(first);
+    scene.Tick();
+    EXPECT_EQ(die.GetComponent<Recorder>(), &second);
+    scene.Destroy(second);
+    EXPECT_EQ(die.GetComponent<Recorder>(), &second) << "destroyed only at the end of the frame";
+    scene.Tick();
+    EXPECT_EQ(die.GetComponent<Recorder>(), nullptr);
 }
 
 TEST_F(SceneTest, LookupsSkipDestroyedAndInactiveEntities) {

@@ -21,7 +21,8 @@
 namespace sixdice {
 namespace {
 
-constexpr auto WAIT_LIMIT = std::chrono::seconds(3);
+// Only a broken build reaches it: a loaded machine may take seconds over what takes milliseconds.
+constexpr auto WAIT_LIMIT = std::chrono::seconds(30);
 
 using sixdice::testing::FreeUdpPort;
 

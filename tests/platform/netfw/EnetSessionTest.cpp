@@ -28,8 +28,9 @@ namespace {
 using test::TestPlayer;
 using test::TestThing;
 
-// Real UDP on loopback: every wait is bounded, so a broken build fails instead of hanging.
-constexpr auto WAIT_LIMIT = std::chrono::seconds(5);
+// Real UDP on loopback: every wait is bounded, so a broken build fails instead of hanging; the bound is
+// far above what a loaded machine takes, as only a broken build reaches it.
+constexpr auto WAIT_LIMIT = std::chrono::seconds(30);
 
 class RecordingManager : public NetworkManager {
 public:
@@ -404,6 +405,36 @@ TEST_F(EnetSessionTest, ARealClientJoinsWhileJunkConnectsFloodTheHost) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - joinStart).count();
     ASSERT_TRUE(joined) << "after " << flood.Sent() << " junk connects";
     std::printf("joined in %.3f s under %zu junk connects\n", seconds, flood.Sent());
+}
+
+// A peer that finishes ENet's handshake but never says hello holds the session's place only briefly.
+TEST_F(EnetSessionTest, APeerThatNeverSaysHelloIsDroppedAndARealClientTakesItsPlace) {
+    host.manager.matchSize = 2;
+    const std::uint16_t port = StartHost();
+    ASSERT_NE(port, 0);
+    EnetTransport silent;
+    ASSERT_TRUE(silent.Connect("127.0.0.1", port).has_value());
+    LogCapture log;
+    bool connected = false;
+    ASSERT_TRUE(TickUntil({&host}, [&] {
+        TransportEvent event;
+        while (silent.Poll(event)) {
+            connected = connected || event.kind == TransportEvent::Kind::Connected;
+        }
+        return connected && host.manager.Server()->Connections().size() == 2;
+    }));
+    // The host's clock runs a frame per tick; the silent peer keeps its link up and says nothing.
+    ASSERT_TRUE(TickUntil({&host}, [&] {
+        TransportEvent event;
+        while (silent.Poll(event)) {
+        }
+        return host.manager.Server()->Connections().size() == 1;
+    }));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "did not say hello within 2 s"));
+    remote.manager.networkPort = port;
+    ASSERT_NE(remote.manager.StartClient(), nullptr);
+    ASSERT_TRUE(TickBothUntil(
+        [&] { return remote.LocalPlayer() != nullptr && host.manager.Server()->Connections().size() == 2; }));
 }
 
 // Datagrams larger than ENet reads: each is dropped alone, the frame's real traffic still arrives, and

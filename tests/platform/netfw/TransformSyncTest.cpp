@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "platform/netfw/NetworkIdentity.h"
 #include "platform/netfw/NetworkManager.h"
 #include "platform/netfw/NetworkTransform.h"
+#include "platform/netfw/TransformDelta.h"
 #include "platform/netfw/TransformSnapshot.h"
 
 namespace sixdice {
@@ -26,7 +29,7 @@ using test::CountingTransport;
 using test::TrafficLog;
 
 constexpr double FRAME = 1.0 / 60.0;
-constexpr auto SNAPSHOT = static_cast<std::uint32_t>(MessageType::TransformSnapshot);
+constexpr auto SNAPSHOT = static_cast<std::uint32_t>(MessageType::TransformDelta);
 
 float AngleDegrees(const Quat& a, const Quat& b) {
     const float dot = std::min(1.0f, std::abs(glm::dot(glm::normalize(a), glm::normalize(b))));
@@ -83,6 +86,70 @@ TEST(TransformSnapshotEncoding, SmallestThreeStaysWithinAQuarterOfADegree) {
         }
     }
     EXPECT_LT(worst, 0.25f);
+}
+
+// A host and a client side of the delta coding, the client acknowledging each send it receives.
+TEST(TransformDeltaCoding, EverySendDecodesToTheHostsPosesWhateverIsLostOnTheWay) {
+    struct Motion {
+        const char* what;
+        int lostEvery;  // every n-th send lost, 0 for none
+    };
+    const Motion motions[] = {
+        {"nothing lost", 0}, {"every third send lost", 3}, {"every other send lost", 2}};
+    for (const Motion& motion : motions) {
+        std::deque<PoseTable> hostSent;
+        std::deque<PoseTable> clientHeld;
+        std::array<std::optional<std::uint32_t>, 3> acknowledged;
+        std::size_t bytes = 0;
+        for (std::uint32_t send = 1; send <= 240; ++send) {
+            std::vector<TransformSnapshot> poses;
+            for (std::uint32_t body = 0; body < 6; ++body) {
+                // Fast spins pass every component through the largest; one body lands and rests.
+                const float t = std::min(static_cast<float>(send) / 30.0f, body == 0 ? 2.0f : 100.0f);
+                const float phase = t * 3.0f + static_cast<float>(body);
+                poses.push_back(TransformSnapshot::FromPose(
+                    body * 2 + 3,
+                    {std::sin(phase) * 4.0f, 0.5f + std::abs(std::sin(phase * 2.0f)), -9.81f * t},
+                    glm::angleAxis(phase * (5.0f + static_cast<float>(body)),
+                                   glm::normalize(Vec3(1.0f, 0.3f * static_cast<float>(body), 0.2f))),
+                    body == 0 && t >= 2.0f));
+            }
+            auto table = [](const std::deque<PoseTable>& tables, std::optional<std::uint32_t> sequence) {
+                const PoseTable* found = nullptr;
+                for (const PoseTable& t : tables) {
+                    found = sequence && t.sequence == *sequence ? &t : found;
+                }
+                return found;
+            };
+            const Baselines hostBaselines{table(hostSent, acknowledged[0]), table(hostSent, acknowledged[1]),
+                                          table(hostSent, acknowledged[2])};
+            NetWriter writer;
+            Write(writer, MakeTransformDelta(send, send * 33, poses, hostBaselines));
+            hostSent.push_back(MergePoses(hostBaselines[0], send, send * 33, poses));
+            if (motion.lostEvery != 0 && send % static_cast<std::uint32_t>(motion.lostEvery) == 0) {
+                continue;
+            }
+            bytes += writer.Size();
+            NetReader reader(writer.Bytes());
+            const auto delta = Read<TransformDelta>(reader);
+            ASSERT_TRUE(reader.Ok() && reader.AtEnd()) << motion.what;
+            Baselines clientBaselines{};
+            std::uint32_t later = send;
+            for (size_t i = 0; i < 3 && delta.baselineAges[i] != 0; ++i) {
+                later -= delta.baselineAges[i];
+                clientBaselines[i] = table(clientHeld, later);
+                ASSERT_NE(clientBaselines[i], nullptr) << motion.what;
+            }
+            std::string error;
+            const auto decoded = ApplyTransformDelta(delta, clientBaselines, error);
+            ASSERT_TRUE(decoded) << motion.what << ": " << error;
+            ASSERT_EQ(*decoded, poses) << motion.what << " at send " << send;
+            clientHeld.push_back(MergePoses(clientBaselines[0], send, send * 33, *decoded));
+            acknowledged = {send, acknowledged[0], acknowledged[1]};
+        }
+        // Six bodies sent whole every time would take about 16 bytes each.
+        EXPECT_LT(bytes, 240u * 6u * 8u) << motion.what;
+    }
 }
 
 TEST(TransformSnapshotEncoding, BitsThatNameNoUnitQuaternionAreRefused) {
@@ -305,21 +372,37 @@ TEST_F(TransformSyncTest, MalformedSnapshotsAreDroppedWithAnErrorAndChangeNothin
     const std::uint32_t dieId = die.GetComponent<NetworkIdentity>()->NetId();
     const std::uint32_t plainId = plain.GetComponent<NetworkIdentity>()->NetId();
 
-    const auto message = [](std::uint32_t netId, std::uint32_t rotation, std::int32_t x,
-                            const std::vector<std::uint8_t>& tail) {
-        TransformSnapshotBatch batch;
-        batch.hostTimeMs = 100000;
-        TransformSnapshot snapshot =
-            TransformSnapshot::FromPose(netId, {5.0f, 5.0f, 5.0f}, IdentityQuat(), true);
-        snapshot.position[0] = x;
-        snapshot.rotation = rotation;
-        batch.snapshots.push_back(snapshot);
+    const auto delta = [](std::uint32_t netId, std::uint32_t rotation, std::int32_t x) {
+        TransformDelta d;
+        d.sequence = 100000;
+        d.hostTimeMs = 100000;
+        TransformDeltaEntry entry;
+        entry.netIdGap = netId;
+        entry.flags = TransformDeltaEntry::AT_REST | TransformDeltaEntry::WHOLE_POSITION |
+                      TransformDeltaEntry::WHOLE_ROTATION;
+        entry.position = {x, 5000, 5000};
+        entry.rotation = rotation;
+        d.entries.push_back(entry);
+        return d;
+    };
+    const auto bytesOf = [](const TransformDelta& d, const std::vector<std::uint8_t>& tail) {
         NetWriter writer;
-        Write(writer, MessageType::TransformSnapshot);
-        Serialize(writer, batch);
+        Write(writer, MessageType::TransformDelta);
+        Write(writer, d);
         writer.WriteBytes(tail);
         return writer.Bytes();
     };
+    const auto message = [&](std::uint32_t netId, std::uint32_t rotation, std::int32_t x,
+                             const std::vector<std::uint8_t>& tail) {
+        return bytesOf(delta(netId, rotation, x), tail);
+    };
+    TransformDelta onUnknownBaseline = delta(dieId, EncodeRotation(IdentityQuat()), 5000);
+    onUnknownBaseline.baselineAges[0] = 7;
+    TransformDelta pastTheLastId = delta(dieId, EncodeRotation(IdentityQuat()), 5000);
+    pastTheLastId.entries.push_back(pastTheLastId.entries.front());
+    pastTheLastId.entries.back().netIdGap = 0xFFFFFFFFu;
+    TransformDelta residualWithoutBaseline = delta(dieId, EncodeRotation(IdentityQuat()), 5000);
+    residualWithoutBaseline.entries.front().flags = 0;
     const std::uint32_t identityBits = EncodeRotation(IdentityQuat());
     struct Case {
         std::string name;
@@ -336,6 +419,9 @@ TEST_F(TransformSyncTest, MalformedSnapshotsAreDroppedWithAnErrorAndChangeNothin
          "Dropped a malformed transform snapshot"},
         {"not a rotation", message(dieId, 0x3FFFFFFFu, 5000, {}), "Dropped a malformed transform snapshot"},
         {"no NetworkTransform", message(plainId, identityBits, 5000, {}), "it has no NetworkTransform"},
+        {"on a baseline never acknowledged", bytesOf(onUnknownBaseline, {}), "never acknowledged"},
+        {"net ids past the largest", bytesOf(pastTheLastId, {}), "not in net id order"},
+        {"a difference from nothing", bytesOf(residualWithoutBaseline, {}), "does not hold"},
     };
     for (const Case& c : cases) {
         LogCapture log;

@@ -346,6 +346,47 @@ TEST_F(PhysicsWorldTest, TurnedTriggerTestsItsTrueShapeNotItsBounds) {
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"trigger-enter:area"}));
 }
 
+TEST_F(PhysicsWorldTest, TriggerOverlapAtEachDistanceAndTurn) {
+    struct Case {
+        const char* what;
+        Vec3 boxPosition;
+        float boxTurnDegrees;
+        bool inside;
+    };
+    // The trigger is a 1-unit cube at the origin turned like the box: faces 1 unit apart along `face`
+    // lie flat on each other, and its corners reach sqrt(1/2) along x.
+    const Vec3 face = EulerDegrees(Vec3(0.0f, 45.0f, 0.0f)) * VEC_RIGHT;
+    const Case cases[] = {
+        {"on the same spot, as a phantom lies on its die", Vec3(0.0f), 45.0f, true},
+        {"on the same spot, turned otherwise", Vec3(0.0f), 10.0f, true},
+        {"half way in", Vec3(1.0f, 0.0f, 0.0f), 0.0f, true},
+        {"face on face, a hair apart", face * 1.003f, 45.0f, true},
+        {"face on face, a finger apart", face * 1.05f, 45.0f, false},
+        {"corner near the face, a finger apart", Vec3(0.7071f + 0.5f + 0.05f, 0.0f, 0.0f), 0.0f, false},
+        {"far apart inside the bounds", Vec3(0.95f, 0.0f, 0.95f), 45.0f, false},
+    };
+    for (const Case& c : cases) {
+        Entity& area = StaticBox("area", Vec3(0.0f), Vec3(1.0f), true);
+        area.SetRotation(EulerDegrees(Vec3(0.0f, 45.0f, 0.0f)));
+        RigidBody& box = Body("box", c.boxPosition);
+        box.GetEntity().SetRotation(EulerDegrees(Vec3(0.0f, c.boxTurnDegrees, 0.0f)));
+        box.SetKinematic(true);
+        auto& recorder = box.GetEntity().AddComponent<Recorder>();
+        Frames(3);
+        EXPECT_EQ(recorder.events,
+                  c.inside ? std::vector<std::string>{"trigger-enter:area"} : std::vector<std::string>{})
+            << c.what;
+
+        // Resting in place keeps the answer; a move asks again.
+        box.GetEntity().SetPosition(Vec3(0.0f, 0.0f, 3.0f));
+        Frames(1);
+        EXPECT_EQ(recorder.events.size(), c.inside ? 2u : 0u) << c.what;
+        scene.Destroy(area);
+        scene.Destroy(box.GetEntity());
+        Frames(1);
+    }
+}
+
 TEST_F(PhysicsWorldTest, DisabledColliderLeavesTheSimulation) {
     Floor();
     RigidBody& box = Body("box", Vec3(0.0f, 0.5f, 0.0f));

@@ -144,6 +144,20 @@ TEST(DieMesh, SurfaceIsClosedAndFacesOutward) {
     EXPECT_LT(volume, 1.0f);
 }
 
+TEST(DieMesh, FarDetailIsTheSameClosedDieInAFractionOfTheTriangles) {
+    const DieMeshOptions near;
+    const MeshData detailed = BuildDieMesh(StandardDieFaceLayout(), near);
+    const MeshData far = BuildDieMesh(StandardDieFaceLayout(), near.FarDetail());
+    ASSERT_EQ(far.Problem(), nullptr);
+    EXPECT_LT(far.TriangleCount() * 5, detailed.TriangleCount());
+    EXPECT_LE(far.TriangleCount(), 2000u);
+    EXPECT_GT(EnclosedVolume(far), 0.9f);
+    const std::map<int, int> counts = CountPipsPerAxis(far);
+    for (int value = 1; value <= 6; ++value) {
+        EXPECT_EQ(counts.at(AxisKey(StandardDieFaceLayout()[static_cast<size_t>(value - 1)])), value);
+    }
+}
+
 TEST(DieMesh, InvalidLayoutIsLoggedAndTheStandardLayoutIsUsed) {
     DieFaceLayout broken = StandardDieFaceLayout();
     broken[5] = broken[0];  // two faces on the same side

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -136,6 +137,38 @@ TEST_F(NullRendererTest, DrawsFromTheEntitiesWorldTransform) {
     EXPECT_NEAR(origin.z, -2.0f, 1e-4f);
 }
 
+TEST_F(NullRendererTest, FarMeshIsDrawnWhileAUnitIsSmallOnScreen) {
+    const MeshHandle far = renderer.CreateMesh(BuildQuad());
+    MeshRenderer& drawn = AddDrawn("Die");
+    drawn.farMesh = far;
+    drawn.farBelowPixels = 80.0f;
+    Camera& camera = *scene.Find("Camera")->GetComponent<Camera>();
+    camera.orthographicSize = 10.0f;
+    struct Case {
+        Vec2 screen;
+        float scale;
+        bool far;
+    };
+    // 960 pixels over 20 units is 48 a unit; 1920 is 96.
+    const Case cases[] = {{{540.0f, 960.0f}, 1.0f, true},
+                          {{1080.0f, 1920.0f}, 1.0f, false},
+                          {{1080.0f, 1920.0f}, 0.5f, true},
+                          {{540.0f, 960.0f}, 2.0f, false}};
+    for (const Case& c : cases) {
+        renderer.SetScreenSize(c.screen);
+        drawn.GetEntity().SetLocalScale(Vec3(c.scale));
+        Frame();  // the camera learns a new screen size as this frame is drawn
+        Frame();
+        ASSERT_EQ(renderer.LastRenderList().draws.size(), 1u);
+        EXPECT_EQ(renderer.LastRenderList().draws[0].mesh, c.far ? far : quad)
+            << c.screen.y << " x" << c.scale;
+    }
+    Entity& copy = scene.CreateEntity("Phantom");
+    drawn.CopyTo(copy);
+    EXPECT_EQ(copy.GetComponent<MeshRenderer>()->farMesh, far);
+    EXPECT_EQ(copy.GetComponent<MeshRenderer>()->farBelowPixels, 80.0f);
+}
+
 TEST_F(NullRendererTest, KeepsTheMainCamerasScreenSizeForPointerRays) {
     renderer.SetScreenSize(Vec2(600.0f, 1200.0f));
     Frame();
@@ -184,7 +217,8 @@ TEST_F(NullRendererTest, HasNoPixelsSoAScreenshotFailsWithALoggedError) {
     Frame();
     EXPECT_TRUE(renderer.ReadPixels().Empty());
     LogCapture log;
-    const auto path = std::filesystem::temp_directory_path() / "sixdice-null-shot.png";
+    const auto path =
+        std::filesystem::temp_directory_path() / ("sixdice-null-shot-" + std::to_string(getpid()) + ".png");
     EXPECT_FALSE(renderer.SavePng(path.string()));
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
     EXPECT_FALSE(std::filesystem::exists(path));

@@ -94,6 +94,15 @@ protected:
     bool leakChecksPaused = false;
 };
 
+TEST(SoftwareRenderer, IsToldByTheDeviceName) {
+    EXPECT_TRUE(IsSoftwareRenderer("llvmpipe (LLVM 15.0.6, 256 bits)"));
+    EXPECT_TRUE(IsSoftwareRenderer("Google SwiftShader"));
+    EXPECT_TRUE(IsSoftwareRenderer("softpipe"));
+    EXPECT_FALSE(IsSoftwareRenderer("Mali-G78"));
+    EXPECT_FALSE(IsSoftwareRenderer("AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)"));
+    EXPECT_FALSE(IsSoftwareRenderer(""));
+}
+
 TEST_F(OnScreenTest, ScreenshotOfTheTableIsAPortraitPictureWithFeltDiceAndInterface) {
     EXPECT_TRUE(renderer->ReadPixels().Empty()) << "no frame has been drawn yet";
     demo->RenderFrame();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -15,7 +16,8 @@ TEST(PngWriter, WritesPixelsThatReadBackTheSame) {
         image.rgba.insert(image.rgba.end(),
                           {static_cast<std::uint8_t>(i * 40), 7, static_cast<std::uint8_t>(255 - i), 255});
     }
-    const auto path = std::filesystem::temp_directory_path() / "sixdice-png-roundtrip.png";
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("sixdice-png-roundtrip-" + std::to_string(getpid()) + ".png");
     ASSERT_TRUE(WritePng(image, path.string()));
     const Image back = ReadPngForTest(path.string());
     EXPECT_EQ(back.width, 3);
