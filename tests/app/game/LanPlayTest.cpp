@@ -536,6 +536,8 @@ TEST_F(LanPlayTest, AGameGivenUpOnTheJoiningDeviceEndsOnBothAndEachGoesBackToThe
     ASSERT_TRUE(RunUntil([&] { return resultsShowing(*host) && resultsShowing(*joiner); }, 10.0));
     EXPECT_TRUE(host->world->Interface().overlays.victorySign->ActiveInHierarchy());
     EXPECT_TRUE(joiner->world->Interface().overlays.defeatSign->ActiveInHierarchy());
+    EXPECT_EQ(host->world->Flow().victoryLine->text, "Your opponent conceded");
+    EXPECT_EQ(joiner->world->Flow().defeatLine->text, "You conceded");
 
     // Leaving first ends the session; the other side, still on its results, takes it as the goodbye.
     Tap(*host, *host->world->Interface().overlays.exit.entity);
@@ -548,6 +550,25 @@ TEST_F(LanPlayTest, AGameGivenUpOnTheJoiningDeviceEndsOnBothAndEachGoesBackToThe
     ASSERT_TRUE(RunUntil([&] { return joiner->BackAtTheMenu(); }, 10.0));
     EXPECT_FALSE(joiner->Manager().IsNetworkActive());
     EXPECT_FALSE(host->DisconnectShowing());
+}
+
+// Only the host hears of a concession itself: the joiner learns it from the final points.
+TEST_F(LanPlayTest, AGameGivenUpOnTheHostSaysSoOnBothDevices) {
+    HostAndJoin();
+    ASSERT_TRUE(RunUntil([&] { return BothPlaying() && host->AtTheTable() && joiner->AtTheTable(); }, 20.0));
+    host->slots.Restore();
+    host->world->Interface().pauseMenu.controller->Concede();
+    ConfirmTheConcession(*host);
+    const auto resultsShowing = [](const Device& device) {
+        return device.world->Interface().overlays.exit.entity->ActiveInHierarchy();
+    };
+    ASSERT_TRUE(RunUntil([&] { return resultsShowing(*host) && resultsShowing(*joiner); }, 10.0));
+    EXPECT_TRUE(host->world->Interface().overlays.defeatSign->ActiveInHierarchy());
+    EXPECT_TRUE(joiner->world->Interface().overlays.victorySign->ActiveInHierarchy());
+    EXPECT_EQ(host->world->Flow().defeatLine->text, "You conceded");
+    EXPECT_EQ(joiner->world->Flow().victoryHeadline->text, "Victory!");
+    EXPECT_EQ(joiner->world->Flow().victoryLine->text, "Your opponent conceded");
+    EXPECT_EQ(joiner->world->Flow().GamesFinished(), 0);
 }
 
 // Which device goes away in the middle of the game.
