@@ -26,6 +26,7 @@
 #include "net/NetworkGameManager.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/DataFolder.h"
+#include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
 #include "platform/input/PointerInput.h"
 #include "platform/netfw/NetworkManagerHud.h"
@@ -431,6 +432,22 @@ TEST_F(LanPlayTest, AQuickGameRunsBesideALanHostOnTheSameMachine) {
     ASSERT_NE(host->Manager().Server(), nullptr);
     EXPECT_EQ(host->Manager().Server()->Connections().size(), 1u);
     EXPECT_TRUE(host->Waiting().page->IsShowing());
+}
+
+// The game against the computer starts on the first free port from 7777; a taken one is no error.
+TEST_F(LanPlayTest, AQuickGameOnATakenPortSaysItTriesTheNextWithoutAnError) {
+    UdpBroadcastSocket squatter;
+    // Other games on this machine may hold the port a while.
+    ASSERT_TRUE(RunUntil([&] { return squatter.Open(7777); }, 10.0));
+    LogCapture log;
+    StartAQuickGame(*joiner);
+    ASSERT_TRUE(RunUntil([&] { return joiner->Playing(); }, 10.0));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Port 7777 is taken; trying 7778"));
+    // The offline test run logs its own errors about web services; none may be about the port.
+    for (const LogRecord& record : log.Records()) {
+        EXPECT_FALSE(record.level == LogLevel::Error && record.message.find("port") != std::string::npos)
+            << record.message;
+    }
 }
 
 TEST_F(LanPlayTest, AHostThatCannotListenStopsAnnouncingAndSaysSo) {
