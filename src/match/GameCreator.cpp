@@ -1,6 +1,7 @@
 #include "match/GameCreator.h"
 
 #include <array>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -139,9 +140,14 @@ FrameTask GameCreator::_StartSingleplayerGame(GameOptions gameOptions) {
     }
     while (true) {
         ConfigureNetworkManager(config);
-        if (networkManager->StartHost() != nullptr) {
+        networkManager->takenPortHasFallback = true;
+        NetworkClient* started = networkManager->StartHost();
+        networkManager->takenPortHasFallback = false;
+        if (started != nullptr) {
             break;
         }
+        Log::Info("Port " + std::to_string(config.port) + " is taken; trying " +
+                  std::to_string(config.port + 1));
         config.port += 1;
         co_await NextFrame();
     }

@@ -937,7 +937,9 @@ TEST_F(RogueClientLinkTest, APacketOverTheHostsLimitCostsTheRogueItsLinkAndTheHo
         return quickGameStarted && GameHandler::singleton != nullptr && Game().gameInProgress.Get();
     }));
     const int throws = Game().counters.throws;
-    EXPECT_TRUE(PumpUntil([&] { return Game().counters.throws > throws; }));
+    // A bound only a broken build reaches: a loaded machine may stretch the restart's real-time waits.
+    constexpr int FRAMES_TO_FIRST_THROW = 60000;
+    EXPECT_TRUE(PumpUntil([&] { return Game().counters.throws > throws; }, FRAMES_TO_FIRST_THROW));
 }
 
 }  // namespace

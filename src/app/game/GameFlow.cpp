@@ -85,9 +85,21 @@ void GameFlow::StartSplitScreenGame() {
     }
 }
 
+namespace {
+// Only the host hears of a concession itself; every device has the final points, and a game won
+// below the winning score was given up.
+bool EndedByConcession(const GameHandler& handler, bool localWon) {
+    const GameStateStruct& state = handler.gameStateStruct;
+    const bool playerWon = (handler.gamePlayerType == PlayerType::Player) == localWon;
+    const PlayerPointsStruct& winner = playerWon ? state.playerPoints : state.opponentPoints;
+    return winner.bankedPoints < state.gameOptions.winningScore;
+}
+}  // namespace
+
 void GameFlow::GameDidEnd(const GameOptions& options, bool localWon) {
     const GameHandler* handler = GameHandler::singleton;
-    const bool conceded = handler != nullptr && handler->playerForfeited;
+    const bool conceded =
+        handler != nullptr && (handler->playerForfeited || EndedByConcession(*handler, localWon));
     if (handler != nullptr && !conceded && !handler->gameDisconnected) {
         ++gamesFinished_;
     }

@@ -14,6 +14,7 @@ bool SessionTransport::Listen(const std::string& address, std::uint16_t port, st
     EnetSettings settings = settings_;
     if (maxPeers <= 1) {
         settings.bindAddress = LOOPBACK_ADDRESS;
+        settings.reportTakenPort = false;
     }
     inner_ = std::make_unique<EnetTransport>(settings);
     if (!inner_->Listen(address, port, maxPeers)) {

@@ -72,6 +72,9 @@ bool EnetTransport::Listen(const std::string&, std::uint16_t port, std::uint32_t
                                 ENET_PROTOCOL_MAXIMUM_PEER_ID);  // ENet's ceiling
     host_ = enet_host_create(&address, peerCount, settings_.channelCount, 0, 0);
     if (host_ == nullptr) {
+        if (!settings_.reportTakenPort) {
+            return false;
+        }
         Log::Error("Cannot listen on UDP port " + std::to_string(port) +
                    ": it is taken by another program or not allowed");
         return false;

@@ -39,6 +39,8 @@ struct EnetSettings {
     std::uint32_t unreadableWarningIntervalMs = 10000;
     // 2: the session's reliable and unreliable channels; 3 adds the relay's control channel.
     std::size_t channelCount = 2;
+    // False for a host whose starter takes the next port when this one is taken: no error then.
+    bool reportTakenPort = true;
 };
 
 // A Transport over ENet: channel 0 reliable and ordered, channel 1 unreliable (2, when configured,

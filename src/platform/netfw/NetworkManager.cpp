@@ -64,6 +64,9 @@ bool NetworkManager::BeginServer() {
     };
     auto server = std::make_unique<NetworkServer>(GetScene(), templates_, std::move(callbacks));
     if (!server->Listen(MakeTransport(), networkAddress, port, matchSize)) {
+        if (takenPortHasFallback) {
+            return false;
+        }
         Log::Error("Could not start a server on port " + std::to_string(port));
         return false;
     }

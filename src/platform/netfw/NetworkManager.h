@@ -49,6 +49,8 @@ public:
     // Builds a networked entity from a registered template; spawn it with Server()->Spawn.
     Entity* Instantiate(std::string_view templateId, Entity* parent = nullptr);
 
+    // Set by a starter that tries the next port when this one is taken; it reports the attempt itself.
+    bool takenPortHasFallback = false;
     // The local client, or null when the host could not start (the port is taken, say).
     NetworkClient* StartHost();
     bool StartServer();

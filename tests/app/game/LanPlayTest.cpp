@@ -26,6 +26,7 @@
 #include "net/NetworkGameManager.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/DataFolder.h"
+#include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
 #include "platform/input/PointerInput.h"
 #include "platform/netfw/NetworkManagerHud.h"
@@ -433,6 +434,22 @@ TEST_F(LanPlayTest, AQuickGameRunsBesideALanHostOnTheSameMachine) {
     EXPECT_TRUE(host->Waiting().page->IsShowing());
 }
 
+// The game against the computer starts on the first free port from 7777; a taken one is no error.
+TEST_F(LanPlayTest, AQuickGameOnATakenPortSaysItTriesTheNextWithoutAnError) {
+    UdpBroadcastSocket squatter;
+    // Other games on this machine may hold the port a while.
+    ASSERT_TRUE(RunUntil([&] { return squatter.Open(7777); }, 10.0));
+    LogCapture log;
+    StartAQuickGame(*joiner);
+    ASSERT_TRUE(RunUntil([&] { return joiner->Playing(); }, 10.0));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Port 7777 is taken; trying 7778"));
+    // The offline test run logs its own errors about web services; none may be about the port.
+    for (const LogRecord& record : log.Records()) {
+        EXPECT_FALSE(record.level == LogLevel::Error && record.message.find("port") != std::string::npos)
+            << record.message;
+    }
+}
+
 TEST_F(LanPlayTest, AHostThatCannotListenStopsAnnouncingAndSaysSo) {
     // Another program holds the LAN port.
     UdpBroadcastSocket squatter;
@@ -536,6 +553,8 @@ TEST_F(LanPlayTest, AGameGivenUpOnTheJoiningDeviceEndsOnBothAndEachGoesBackToThe
     ASSERT_TRUE(RunUntil([&] { return resultsShowing(*host) && resultsShowing(*joiner); }, 10.0));
     EXPECT_TRUE(host->world->Interface().overlays.victorySign->ActiveInHierarchy());
     EXPECT_TRUE(joiner->world->Interface().overlays.defeatSign->ActiveInHierarchy());
+    EXPECT_EQ(host->world->Flow().victoryLine->text, "Your opponent conceded");
+    EXPECT_EQ(joiner->world->Flow().defeatLine->text, "You conceded");
 
     // Leaving first ends the session; the other side, still on its results, takes it as the goodbye.
     Tap(*host, *host->world->Interface().overlays.exit.entity);
@@ -548,6 +567,25 @@ TEST_F(LanPlayTest, AGameGivenUpOnTheJoiningDeviceEndsOnBothAndEachGoesBackToThe
     ASSERT_TRUE(RunUntil([&] { return joiner->BackAtTheMenu(); }, 10.0));
     EXPECT_FALSE(joiner->Manager().IsNetworkActive());
     EXPECT_FALSE(host->DisconnectShowing());
+}
+
+// Only the host hears of a concession itself: the joiner learns it from the final points.
+TEST_F(LanPlayTest, AGameGivenUpOnTheHostSaysSoOnBothDevices) {
+    HostAndJoin();
+    ASSERT_TRUE(RunUntil([&] { return BothPlaying() && host->AtTheTable() && joiner->AtTheTable(); }, 20.0));
+    host->slots.Restore();
+    host->world->Interface().pauseMenu.controller->Concede();
+    ConfirmTheConcession(*host);
+    const auto resultsShowing = [](const Device& device) {
+        return device.world->Interface().overlays.exit.entity->ActiveInHierarchy();
+    };
+    ASSERT_TRUE(RunUntil([&] { return resultsShowing(*host) && resultsShowing(*joiner); }, 10.0));
+    EXPECT_TRUE(host->world->Interface().overlays.defeatSign->ActiveInHierarchy());
+    EXPECT_TRUE(joiner->world->Interface().overlays.victorySign->ActiveInHierarchy());
+    EXPECT_EQ(host->world->Flow().defeatLine->text, "You conceded");
+    EXPECT_EQ(joiner->world->Flow().victoryHeadline->text, "Victory!");
+    EXPECT_EQ(joiner->world->Flow().victoryLine->text, "Your opponent conceded");
+    EXPECT_EQ(joiner->world->Flow().GamesFinished(), 0);
 }
 
 // Which device goes away in the middle of the game.

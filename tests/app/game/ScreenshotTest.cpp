@@ -4,6 +4,7 @@
 #include <png.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,38 @@ std::string ReadText(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// What a picture shows: the share of lit-felt pixels, of the cards' slate blue, and how far its
+// brightness varies (a blank frame hardly does).
+struct PictureLook {
+    double feltShare = 0.0;
+    double cardShare = 0.0;
+    double lumaDeviation = 0.0;
+};
+
+PictureLook LookAt(const Picture& picture) {
+    const size_t pixels = static_cast<size_t>(picture.width) * picture.height;
+    size_t card = 0;
+    size_t felt = 0;
+    double sum = 0.0;
+    double sumSquares = 0.0;
+    for (size_t i = 0; i < pixels; ++i) {
+        const int r = picture.rgba[i * 4];
+        const int g = picture.rgba[i * 4 + 1];
+        const int b = picture.rgba[i * 4 + 2];
+        // The felt is a lit green: green clearly above red and blue.
+        felt += (g > r + 40 && g > b + 15) ? 1 : 0;
+        // The cards' slate blue (30, 42, 59), give or take the click blocker's dimming.
+        card += (std::abs(r - 30) < 14 && std::abs(g - 42) < 14 && std::abs(b - 59) < 14) ? 1 : 0;
+        const double luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+        sum += luma;
+        sumSquares += luma * luma;
+    }
+    const auto count = static_cast<double>(std::max<size_t>(pixels, 1));
+    const double mean = sum / count;
+    return {static_cast<double>(felt) / count, static_cast<double>(card) / count,
+            std::sqrt(std::max(0.0, sumSquares / count - mean * mean))};
+}
+
 bool Available(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -67,10 +100,10 @@ TEST(GameOnScreen, AutoplayShowsTheTable) {
     const std::string shot = (dir / "autoplay.png").string();
     // The GL driver and D-Bus keep memory until exit; in a sanitizer build only this child stops
     // counting leaks, the headless tests still count ours.
-    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 ") + SIXDICE_GAME_BINARY +
-                                " --start quick --autoplay --until-throws 1 --seconds 300 --frame-stats --screenshot " +
-                                shot + " --data-dir " + (dir / "data").string() + " > " +
-                                (dir / "out.txt").string() + " 2>&1";
+    const std::string command =
+        std::string("ASAN_OPTIONS=detect_leaks=0 ") + SIXDICE_GAME_BINARY +
+        " --start quick --autoplay --until-throws 1 --seconds 300 --frame-stats --screenshot " + shot +
+        " --data-dir " + (dir / "data").string() + " > " + (dir / "out.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "out.txt").string();
 
     // With no sound card the game says so once; ALSA's own lines are not shown.
@@ -87,25 +120,9 @@ TEST(GameOnScreen, AutoplayShowsTheTable) {
     ASSERT_TRUE(ReadPng(shot, picture));
     EXPECT_EQ(picture.width, 540);
     EXPECT_EQ(picture.height, 960);
-    const size_t pixels = static_cast<size_t>(picture.width) * picture.height;
-    size_t felt = 0;
-    double sum = 0.0;
-    double sumSquares = 0.0;
-    for (size_t i = 0; i < pixels; ++i) {
-        const int r = picture.rgba[i * 4];
-        const int g = picture.rgba[i * 4 + 1];
-        const int b = picture.rgba[i * 4 + 2];
-        // The felt is a lit green: green clearly above red and blue.
-        felt += (g > r + 40 && g > b + 15) ? 1 : 0;
-        const double luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-        sum += luma;
-        sumSquares += luma * luma;
-    }
-    const double mean = sum / static_cast<double>(pixels);
-    const double deviation = std::sqrt(sumSquares / static_cast<double>(pixels) - mean * mean);
-    EXPECT_GT(deviation, 10.0) << "the frame is blank";
-    EXPECT_GT(static_cast<double>(felt) / static_cast<double>(pixels), 0.25)
-        << "the table's felt is not in view";
+    const PictureLook look = LookAt(picture);
+    EXPECT_GT(look.lumaDeviation, 10.0) << "the frame is blank";
+    EXPECT_GT(look.feltShare, 0.25) << "the table's felt is not in view";
     if (!::testing::Test::HasFailure()) {
         std::filesystem::remove_all(dir);
     }
@@ -154,30 +171,12 @@ TEST_P(PageOnScreen, IsDrawn) {
     ASSERT_TRUE(ReadPng(shot, picture));
     EXPECT_EQ(picture.width, 1080);
     EXPECT_EQ(picture.height, 1920);
-    const size_t pixels = static_cast<size_t>(picture.width) * picture.height;
-    size_t card = 0;
-    size_t felt = 0;
-    double sum = 0.0;
-    double sumSquares = 0.0;
-    for (size_t i = 0; i < pixels; ++i) {
-        const int r = picture.rgba[i * 4];
-        const int g = picture.rgba[i * 4 + 1];
-        const int b = picture.rgba[i * 4 + 2];
-        // The cards' slate blue (30, 42, 59), give or take the click blocker's dimming.
-        card += (std::abs(r - 30) < 14 && std::abs(g - 42) < 14 && std::abs(b - 59) < 14) ? 1 : 0;
-        felt += (g > r + 40 && g > b + 15) ? 1 : 0;
-        const double luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-        sum += luma;
-        sumSquares += luma * luma;
-    }
-    const double mean = sum / static_cast<double>(pixels);
-    const double deviation = std::sqrt(sumSquares / static_cast<double>(pixels) - mean * mean);
-    EXPECT_GT(deviation, 10.0) << "the frame is blank";
+    const PictureLook look = LookAt(picture);
+    EXPECT_GT(look.lumaDeviation, 10.0) << "the frame is blank";
     if (page == "menu") {
-        EXPECT_GT(static_cast<double>(felt) / static_cast<double>(pixels), 0.08)
-            << "the dice tray is not in view";
+        EXPECT_GT(look.feltShare, 0.08) << "the dice tray is not in view";
     } else {
-        EXPECT_GT(static_cast<double>(card) / static_cast<double>(pixels), 0.2) << "the page is not in view";
+        EXPECT_GT(look.cardShare, 0.2) << "the page is not in view";
     }
     std::filesystem::remove_all(dir);
 }
