@@ -1,5 +1,7 @@
 #include "net/MatchMakerTypes.h"
 
+#include "net/ReplyFields.h"
+
 namespace sixdice {
 
 namespace {
@@ -61,17 +63,14 @@ std::optional<MatchMakerPotentialMatch> MatchMakerPotentialMatch::FromJson(const
         match._id = json["_id"].get<std::string>();
         match.serverPlayer = ReadPlayer(json.value("serverPlayer", nlohmann::json::object()));
         match.clientPlayer = ReadPlayer(json.value("clientPlayer", nlohmann::json::object()));
-        match.netcodeVersion = json.value("netcodeVersion", 0);
+        match.netcodeVersion = ReplyInt(json, "netcodeVersion", 0);
         match.serverReady = json.value("serverReady", false);
         match.clientReady = json.value("clientReady", false);
-        const int status = json.value("status", 0);
-        if (status < 0 || status > static_cast<int>(PotentialMatchStatus::Playing)) {
-            return std::nullopt;
-        }
-        match.status = static_cast<PotentialMatchStatus>(status);
+        match.status = static_cast<PotentialMatchStatus>(
+            ReplyInt(json, "status", 0, 0, static_cast<int>(PotentialMatchStatus::Playing)));
         match.playerSecret = json.value("playerSecret", std::string());
         match.matchSecret = json.value("matchSecret", std::string());
-    } catch (const nlohmann::json::exception&) {
+    } catch (const std::exception&) {
         return std::nullopt;
     }
     return match;

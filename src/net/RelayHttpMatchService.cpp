@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "net/ReplyFields.h"
 #include "platform/core/Log.h"
 #include "platform/services/HttpClient.h"
 
@@ -22,16 +23,19 @@ std::optional<std::uint64_t> ParseNetworkId(const nlohmann::json& value) {
     return id;
 }
 
-// The match a create or join answered with, or nothing when the reply lacks part of it.
-std::optional<MatchInfo> ReadMatchInfo(const nlohmann::json& reply, int domain) {
+}  // namespace
+
+std::optional<MatchInfo> ReadRelayMatchInfo(const nlohmann::json& reply, int domain) {
     const std::optional<std::uint64_t> id =
         reply.contains("networkId") ? ParseNetworkId(reply["networkId"]) : std::nullopt;
     if (!id || !reply.contains("address") || !reply["address"].is_string() || !reply.contains("port") ||
         !reply["port"].is_number_integer() || !reply.contains("token") || !reply["token"].is_string()) {
         return std::nullopt;
     }
-    const int port = reply["port"].get<int>();
-    if (port < 1 || port > 65535) {
+    int port = 0;
+    try {
+        port = ReplyInt(reply, "port", 0, 1, 65535);
+    } catch (const std::exception&) {
         return std::nullopt;
     }
     MatchInfo info;
@@ -43,7 +47,35 @@ std::optional<MatchInfo> ReadMatchInfo(const nlohmann::json& reply, int domain) 
     return info;
 }
 
-}  // namespace
+std::optional<std::vector<MatchInfoSnapshot>> ReadRelayMatchList(const nlohmann::json& reply) {
+    if (!reply.contains("matches") || !reply["matches"].is_array()) {
+        return std::nullopt;
+    }
+    std::vector<MatchInfoSnapshot> matches;
+    for (const nlohmann::json& entry : reply["matches"]) {
+        const std::optional<std::uint64_t> id = entry.is_object() && entry.contains("networkId")
+                                                    ? ParseNetworkId(entry["networkId"])
+                                                    : std::nullopt;
+        if (!id) {
+            Log::Error("Skipped a listed relay match without a network id");
+            continue;
+        }
+        MatchInfoSnapshot match;
+        match.networkId = *id;
+        try {
+            match.name = entry.value("name", std::string());
+            match.currentSize = ReplyInt(entry, "currentSize", 0);
+            match.maxSize = ReplyInt(entry, "maxSize", 0);
+            match.isPrivate = entry.value("isPrivate", false);
+            match.domain = ReplyInt(entry, "domain", 0);
+        } catch (const std::exception&) {
+            Log::Error("Skipped a listed relay match with a field of the wrong type");
+            continue;
+        }
+        matches.push_back(std::move(match));
+    }
+    return matches;
+}
 
 std::string MatchInfo::Describe() const {
     return "[networkId " + std::to_string(networkId) + ", domain " + std::to_string(domain) + ", relay " +
@@ -101,7 +133,7 @@ void RelayHttpMatchService::CreateMatch(const CreateMatchRequest& request, Match
     Post("match/create", body,
          [this, callback, domain = request.domain](bool success, const std::string& text,
                                                    const nlohmann::json& reply) {
-             std::optional<MatchInfo> info = success ? ReadMatchInfo(reply, domain) : std::nullopt;
+             std::optional<MatchInfo> info = success ? ReadRelayMatchInfo(reply, domain) : std::nullopt;
              if (success && !info) {
                  callback(false, "the relay's create reply lacks the match", {});
                  return;
@@ -121,36 +153,15 @@ void RelayHttpMatchService::ListMatches(const ListMatchesRequest& request, ListC
                                  {"eloScore", request.eloScore},
                                  {"domain", request.domain}};
     Post("match/list", body, [callback](bool success, const std::string& text, const nlohmann::json& reply) {
-        std::vector<MatchInfoSnapshot> matches;
+        std::optional<std::vector<MatchInfoSnapshot>> matches;
         if (success) {
-            if (!reply.contains("matches") || !reply["matches"].is_array()) {
+            matches = ReadRelayMatchList(reply);
+            if (!matches) {
                 callback(false, "the relay's list reply has no matches", {});
                 return;
             }
-            for (const nlohmann::json& entry : reply["matches"]) {
-                const std::optional<std::uint64_t> id = entry.is_object() && entry.contains("networkId")
-                                                            ? ParseNetworkId(entry["networkId"])
-                                                            : std::nullopt;
-                if (!id) {
-                    Log::Error("Skipped a listed relay match without a network id");
-                    continue;
-                }
-                MatchInfoSnapshot match;
-                match.networkId = *id;
-                try {
-                    match.name = entry.value("name", std::string());
-                    match.currentSize = entry.value("currentSize", 0);
-                    match.maxSize = entry.value("maxSize", 0);
-                    match.isPrivate = entry.value("isPrivate", false);
-                    match.domain = entry.value("domain", 0);
-                } catch (const nlohmann::json::exception&) {
-                    Log::Error("Skipped a listed relay match with a field of the wrong type");
-                    continue;
-                }
-                matches.push_back(std::move(match));
-            }
         }
-        callback(success, text, matches);
+        callback(success, text, matches.value_or(std::vector<MatchInfoSnapshot>{}));
     });
 }
 
@@ -164,7 +175,7 @@ void RelayHttpMatchService::JoinMatch(const JoinMatchRequest& request, MatchCall
     Post("match/join", body,
          [callback, domain = request.domain](bool success, const std::string& text,
                                              const nlohmann::json& reply) {
-             std::optional<MatchInfo> info = success ? ReadMatchInfo(reply, domain) : std::nullopt;
+             std::optional<MatchInfo> info = success ? ReadRelayMatchInfo(reply, domain) : std::nullopt;
              if (success && !info) {
                  callback(false, "the relay's join reply lacks the match", {});
                  return;

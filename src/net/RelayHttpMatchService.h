@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +13,11 @@
 #include "platform/services/Url.h"
 
 namespace sixdice {
+
+// The match a create or join reply carries, or nothing when the reply lacks part of it.
+std::optional<MatchInfo> ReadRelayMatchInfo(const nlohmann::json& reply, int domain);
+// The matches of a list reply, skipping (and logging) entries it cannot read; nothing without a list.
+std::optional<std::vector<MatchInfoSnapshot>> ReadRelayMatchList(const nlohmann::json& reply);
 
 // The relay match service over the relay's HTTP API (JSON in, JSON out, "success" and "text" in
 // every reply). Lives on the networking entity; its requests are FrameTasks of its own, so stopping

@@ -2,6 +2,7 @@
 
 #include "net/EnvironmentSO.h"
 #include "net/MatchMakerTypes.h"
+#include "net/ReplyFields.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/services/HttpClient.h"
@@ -13,8 +14,8 @@ namespace {
 ServerPastInfo ReadPast(const nlohmann::json& json) {
     ServerPastInfo info;
     if (json.is_object()) {
-        info.players = json.value("players", 0);
-        info.gamesPlayed = json.value("gamesPlayed", 0);
+        info.players = ReplyInt(json, "players", 0);
+        info.gamesPlayed = ReplyInt(json, "gamesPlayed", 0);
     }
     return info;
 }
@@ -30,10 +31,10 @@ std::optional<ServerStatusResponse> ServerStatusResponse::FromJson(const nlohman
         response.serverVersion = json.value("serverVersion", std::string());
         response.currentDateTime = json.value("currentDateTime", std::string());
         response.dayOfTheWeek = json.value("dayOfTheWeek", std::string());
-        response.activePlayers = json.value("activePlayers", 0);
+        response.activePlayers = ReplyInt(json, "activePlayers", 0);
         response.lastTenMinutes = ReadPast(json.value("lastTenMinutes", nlohmann::json::object()));
         response.lastTwelveHours = ReadPast(json.value("lastTwelveHours", nlohmann::json::object()));
-    } catch (const nlohmann::json::exception&) {
+    } catch (const std::exception&) {
         return std::nullopt;
     }
     return response;
