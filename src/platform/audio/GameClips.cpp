@@ -259,6 +259,14 @@ std::uint64_t VariantSeed(std::string_view family, int variant, std::uint64_t se
 // Raise whenever a recipe changes what it makes, so cached clips of the old recipes are left unread.
 constexpr int RECIPES_VERSION = 1;
 
+int CheckedVariants(int variantsPerFamily) {
+    if (variantsPerFamily < 1) {
+        Log::Error("Audio: asked for " + std::to_string(variantsPerFamily) + " variants per sound, making 1");
+        return 1;
+    }
+    return variantsPerFamily;
+}
+
 int CheckedSampleRate(int sampleRate) {
     constexpr int LOWEST = 8000;
     constexpr int HIGHEST = 192000;
@@ -292,10 +300,7 @@ AudioClip GameClips::SynthesizeVariant(std::string_view family, int variant, std
 }
 
 GameClips GameClips::Synthesize(std::uint64_t seed, int variantsPerFamily, int sampleRate) {
-    if (variantsPerFamily < 1) {
-        Log::Error("Audio: asked for " + std::to_string(variantsPerFamily) + " variants per sound, making 1");
-        variantsPerFamily = 1;
-    }
+    variantsPerFamily = CheckedVariants(variantsPerFamily);
     sampleRate = CheckedSampleRate(sampleRate);
     GameClips clips;
     clips.families_.reserve(std::size(RECIPES));
@@ -312,10 +317,7 @@ GameClips GameClips::Synthesize(std::uint64_t seed, int variantsPerFamily, int s
 
 GameClips GameClips::Lazy(std::uint64_t seed, int variantsPerFamily, int sampleRate,
                           std::optional<std::filesystem::path> cacheFolder) {
-    if (variantsPerFamily < 1) {
-        Log::Error("Audio: asked for " + std::to_string(variantsPerFamily) + " variants per sound, making 1");
-        variantsPerFamily = 1;
-    }
+    variantsPerFamily = CheckedVariants(variantsPerFamily);
     sampleRate = CheckedSampleRate(sampleRate);
     GameClips clips;
     clips.families_.reserve(std::size(RECIPES));
