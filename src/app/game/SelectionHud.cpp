@@ -148,6 +148,12 @@ SelectionHud& BuildSelectionHud(Entity& hudLayer, TabManager& tabs) {
         }
         Entity& reason = widgets::AddPinned(roll->GetEntity(), "Reason", Vec2(0.5f, 1.0f),
                                             Vec2(230.0f, 26.0f), Vec2(0.0f, -4.0f));
+        // As wide as its tab, which the layout may narrow beside the boards: the text then sets
+        // smaller instead of running off the screen.
+        auto& reasonPlace = *reason.GetComponent<ui2d::RectTransform>();
+        reasonPlace.anchorMin.x = 0.0f;
+        reasonPlace.anchorMax.x = 1.0f;
+        reasonPlace.sizeDelta.x = -8.0f;
         hud.reasons.push_back(&widgets::AddLabel(reason, "", 18.0f, theme::TEXT));
     }
     hud.takeAll.entity->SetActive(false);
