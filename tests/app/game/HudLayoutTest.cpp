@@ -40,7 +40,21 @@ std::string Describe(const ui2d::Rect& r) {
            std::to_string(static_cast<int>(r.width)) + "x" + std::to_string(static_cast<int>(r.height));
 }
 
-class HudLayoutTest : public GameWorldTest {};
+class HudLayoutTest : public GameWorldTest {
+protected:
+    // A fresh game on a screen of `size`, its quick game asked for.
+    bool StartQuickGameAt(Vec2 size) {
+        world.reset();
+        renderer.SetScreenSize(size);
+        world = GameWorld::Create(clock, renderer, size, 3);
+        if (!world) {
+            return false;
+        }
+        world->Tick();
+        world->Flow().StartQuickGame();
+        return true;
+    }
+};
 
 // At each phone screen, with the person to play and the tabs up, in each of the three tab layouts:
 // no control lies over a score board or over the top rails where set-aside dice stand.
@@ -49,12 +63,7 @@ TEST_F(HudLayoutTest, NoControlCoversABoardOrASetAsideDieAtPhoneSizes) {
     for (const Vec2 size : sizes) {
         SCOPED_TRACE(std::to_string(static_cast<int>(size.x)) + "x" +
                      std::to_string(static_cast<int>(size.y)));
-        world.reset();
-        renderer.SetScreenSize(size);
-        world = GameWorld::Create(clock, renderer, size, 3);
-        ASSERT_TRUE(world);
-        world->Tick();
-        world->Flow().StartQuickGame();
+        ASSERT_TRUE(StartQuickGameAt(size));
         TabManager& tabs = *world->Interface().controls.tabManager;
         ASSERT_TRUE(RunUntil(
             [&] {
@@ -117,12 +126,7 @@ TEST_F(HudLayoutTest, NothingMeantToBeOffScreenComesIntoView) {
     for (const Vec2 size : sizes) {
         SCOPED_TRACE(std::to_string(static_cast<int>(size.x)) + "x" +
                      std::to_string(static_cast<int>(size.y)));
-        world.reset();
-        renderer.SetScreenSize(size);
-        world = GameWorld::Create(clock, renderer, size, 3);
-        ASSERT_TRUE(world);
-        world->Tick();
-        world->Flow().StartQuickGame();
+        ASSERT_TRUE(StartQuickGameAt(size));
         ASSERT_TRUE(RunUntil([&] { return world->Flow().InGame() && !world->Rig().IsMoving(); }, 10.0));
         Seconds(1.0);
         ui2d::DrawList drawn;
