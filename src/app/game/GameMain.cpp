@@ -28,6 +28,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
+#include "platform/core/ProcessAge.h"
 #include "platform/input/SdlPointerEvents.h"
 #include "platform/render/GlesRenderer.h"
 #include "platform/render/NullRenderer.h"
@@ -59,6 +60,9 @@ bool ThrowsAtRest(int wanted) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto mainStart = std::chrono::steady_clock::now();
+    // What the loader spent before main is part of the wait a person sees.
+    const double beforeMainMs = SecondsSinceProcessStart().value_or(0.0) * 1000.0;
     game::GameArguments args;
     if (const std::optional<CommandLineExit> exit =
             game::GameArguments::Parse(std::vector<std::string>(argv + 1, argv + argc), args)) {
@@ -206,6 +210,12 @@ int main(int argc, char** argv) {
         const bool drew = world->Drawing().FramesDrawn() != framesDrawn;
         const double renderMs = drew ? renderer->LastFrameStats().renderMs : 0.0;
         stats.Add(MillisecondsSince(frameStart), std::max(0.0, tickMs - renderMs), renderMs);
+        if (drew && framesDrawn == 0) {
+            const double startupMs = beforeMainMs + MillisecondsSince(mainStart);
+            stats.SetFirstFrame(startupMs, MillisecondsSince(frameStart));
+            Log::Info("sixdice: first frame shown " + std::to_string(static_cast<int>(startupMs)) +
+                      " ms after start");
+        }
         // A page opened for its picture is pictured where it stops, however slow the first frames were.
         if ((args.seconds > 0.0 && clock.Now() >= args.seconds && world->ShownPageInPlace()) ||
             (args.untilThrows > 0 && ThrowsAtRest(args.untilThrows))) {
