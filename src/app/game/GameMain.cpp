@@ -158,9 +158,9 @@ int main(int argc, char** argv) {
         args.reportDice ? std::make_unique<game::DiceReport>(*world) : nullptr;
     bool started = args.start == game::StartMode::Menu;
     if (window) {
-        // An idle screen is not drawn again; a second at most, in case a change slips past the
-        // fingerprint (a texture rebound under the same name).
-        constexpr double MAX_SECONDS_UNDRAWN = 1.0;
+        // An idle screen is not drawn again. Each software-drawn frame costs a fifth of a core-second, so
+        // the safety redraw, for a change that might slip past the fingerprint, is rare.
+        constexpr double MAX_SECONDS_UNDRAWN = 10.0;
         world->Drawing().SkipUnchangedFrames(MAX_SECONDS_UNDRAWN);
     }
 

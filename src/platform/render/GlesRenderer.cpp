@@ -270,6 +270,7 @@ void GlesRenderer::DestroyMesh(MeshHandle mesh) {
     glDeleteBuffers(1, &found->second.vertexBuffer);
     glDeleteBuffers(1, &found->second.indexBuffer);
     meshes_.erase(found);
+    NoteContentChanged();
 }
 
 GlesRenderer::GlTexture GlesRenderer::Upload(const Image& image, bool repeat) {
@@ -307,11 +308,13 @@ void GlesRenderer::DestroyTexture(TextureHandle texture) {
     if (found != textures_.end()) {
         glDeleteTextures(1, &found->second.id);
         textures_.erase(found);
+        NoteContentChanged();
     }
 }
 
 void GlesRenderer::RegisterImage(std::string_view imageId, TextureHandle texture) {
     images_[std::string(imageId)] = texture;
+    NoteContentChanged();
 }
 
 void GlesRenderer::BeginFrame() {
@@ -469,6 +472,7 @@ void GlesRenderer::SetMaterial(const Material& material, const GlMesh& mesh) {
 
 void GlesRenderer::SetUiModel(std::string_view modelId, MeshHandle mesh, const Material& material) {
     uiModels_[std::string(modelId)] = UiModel{mesh, material};
+    NoteContentChanged();
 }
 
 void GlesRenderer::DrawUiModel(const ui2d::DrawItem& item, float pixelScale) {
