@@ -337,6 +337,8 @@ void GameWorld::BuildMenuDice() {
         auto& body = die->AddComponent<RigidBody>();
         body.SetMass(data.dieMass);
         body.SetAngularDrag(data.dieAngularDrag);
+        // Laid at rest on the tray: settling would only redraw the menu for nothing. A tap wakes it.
+        body.Sleep();
         die->AddComponent<MainMenuDie>().sounds = clips_.Variants(clip_names::MENU_DIE_HOP);
     }
     menuDice_ = &diceRoot.AddComponent<MainMenuDice>();
