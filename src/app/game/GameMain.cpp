@@ -41,6 +41,10 @@ using namespace sixdice;
 namespace {
 
 constexpr double FRAME_SECONDS = 1.0 / 60.0;
+// A window with nothing new to draw for a second ticks this often, and at once when input arrives:
+// timers and the network then answer within this much, and an idle menu costs its ticks a third.
+constexpr double IDLE_AFTER_SECONDS = 1.0;
+constexpr double IDLE_FRAME_SECONDS = 1.0 / 20.0;
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -167,6 +171,7 @@ int main(int argc, char** argv) {
     game::WindowEvents windowEvents;
     game::FrameStatistics stats;
     Vec2 screen = renderer->ScreenSize();
+    auto lastDrawn = std::chrono::steady_clock::now();
     for (;;) {
         const auto frameStart = std::chrono::steady_clock::now();
         if (window) {
@@ -209,6 +214,9 @@ int main(int argc, char** argv) {
         const double tickMs = MillisecondsSince(tickStart);
         const bool drew = world->Drawing().FramesDrawn() != framesDrawn;
         const double renderMs = drew ? renderer->LastFrameStats().renderMs : 0.0;
+        if (drew) {
+            lastDrawn = std::chrono::steady_clock::now();
+        }
         stats.Add(MillisecondsSince(frameStart), std::max(0.0, tickMs - renderMs), renderMs);
         if (drew && framesDrawn == 0) {
             const double startupMs = beforeMainMs + MillisecondsSince(mainStart);
@@ -222,8 +230,12 @@ int main(int argc, char** argv) {
             break;
         }
         // Where the driver gives no vsync (see Window) the loop keeps to 60 frames a second itself.
-        const double spare = FRAME_SECONDS * 1000.0 - MillisecondsSince(frameStart);
-        if (spare > 0.0) {
+        const bool idle = window && MillisecondsSince(lastDrawn) >= IDLE_AFTER_SECONDS * 1000.0;
+        const double spare =
+            (idle ? IDLE_FRAME_SECONDS : FRAME_SECONDS) * 1000.0 - MillisecondsSince(frameStart);
+        if (spare > 0.0 && idle) {
+            window->WaitForEvent(spare);
+        } else if (spare > 0.0) {
             std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(spare));
         }
     }

@@ -243,6 +243,22 @@ TEST_F(OnScreenTest, TexturedQuadShowsItsImageTheRightWayRound) {
     EXPECT_GT(bottomRight[2], 120);
 }
 
+// An idle game loop waits on its window: whatever is pending ends the wait and is still there to handle.
+TEST_F(OnScreenTest, AnEventEndsTheWaitAndStaysForPolling) {
+    window->PollEvents();
+    SDL_Event pushed{};
+    pushed.type = SDL_USEREVENT;
+    pushed.user.code = 4242;
+    ASSERT_EQ(SDL_PushEvent(&pushed), 1) << SDL_GetError();
+    // Were the event missed, this would hang until the test's own time limit.
+    window->WaitForEvent(10.0 * 60.0 * 1000.0);
+    bool seen = false;
+    window->PollEvents([&](const SDL_Event& event) {
+        seen = seen || (event.type == SDL_USEREVENT && event.user.code == 4242);
+    });
+    EXPECT_TRUE(seen);
+}
+
 TEST_F(OnScreenTest, DiceAreDrawnWhereTheCameraMathPutsThem) {
     // Pointer rays use Camera's CPU maths; the picture must agree with it, or taps miss their dice.
     const Image frame = Frame();
