@@ -20,6 +20,7 @@
 #include "app/netplay/Netplay.h"
 #include "match/DicePlayer.h"
 #include "match/GameHandler.h"
+#include "platform/audio/AsyncAudioOutput.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/SdlMixerAudioOutput.h"
 #include "platform/core/Clock.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<render::Window> window;
     std::unique_ptr<render::Renderer> renderer;
     std::unique_ptr<AudioOutput> audio;
+    AsyncAudioOutput* openingAudio = nullptr;
     if (args.headless) {
         renderer = std::make_unique<render::NullRenderer>(
             Vec2(static_cast<float>(args.width), static_cast<float>(args.height)));
@@ -114,11 +116,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "sixdice: no window could be opened; --headless runs without one\n");
             return 1;
         }
+        // The sound card opens while the first frame is made; SDL's video is up, so the two do not
+        // start SDL at once.
+        auto opening = std::make_unique<AsyncAudioOutput>([] { return SdlMixerAudioOutput::Open(); });
+        openingAudio = opening.get();
+        audio = std::move(opening);
         renderer = render::CreateGlesRenderer(*window);
         if (!renderer) {
             return 1;
         }
-        audio = SdlMixerAudioOutput::Open();
     }
     AudioOutput::SetCurrent(audio.get());
     DesktopAppServices appServices(DataFolder::File("deviceId"));
@@ -189,6 +195,12 @@ int main(int argc, char** argv) {
                 screen = drawable;
                 world->Resize(screen);
             }
+        }
+        if (openingAudio != nullptr && openingAudio->Poll()) {
+            if (openingAudio->MakesSound()) {
+                world->PrepareSounds();
+            }
+            openingAudio = nullptr;
         }
         if (bot) {
             bot->Step();
