@@ -44,6 +44,7 @@ struct PhysicsObject {
     bool movedSinceStep = false;
     bool movedInLastStep = false;
     Vec3 velocityBeforeStep{0.0f};
+    bool asleepBeforeStep = false;
     std::vector<std::uint64_t> overlaps;    // for a trigger: ids inside it after the last step, sorted
     std::vector<OverlapMemo> overlapMemos;  // for a trigger: bodies whose boxes its bounds overlapped
     // The entity's listeners as of listenersVersion of its components.

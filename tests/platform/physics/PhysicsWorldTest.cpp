@@ -387,6 +387,35 @@ TEST_F(PhysicsWorldTest, TriggerOverlapAtEachDistanceAndTurn) {
     }
 }
 
+// Switches another body's collider off from inside a contact event, as game code may.
+class SwitchOffOnEnter : public Component, public PhysicsListener {
+public:
+    BoxCollider* victim = nullptr;
+    std::vector<std::string> enters;
+    void OnCollisionEnter(const Collision& c) override {
+        enters.push_back(c.other->name);
+        if (victim != nullptr) {
+            victim->SetEnabled(false);
+            victim = nullptr;
+        }
+    }
+};
+
+TEST_F(PhysicsWorldTest, AColliderSwitchedOffDuringAStepGetsNoMoreEventsOfIt) {
+    Floor();
+    // Both land in the same step; the floor hears of "a" first (pairs go in creation order).
+    RigidBody& a = Body("a", Vec3(-2.0f, 0.6f, 0.0f));
+    RigidBody& b = Body("b", Vec3(2.0f, 0.6f, 0.0f));
+    auto& floor = scene.Find("floor")->AddComponent<SwitchOffOnEnter>();
+    floor.victim = b.GetEntity().GetComponent<BoxCollider>();
+    auto& aRecorder = a.GetEntity().AddComponent<Recorder>();
+    auto& bRecorder = b.GetEntity().AddComponent<Recorder>();
+    Frames(30);
+    EXPECT_EQ(floor.enters, (std::vector<std::string>{"a"}));
+    EXPECT_EQ(aRecorder.events, (std::vector<std::string>{"enter:floor"}));
+    EXPECT_TRUE(bRecorder.events.empty()) << "its events of that step went with it";
+}
+
 TEST_F(PhysicsWorldTest, DisabledColliderLeavesTheSimulation) {
     Floor();
     RigidBody& box = Body("box", Vec3(0.0f, 0.5f, 0.0f));
