@@ -143,6 +143,29 @@ public:
     }
 };
 
+// Whether the centre or a corner of a box (half extents `half`, placed by `pose` in the frame of a box
+// centred at the origin with half extents `bounds`) lies in that box.
+bool CorePointInside(const btVector3& bounds, const btTransform& pose, const btVector3& half) {
+    auto inside = [&](const btVector3& p) {
+        return btFabs(p.x()) <= bounds.x() && btFabs(p.y()) <= bounds.y() && btFabs(p.z()) <= bounds.z();
+    };
+    if (inside(pose.getOrigin())) {
+        return true;
+    }
+    const btMatrix3x3& basis = pose.getBasis();
+    const btVector3 x = basis.getColumn(0) * half.x();
+    const btVector3 y = basis.getColumn(1) * half.y();
+    const btVector3 z = basis.getColumn(2) * half.z();
+    for (int corner = 0; corner < 8; ++corner) {
+        const btVector3 p = pose.getOrigin() + ((corner & 1) != 0 ? x : -x) + ((corner & 2) != 0 ? y : -y) +
+                            ((corner & 4) != 0 ? z : -z);
+        if (inside(p)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Contains(const btVector3& outerMin, const btVector3& outerMax, const btVector3& innerMin,
               const btVector3& innerMax) {
     return outerMin.x() <= innerMin.x() && outerMin.y() <= innerMin.y() && outerMin.z() <= innerMin.z() &&
@@ -228,12 +251,11 @@ struct PhysicsWorld::Impl {
         const btVector3 otherHalf = other.shape->getHalfExtentsWithMargin();
         const btVector3 triggerCore = trigger.shape->getHalfExtentsWithoutMargin();
         const btVector3 otherCore = other.shape->getHalfExtentsWithoutMargin();
-        // A phantom lies centred on the die it follows; a body whose centre lies in the trigger's core
-        // overlaps it too, which settles most dice in a large area without the full box test.
-        const btVector3 centre = triggerPose.invXform(otherPose.getOrigin()).absolute();
+        // A phantom lies centred on the die it follows. A body with its centre or a corner in the
+        // trigger's core overlaps it too: that settles a die crossing the edge of a large area without
+        // the full box test.
         if (triggerPose.getOrigin() == otherPose.getOrigin() ||
-            (centre.x() <= triggerCore.x() && centre.y() <= triggerCore.y() &&
-             centre.z() <= triggerCore.z()) ||
+            CorePointInside(triggerCore, triggerPose.inverseTimes(otherPose), otherCore) ||
             !BoxesApartBy(triggerCore, triggerPose, otherCore, otherPose, 0.0f)) {
             return true;
         }
@@ -451,6 +473,11 @@ void PhysicsWorld::Flush() {
 
 void PhysicsWorld::FlushObject(PhysicsObject& o) {
     Entity& entity = o.collider->GetEntity();
+    const std::uint64_t stamp = entity.WorldPoseStamp();
+    if (o.built && stamp == o.syncedPoseStamp) {
+        return;
+    }
+    o.syncedPoseStamp = stamp;
     const Vec3 position = entity.Position();
     const Quat rotation = entity.Rotation();
     if (!o.built) {
@@ -548,6 +575,7 @@ void PhysicsWorld::Step() {
         entity.SetPositionAndRotation(FromBullet(pose.getOrigin()), FromBullet(pose.getRotation()));
         o.syncedPosition = entity.Position();
         o.syncedRotation = entity.Rotation();
+        o.syncedPoseStamp = entity.WorldPoseStamp();
     }
 
     std::vector<PendingEvent>& events = impl_->events;

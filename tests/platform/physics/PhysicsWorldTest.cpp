@@ -169,6 +169,21 @@ TEST_F(PhysicsWorldTest, CodeMovesTheBodyAndTheStepMovesTheEntity) {
     EXPECT_NEAR(body.Velocity().x, 6.0f, 1e-3f) << "a teleport keeps the velocity";
 }
 
+TEST_F(PhysicsWorldTest, AColliderFollowsWhenCodeMovesAnEntityAboveIt) {
+    Entity& holder = scene.CreateEntity("holder");
+    Entity& wall = scene.CreateEntity("wall", &holder);
+    wall.SetLocalPosition(Vec3(0.0f, 0.0f, 5.0f));
+    wall.AddComponent<BoxCollider>().size = Vec3(4.0f, 4.0f, 1.0f);
+    Frames(1);
+    ASSERT_TRUE(world.Raycast(Vec3(0.0f, 0.0f, -10.0f), VEC_FORWARD, 100.0f));
+    holder.SetPosition(Vec3(20.0f, 0.0f, 0.0f));
+    Frames(1);
+    EXPECT_FALSE(world.Raycast(Vec3(0.0f, 0.0f, -10.0f), VEC_FORWARD, 100.0f));
+    const auto hit = world.Raycast(Vec3(20.0f, 0.0f, -10.0f), VEC_FORWARD, 100.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->point.z, 4.5f, 1e-3f);
+}
+
 TEST_F(PhysicsWorldTest, SwappedMaterialTakesEffectAtOnce) {
     auto rough = std::make_shared<PhysicMaterial>(PhysicMaterial{"rough", 0.4f, 0.0f});
     auto slick = std::make_shared<PhysicMaterial>(
