@@ -52,6 +52,7 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 constexpr const char* INSTANCE_LOCK_FILE = "instance.lock";
+constexpr const char* SHADER_CACHE_FOLDER = "shader-cache";
 const std::vector<std::string> SHARED_FOLDER_NOTICE{"Another copy of Six Dice is using", "this data folder.",
                                                     "Close one of them to keep both up to date."};
 
@@ -121,7 +122,9 @@ int main(int argc, char** argv) {
         auto opening = std::make_unique<AsyncAudioOutput>([] { return SdlMixerAudioOutput::Open(); });
         openingAudio = opening.get();
         audio = std::move(opening);
-        renderer = render::CreateGlesRenderer(*window);
+        render::RendererConfig rendererConfig;
+        rendererConfig.programCacheFolder = DataFolder::File(SHADER_CACHE_FOLDER);
+        renderer = render::CreateGlesRenderer(*window, rendererConfig);
         if (!renderer) {
             return 1;
         }
