@@ -437,8 +437,8 @@ TEST_F(LanPlayTest, AQuickGameRunsBesideALanHostOnTheSameMachine) {
 // The game against the computer starts on the first free port from 7777; a taken one is no error.
 TEST_F(LanPlayTest, AQuickGameOnATakenPortSaysItTriesTheNextWithoutAnError) {
     UdpBroadcastSocket squatter;
-    // Other games on this machine may hold the port a while.
-    ASSERT_TRUE(RunUntil([&] { return squatter.Open(7777); }, 10.0));
+    // Other games on this machine (other tests' among them) may hold the port for a whole game.
+    ASSERT_TRUE(RunUntil([&] { return squatter.Open(7777); }, 120.0));
     LogCapture log;
     StartAQuickGame(*joiner);
     ASSERT_TRUE(RunUntil([&] { return joiner->Playing(); }, 10.0));
