@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include "platform/render/DieMesh.h"
@@ -49,8 +50,16 @@ void BM_NullFrameOfDemoScene(benchmark::State& state) {
 }
 BENCHMARK(BM_NullFrameOfDemoScene)->Unit(benchmark::kMicrosecond);
 
+double ProcessCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
 // One whole frame on the display's GL (llvmpipe under Xvfb): shadow map, scene, outlines, text, UI,
-// multisample resolve and swap. Run with DISPLAY set, e.g. under xvfb-run.
+// resolve and swap, at the window size given by the arguments. Run with DISPLAY set, e.g. under
+// xvfb-run with a 1080x1920 screen. cpu_ms counts every thread of the process (llvmpipe shades on its
+// own threads; LP_NUM_THREADS sets how many), so it is what a two-core machine pays for the frame.
 void BM_GlesFrameOfDemoScene(benchmark::State& state) {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {
@@ -59,6 +68,8 @@ void BM_GlesFrameOfDemoScene(benchmark::State& state) {
     }
     WindowConfig config;
     config.hidden = true;
+    config.width = static_cast<int>(state.range(0));
+    config.height = static_cast<int>(state.range(1));
     auto window = Window::Create(config);
     std::unique_ptr<Renderer> renderer = window ? CreateGlesRenderer(*window) : nullptr;
     if (!renderer) {
@@ -68,14 +79,23 @@ void BM_GlesFrameOfDemoScene(benchmark::State& state) {
     DemoScene demo(*renderer, renderer->ScreenSize());
     demo.RenderFrame();  // shaders and text are made on the first frame
     double sceneMs = 0.0;
+    const double cpuStart = ProcessCpuMilliseconds();
     for (auto _ : state) {
         demo.RenderFrame();
         sceneMs += renderer->LastFrameStats().sceneMs;
     }
+    const double cpuMs = ProcessCpuMilliseconds() - cpuStart;
     state.counters["scene_ms"] = benchmark::Counter(sceneMs, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
     state.counters["triangles"] = static_cast<double>(renderer->LastFrameStats().triangles);
 }
-BENCHMARK(BM_GlesFrameOfDemoScene)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GlesFrameOfDemoScene)
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->ArgNames({"width", "height"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 }  // namespace
 }  // namespace sixdice::render

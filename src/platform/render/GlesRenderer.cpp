@@ -98,8 +98,11 @@ bool GlesRenderer::Initialise() {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     Log::Info(std::string("Renderer: ") + (version ? version : "?") + " on " + (device ? device : "?"));
-    if (!litProgram_.Build("lit", shaders::LIT_VERTEX, shaders::LIT_FRAGMENT) ||
-        !shadowProgram_.Build("shadow", shaders::SHADOW_VERTEX, shaders::SHADOW_FRAGMENT) ||
+    // The plain variant proves the device runs the lit shader; the others are made when first drawn.
+    auto& plain = litPrograms_[shaders::LitVariant{}.Index()];
+    plain = std::make_unique<LitProgram>();
+    plain->built = plain->program.Build("lit", shaders::LIT_VERTEX, shaders::LitFragmentSource({}).c_str());
+    if (!plain->built || !shadowProgram_.Build("shadow", shaders::SHADOW_VERTEX, shaders::SHADOW_FRAGMENT) ||
         !outlineProgram_.Build("outline", shaders::OUTLINE_VERTEX, shaders::FLAT_FRAGMENT) ||
         !uiProgram_.Build("ui", shaders::UI_VERTEX, shaders::UI_FRAGMENT)) {
         return false;
@@ -388,35 +391,76 @@ void GlesRenderer::ShadowPass(const Mat4& lightViewProj) {
     glViewport(0, 0, framebufferWidth_, framebufferHeight_);
 }
 
+void GlesRenderer::BeginLitPass(const LitPassUniforms& uniforms) {
+    litPass_ = uniforms;
+    ++litPassIndex_;
+}
+
+GlProgram& GlesRenderer::UseLit(const shaders::LitVariant& variant) {
+    auto& slot = litPrograms_[variant.Index()];
+    if (!slot) {
+        slot = std::make_unique<LitProgram>();
+        const std::string name = "lit (pattern " + std::to_string(variant.pattern) + ", shadow " +
+                                 std::to_string(variant.shadowMode) +
+                                 (variant.textured ? ", textured)" : ")");
+        slot->built =
+            slot->program.Build(name, shaders::LIT_VERTEX, shaders::LitFragmentSource(variant).c_str());
+        if (!slot->built) {
+            Log::Warning("Renderer: drawing " + name + " with the plain lit shader");
+        }
+    }
+    LitProgram* lit = slot.get();
+    if (!lit->built) {
+        lit = litPrograms_[shaders::LitVariant{}.Index()].get();
+    }
+    GlProgram& program = lit->program;
+    program.Use();
+    if (lit->pass != litPassIndex_) {
+        lit->pass = litPassIndex_;
+        program.Set("u_viewProj", litPass_.viewProj);
+        program.Set("u_lightViewProj", litPass_.lightViewProj);
+        program.Set("u_toViewer", litPass_.toViewer);
+        program.Set("u_ambientSky", litPass_.ambientSky);
+        program.Set("u_ambientGround", litPass_.ambientGround);
+        program.Set("u_toLight", litPass_.toLight);
+        program.Set("u_lightColor", litPass_.lightColor);
+        program.Set("u_shadowStrength", litPass_.shadowStrength);
+        program.Set("u_shadowTexel", litPass_.shadowTexel);
+        program.Set("u_shadowNormalOffset", litPass_.shadowNormalOffset);
+        program.Set("u_texture", 0);
+        program.Set("u_shadowMap", 1);
+    }
+    return program;
+}
+
 void GlesRenderer::SurfacePass(const Camera& camera, const Mat4& viewProj, const Mat4& lightViewProj,
                                bool transparent) {
-    litProgram_.Use();
-    litProgram_.Set("u_viewProj", viewProj);
-    litProgram_.Set("u_lightViewProj", lightViewProj);
-    litProgram_.Set("u_toViewer", -glm::normalize(camera.GetEntity().Forward()));
-    litProgram_.Set("u_ambientSky", ToLinear(ambient_.sky) * ambient_.intensity);
-    litProgram_.Set("u_ambientGround", ToLinear(ambient_.ground) * ambient_.intensity);
-    litProgram_.Set("u_texture", 0);
-    litProgram_.Set("u_shadowMap", 1);
+    LitPassUniforms uniforms;
+    uniforms.viewProj = viewProj;
+    uniforms.lightViewProj = lightViewProj;
+    uniforms.toViewer = -glm::normalize(camera.GetEntity().Forward());
+    uniforms.ambientSky = ToLinear(ambient_.sky) * ambient_.intensity;
+    uniforms.ambientGround = ToLinear(ambient_.ground) * ambient_.intensity;
     const DirectionalLight* light = list_.light;
     int shadowMode = 0;
     if (light != nullptr) {
-        litProgram_.Set("u_toLight", -list_.lightDirection);
-        litProgram_.Set("u_lightColor", ToLinear(light->color) * light->intensity * 1.9f);
-        litProgram_.Set("u_shadowStrength", light->shadowStrength);
+        uniforms.toLight = -list_.lightDirection;
+        uniforms.lightColor = ToLinear(light->color) * light->intensity * 1.9f;
+        uniforms.shadowStrength = light->shadowStrength;
         shadowMode = light->shadows == LightShadows::None
                          ? 0
                          : (light->shadows == LightShadows::Hard || economy_ ? 1 : 2);
     } else {
-        litProgram_.Set("u_toLight", VEC_UP);
-        litProgram_.Set("u_lightColor", Vec3(0.0f));
+        uniforms.toLight = VEC_UP;
+        uniforms.lightColor = Vec3(0.0f);
     }
     const float texel = 1.0f / static_cast<float>(config_.shadowMapSize);
-    litProgram_.Set("u_shadowTexel", Vec2(texel));
+    uniforms.shadowTexel = Vec2(texel);
     // Two shadow texels of the light's box, in world units.
     const float boxWidth =
         2.0f / glm::length(Vec3(lightViewProj[0][0], lightViewProj[1][0], lightViewProj[2][0]));
-    litProgram_.Set("u_shadowNormalOffset", boxWidth * texel * 1.5f);
+    uniforms.shadowNormalOffset = boxWidth * texel * 1.5f;
+    BeginLitPass(uniforms);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     glActiveTexture(GL_TEXTURE0);
@@ -443,28 +487,30 @@ void GlesRenderer::SurfacePass(const Camera& camera, const Mat4& viewProj, const
 }
 
 void GlesRenderer::DrawSurface(const DrawCommand& draw, const GlMesh& mesh, int shadowMode) {
-    litProgram_.Set("u_model", draw.model);
-    litProgram_.Set("u_normalMatrix", NormalMatrix(draw.model));
-    litProgram_.Set("u_shadowMode", shadowMode);
-    SetMaterial(*draw.material, mesh);
+    const Material& material = *draw.material;
+    GlProgram& program = UseLit({PatternIndex(material.pattern), shadowMode, IsTextured(material)});
+    program.Set("u_model", draw.model);
+    program.Set("u_normalMatrix", NormalMatrix(draw.model));
+    SetMaterial(program, material, mesh);
     DrawMesh(mesh);
 }
 
-void GlesRenderer::SetMaterial(const Material& material, const GlMesh& mesh) {
-    litProgram_.Set("u_color", ToLinear(material.color));
-    litProgram_.Set("u_alpha", material.color.a);
-    litProgram_.Set("u_paintColor", ToLinear(material.paintColor));
-    litProgram_.Set("u_patternColor", ToLinear(material.patternColor));
-    litProgram_.Set("u_pattern", PatternIndex(material.pattern));
-    litProgram_.Set("u_patternScale", material.patternScale);
-    litProgram_.Set("u_boundsHalf", mesh.boundsHalf);
-    litProgram_.Set("u_gloss", std::clamp(material.gloss, 0.0f, 1.0f));
-    litProgram_.Set("u_metallic", std::clamp(material.metallic, 0.0f, 1.0f));
-    litProgram_.Set("u_emission", material.emissionEnabled ? ToLinear(material.emissionColor) : Vec3(0.0f));
+bool GlesRenderer::IsTextured(const Material& material) const {
+    return material.texture && textures_.find(material.texture.id) != textures_.end();
+}
+
+void GlesRenderer::SetMaterial(GlProgram& program, const Material& material, const GlMesh& mesh) {
+    program.Set("u_color", ToLinear(material.color));
+    program.Set("u_alpha", material.color.a);
+    program.Set("u_paintColor", ToLinear(material.paintColor));
+    program.Set("u_patternColor", ToLinear(material.patternColor));
+    program.Set("u_patternScale", material.patternScale);
+    program.Set("u_boundsHalf", mesh.boundsHalf);
+    program.Set("u_gloss", std::clamp(material.gloss, 0.0f, 1.0f));
+    program.Set("u_metallic", std::clamp(material.metallic, 0.0f, 1.0f));
+    program.Set("u_emission", material.emissionEnabled ? ToLinear(material.emissionColor) : Vec3(0.0f));
     const auto texture = textures_.find(material.texture.id);
-    const bool textured = texture != textures_.end();
-    litProgram_.Set("u_hasTexture", textured ? 1 : 0);
-    glBindTexture(GL_TEXTURE_2D, textured ? texture->second.id : whiteTexture_);
+    glBindTexture(GL_TEXTURE_2D, texture != textures_.end() ? texture->second.id : whiteTexture_);
 }
 
 void GlesRenderer::SetUiModel(std::string_view modelId, MeshHandle mesh, const Material& material) {
@@ -504,20 +550,18 @@ void GlesRenderer::DrawUiModel(const ui2d::DrawItem& item, float pixelScale) {
     const float up = aspect >= 1.0f ? radius : radius / aspect;
     const Mat4 viewProj = glm::ortho(-across, across, -up, up, -4.0f * radius, 4.0f * radius);
     const Mat4 transform = glm::mat4_cast(item.modelRotation);
-    litProgram_.Use();
-    litProgram_.Set("u_viewProj", viewProj);
-    litProgram_.Set("u_lightViewProj", Mat4(1.0f));
-    litProgram_.Set("u_toViewer", Vec3(0.0f, 0.0f, 1.0f));
-    litProgram_.Set("u_ambientSky", ToLinear(ambient_.sky) * ambient_.intensity);
-    litProgram_.Set("u_ambientGround", ToLinear(ambient_.ground) * ambient_.intensity);
-    litProgram_.Set("u_texture", 0);
-    litProgram_.Set("u_shadowMap", 1);
-    litProgram_.Set("u_toLight", glm::normalize(Vec3(-0.45f, 0.7f, 0.55f)));
-    litProgram_.Set("u_lightColor", Vec3(1.0f, 0.97f, 0.92f) * 1.9f);
-    litProgram_.Set("u_shadowMode", 0);
-    litProgram_.Set("u_model", transform);
-    litProgram_.Set("u_normalMatrix", NormalMatrix(transform));
-    SetMaterial(model->second.material, mesh->second);
+    LitPassUniforms uniforms;
+    uniforms.viewProj = viewProj;
+    uniforms.ambientSky = ToLinear(ambient_.sky) * ambient_.intensity;
+    uniforms.ambientGround = ToLinear(ambient_.ground) * ambient_.intensity;
+    uniforms.toLight = glm::normalize(Vec3(-0.45f, 0.7f, 0.55f));
+    uniforms.lightColor = Vec3(1.0f, 0.97f, 0.92f) * 1.9f;
+    BeginLitPass(uniforms);
+    const Material& material = model->second.material;
+    GlProgram& program = UseLit({PatternIndex(material.pattern), 0, IsTextured(material)});
+    program.Set("u_model", transform);
+    program.Set("u_normalMatrix", NormalMatrix(transform));
+    SetMaterial(program, material, mesh->second);
     DrawMesh(mesh->second);
 
     glDisable(GL_SCISSOR_TEST);

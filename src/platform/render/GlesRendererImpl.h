@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/render/GlProgram.h"
+#include "platform/render/GlShaders.h"
 #include "platform/render/GlesRenderer.h"
 #include "platform/render/RenderList.h"
 #include "platform/render/Renderer.h"
@@ -59,6 +61,24 @@ private:
         int width = 0;
         int height = 0;
     };
+    // What every lit draw of a pass shares; set on each lit program the first time the pass uses it.
+    struct LitPassUniforms {
+        Mat4 viewProj{1.0f};
+        Mat4 lightViewProj{1.0f};
+        Vec3 toViewer{0.0f, 0.0f, 1.0f};
+        Vec3 ambientSky{0.0f};
+        Vec3 ambientGround{0.0f};
+        Vec3 toLight{0.0f, 1.0f, 0.0f};
+        Vec3 lightColor{0.0f};
+        float shadowStrength = 1.0f;
+        Vec2 shadowTexel{0.0f};
+        float shadowNormalOffset = 0.0f;
+    };
+    struct LitProgram {
+        GlProgram program;
+        bool built = false;
+        std::uint64_t pass = 0;  // the last pass whose uniforms it holds
+    };
     struct CachedText {
         GlTexture texture;
         std::uint64_t lastUsedFrame = 0;
@@ -78,7 +98,12 @@ private:
     void VignettePass();
     // A model item of the interface, drawn into its rectangle; leaves the interface's state as it was.
     void DrawUiModel(const ui2d::DrawItem& item, float pixelScale);
-    void SetMaterial(const Material& material, const GlMesh& mesh);
+    void BeginLitPass(const LitPassUniforms& uniforms);
+    // The lit program for this variant, made on first use and holding the pass's uniforms; the plain
+    // variant when this one does not build.
+    GlProgram& UseLit(const shaders::LitVariant& variant);
+    bool IsTextured(const Material& material) const;
+    void SetMaterial(GlProgram& program, const Material& material, const GlMesh& mesh);
     const CachedText* Text(const std::string& text, int pixelSize, bool bold);
     void EvictUnusedText();
     GlTexture Upload(const Image& image, bool repeat);
@@ -86,7 +111,9 @@ private:
     Window& window_;
     RendererConfig config_;
     TextRasterizer text_;
-    GlProgram litProgram_;
+    std::array<std::unique_ptr<LitProgram>, shaders::LitVariant::COUNT> litPrograms_;
+    LitPassUniforms litPass_;
+    std::uint64_t litPassIndex_ = 0;
     GlProgram shadowProgram_;
     GlProgram outlineProgram_;
     GlProgram uiProgram_;

@@ -12,6 +12,7 @@
 
 #include "PngReader.h"
 #include "XvfbDisplay.h"
+#include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"
 #include "platform/render/GlesRenderer.h"
@@ -166,6 +167,32 @@ TEST_F(OnScreenTest, OutlineShowsOnlyWhileItsComponentIsEnabled) {
     const size_t changed = DifferingPixels(outlined, plain);
     EXPECT_GT(changed, 100u);
     EXPECT_LT(changed, 5000u) << "an outline is a thin rim, not a repaint";
+}
+
+// Each pattern is drawn by a shader made for it, lit and shadowed or not; none may fall back to the
+// plain one or lose its pattern on the way.
+TEST_F(OnScreenTest, EverySurfacePatternShowsWithAndWithoutShadows) {
+    Entity* die = demo->Dice()[0];
+    demo->Focus(die->Position(), 4.0f);
+    Material& look = die->GetComponent<MeshRenderer>()->material;
+    look.color = Rgba8(240, 240, 240);
+    look.patternColor = Rgba8(200, 30, 30);
+    look.patternScale = 1.5f;
+    auto* light = demo->GetScene().FindComponent<DirectionalLight>();
+    ASSERT_NE(light, nullptr);
+    LogCapture log;
+    for (const LightShadows shadows : {LightShadows::Soft, LightShadows::Hard, LightShadows::None}) {
+        light->shadows = shadows;
+        look.pattern = SurfacePattern::Solid;
+        const Image solid = Frame();
+        for (const SurfacePattern pattern :
+             {SurfacePattern::Marble, SurfacePattern::TwoTone, SurfacePattern::Wood, SurfacePattern::Felt}) {
+            look.pattern = pattern;
+            EXPECT_GT(DifferingPixels(solid, Frame()), 400u)
+                << "pattern " << static_cast<int>(pattern) << ", shadows " << static_cast<int>(shadows);
+        }
+    }
+    EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0);
 }
 
 TEST_F(OnScreenTest, EmissionKeywordBrightensTheDie) {
