@@ -11,7 +11,9 @@ public:
     void Add(double frameMs, double updateMs, double renderMs);
     size_t Frames() const { return frame_.size(); }
     void SetGamesFinished(int games) { gamesFinished_ = games; }
-    // {"frames":n,"frameMs":{"p50":a,"p99":b},"updateMs":{...},"renderMs":{...},"gamesFinished":g}
+    // {"frames":n,"frameMs":{"p50":a,"p99":b},"updateMs":{...},"renderMs":{...},"gamesFinished":g,
+    //  "drawnFrames":d,"drawnFrameMs":{...},"drawnRenderMs":{...}}: the drawn ones once a frame was drawn
+    // (a render time of 0 is a frame not drawn).
     std::string ToJson() const;
     // Nearest-rank percentile; 0 for no samples.
     static double Percentile(std::vector<double> samples, double percent);
