@@ -252,11 +252,12 @@ void main() {
 }
 )";
 
-const char* const UI_FRAGMENT = R"(#version 300 es
+// One program per kind of item, for the same reason as the lit shader's variants: the vignette covers
+// the whole screen every frame and paid for the texture and the rounded corners it never uses.
+const char* const UI_FRAGMENT_BODY = R"(
 precision highp float;
 in vec2 v_pixel;
 in vec2 v_uv;
-uniform int u_mode;
 uniform vec4 u_color;
 uniform vec4 u_rect;
 uniform float u_radius;
@@ -265,23 +266,30 @@ uniform sampler2D u_texture;
 out vec4 fragColor;
 void main() {
     vec4 color = u_color;
-    if (u_mode == 1) {
-        color *= texture(u_texture, v_uv);
-    } else if (u_mode == 2) {
-        color.a *= texture(u_texture, v_uv).a;
-    } else if (u_mode == 3) {
-        vec2 centred = (v_uv - 0.5) * 2.0;
-        color.a *= smoothstep(0.55, 1.45, length(centred));
-    }
-    if (u_mode != 2 && u_radius > 0.0) {
+#if MODE == 1
+    color *= texture(u_texture, v_uv);
+#elif MODE == 2
+    color.a *= texture(u_texture, v_uv).a;
+#elif MODE == 3
+    vec2 centred = (v_uv - 0.5) * 2.0;
+    color.a *= smoothstep(0.55, 1.45, length(centred));
+#endif
+#if ROUNDED
+    {
         vec2 halfSize = u_rect.zw * 0.5;
         float radius = min(u_radius, min(halfSize.x, halfSize.y));
         vec2 q = abs(v_pixel - (u_rect.xy + halfSize)) - (halfSize - vec2(radius));
         float distance = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
         color.a *= clamp(0.5 - distance * u_pixelScale, 0.0, 1.0);
     }
+#endif
     fragColor = color;
 }
 )";
+
+std::string UiFragmentSource(const UiVariant& variant) {
+    return "#version 300 es\n#define MODE " + std::to_string(static_cast<int>(variant.mode)) +
+           "\n#define ROUNDED " + (variant.rounded ? "1" : "0") + "\n" + UI_FRAGMENT_BODY;
+}
 
 }  // namespace sixdice::render::shaders

@@ -24,6 +24,17 @@ extern const char* const SHADOW_FRAGMENT;
 extern const char* const OUTLINE_VERTEX;
 extern const char* const FLAT_FRAGMENT;
 extern const char* const UI_VERTEX;
-extern const char* const UI_FRAGMENT;
+// What an interface quad shows: a flat box, an image, text (the texture's alpha) or the vignette, and
+// whether its corners are rounded (boxes and images only).
+enum class UiMode { Box = 0, Image = 1, Text = 2, Vignette = 3 };
+struct UiVariant {
+    static constexpr int COUNT = 4 * 2;
+
+    UiMode mode = UiMode::Box;
+    bool rounded = false;
+
+    int Index() const { return static_cast<int>(mode) * 2 + (rounded ? 1 : 0); }
+};
+std::string UiFragmentSource(const UiVariant& variant);
 
 }  // namespace sixdice::render::shaders

@@ -98,13 +98,13 @@ bool GlesRenderer::Initialise() {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     Log::Info(std::string("Renderer: ") + (version ? version : "?") + " on " + (device ? device : "?"));
-    // The plain variant proves the device runs the lit shader; the others are made when first drawn.
-    auto& plain = litPrograms_[shaders::LitVariant{}.Index()];
-    plain = std::make_unique<LitProgram>();
-    plain->built = plain->program.Build("lit", shaders::LIT_VERTEX, shaders::LitFragmentSource({}).c_str());
-    if (!plain->built || !shadowProgram_.Build("shadow", shaders::SHADOW_VERTEX, shaders::SHADOW_FRAGMENT) ||
-        !outlineProgram_.Build("outline", shaders::OUTLINE_VERTEX, shaders::FLAT_FRAGMENT) ||
-        !uiProgram_.Build("ui", shaders::UI_VERTEX, shaders::UI_FRAGMENT)) {
+    // The plain variants prove the device runs the shaders; the others are made when first drawn.
+    if (!EnsureVariant(litPrograms_[shaders::LitVariant{}.Index()], "lit", shaders::LIT_VERTEX,
+                       shaders::LitFragmentSource({})) ||
+        !EnsureVariant(uiPrograms_[shaders::UiVariant{}.Index()], "ui", shaders::UI_VERTEX,
+                       shaders::UiFragmentSource({})) ||
+        !shadowProgram_.Build("shadow", shaders::SHADOW_VERTEX, shaders::SHADOW_FRAGMENT) ||
+        !outlineProgram_.Build("outline", shaders::OUTLINE_VERTEX, shaders::FLAT_FRAGMENT)) {
         return false;
     }
 
@@ -396,27 +396,29 @@ void GlesRenderer::BeginLitPass(const LitPassUniforms& uniforms) {
     ++litPassIndex_;
 }
 
-GlProgram& GlesRenderer::UseLit(const shaders::LitVariant& variant) {
-    auto& slot = litPrograms_[variant.Index()];
+bool GlesRenderer::EnsureVariant(std::unique_ptr<VariantProgram>& slot, const std::string& name,
+                                 const char* vertexSource, const std::string& fragmentSource) {
     if (!slot) {
-        slot = std::make_unique<LitProgram>();
-        const std::string name = "lit (pattern " + std::to_string(variant.pattern) + ", shadow " +
-                                 std::to_string(variant.shadowMode) +
-                                 (variant.textured ? ", textured)" : ")");
-        slot->built =
-            slot->program.Build(name, shaders::LIT_VERTEX, shaders::LitFragmentSource(variant).c_str());
+        slot = std::make_unique<VariantProgram>();
+        slot->built = slot->program.Build(name, vertexSource, fragmentSource.c_str());
         if (!slot->built) {
-            Log::Warning("Renderer: drawing " + name + " with the plain lit shader");
+            Log::Warning("Renderer: drawing " + name + " with the plain shader");
         }
     }
-    LitProgram* lit = slot.get();
-    if (!lit->built) {
-        lit = litPrograms_[shaders::LitVariant{}.Index()].get();
-    }
-    GlProgram& program = lit->program;
+    return slot->built;
+}
+
+GlProgram& GlesRenderer::UseLit(const shaders::LitVariant& variant) {
+    auto& slot = litPrograms_[variant.Index()];
+    const std::string name = "lit (pattern " + std::to_string(variant.pattern) + ", shadow " +
+                             std::to_string(variant.shadowMode) + (variant.textured ? ", textured)" : ")");
+    VariantProgram& lit = EnsureVariant(slot, name, shaders::LIT_VERTEX, shaders::LitFragmentSource(variant))
+                              ? *slot
+                              : *litPrograms_[shaders::LitVariant{}.Index()];
+    GlProgram& program = lit.program;
     program.Use();
-    if (lit->pass != litPassIndex_) {
-        lit->pass = litPassIndex_;
+    if (lit.pass != litPassIndex_) {
+        lit.pass = litPassIndex_;
         program.Set("u_viewProj", litPass_.viewProj);
         program.Set("u_lightViewProj", litPass_.lightViewProj);
         program.Set("u_toViewer", litPass_.toViewer);
@@ -429,6 +431,30 @@ GlProgram& GlesRenderer::UseLit(const shaders::LitVariant& variant) {
         program.Set("u_shadowNormalOffset", litPass_.shadowNormalOffset);
         program.Set("u_texture", 0);
         program.Set("u_shadowMap", 1);
+    }
+    return program;
+}
+
+void GlesRenderer::BeginUiPass(const UiPassUniforms& uniforms) {
+    uiPass_ = uniforms;
+    ++uiPassIndex_;
+}
+
+GlProgram& GlesRenderer::UseUi(const shaders::UiVariant& variant) {
+    auto& slot = uiPrograms_[variant.Index()];
+    const std::string name =
+        "ui (mode " + std::to_string(static_cast<int>(variant.mode)) + (variant.rounded ? ", rounded)" : ")");
+    VariantProgram& ui = EnsureVariant(slot, name, shaders::UI_VERTEX, shaders::UiFragmentSource(variant))
+                             ? *slot
+                             : *uiPrograms_[shaders::UiVariant{}.Index()];
+    GlProgram& program = ui.program;
+    program.Use();
+    if (ui.pass != uiPassIndex_) {
+        ui.pass = uiPassIndex_;
+        program.Set("u_screen", uiPass_.screen);
+        program.Set("u_useTransform", uiPass_.useTransform ? 1 : 0);
+        program.Set("u_pixelScale", uiPass_.pixelScale);
+        program.Set("u_texture", 0);
     }
     return program;
 }
@@ -569,7 +595,6 @@ void GlesRenderer::DrawUiModel(const ui2d::DrawItem& item, float pixelScale) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glViewport(0, 0, framebufferWidth_, framebufferHeight_);
-    uiProgram_.Use();
     glBindVertexArray(quadVao_);
 }
 
@@ -626,11 +651,8 @@ void GlesRenderer::WorldTextPass(const Mat4& viewProj) {
     if (list_.texts.empty() || list_.camera == nullptr) {
         return;
     }
-    uiProgram_.Use();
-    uiProgram_.Set("u_mode", 2);
-    uiProgram_.Set("u_radius", 0.0f);
-    uiProgram_.Set("u_useTransform", 1);
-    uiProgram_.Set("u_texture", 0);
+    BeginUiPass({ScreenSize(), true, 1.0f});
+    GlProgram& program = UseUi({shaders::UiMode::Text, false});
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -662,8 +684,8 @@ void GlesRenderer::WorldTextPass(const Mat4& viewProj) {
         }
         const Mat4 model = command.model * glm::translate(Mat4(1.0f), Vec3(offset, 0.0f, 0.0f)) *
                            glm::scale(Mat4(1.0f), Vec3(width, height, 1.0f));
-        uiProgram_.Set("u_transform", viewProj * model);
-        uiProgram_.Set("u_color", label.color);
+        program.Set("u_transform", viewProj * model);
+        program.Set("u_color", label.color);
         glBindTexture(GL_TEXTURE_2D, cached->texture.id);
         glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
         ++building_.drawCalls;
@@ -678,13 +700,10 @@ void GlesRenderer::VignettePass() {
         return;
     }
     const Vec2 logical = ScreenSize();
-    uiProgram_.Use();
-    uiProgram_.Set("u_mode", 3);
-    uiProgram_.Set("u_useTransform", 0);
-    uiProgram_.Set("u_radius", 0.0f);
-    uiProgram_.Set("u_screen", logical);
-    uiProgram_.Set("u_rect", Vec4(0.0f, 0.0f, logical.x, logical.y));
-    uiProgram_.Set("u_color", Vec4(0.0f, 0.0f, 0.0f, std::min(config_.vignette, 1.0f)));
+    BeginUiPass({logical, false, 1.0f});
+    GlProgram& program = UseUi({shaders::UiMode::Vignette, false});
+    program.Set("u_rect", Vec4(0.0f, 0.0f, logical.x, logical.y));
+    program.Set("u_color", Vec4(0.0f, 0.0f, 0.0f, std::min(config_.vignette, 1.0f)));
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -727,11 +746,7 @@ void GlesRenderer::DrawUi(const ui2d::DrawList& drawList) {
         return;
     }
     const float pixelScale = static_cast<float>(framebufferHeight_) / logical.y;
-    uiProgram_.Use();
-    uiProgram_.Set("u_screen", logical);
-    uiProgram_.Set("u_useTransform", 0);
-    uiProgram_.Set("u_pixelScale", pixelScale);
-    uiProgram_.Set("u_texture", 0);
+    BeginUiPass({logical, false, pixelScale});
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -747,6 +762,7 @@ void GlesRenderer::DrawUi(const ui2d::DrawList& drawList) {
             DrawUiModel(item, pixelScale);
             continue;
         }
+        shaders::UiVariant variant;
         if (item.kind == ui2d::DrawItem::Kind::Text) {
             if (item.text.empty()) {
                 continue;
@@ -774,8 +790,7 @@ void GlesRenderer::DrawUi(const ui2d::DrawList& drawList) {
             // Whole device pixels keep glyphs sharp.
             rect = Vec4(std::round(x * pixelScale) / pixelScale, std::round(y * pixelScale) / pixelScale,
                         width, height);
-            uiProgram_.Set("u_mode", 2);
-            uiProgram_.Set("u_radius", 0.0f);
+            variant = {shaders::UiMode::Text, false};
             glBindTexture(GL_TEXTURE_2D, cached->texture.id);
         } else if (item.kind == ui2d::DrawItem::Kind::Image) {
             const auto image = images_.find(item.imageId);
@@ -787,16 +802,16 @@ void GlesRenderer::DrawUi(const ui2d::DrawList& drawList) {
                 }
                 continue;
             }
-            uiProgram_.Set("u_mode", 1);
-            uiProgram_.Set("u_radius", item.cornerRadius);
+            variant = {shaders::UiMode::Image, item.cornerRadius > 0.0f};
             glBindTexture(GL_TEXTURE_2D, texture->second.id);
         } else {
-            uiProgram_.Set("u_mode", 0);
-            uiProgram_.Set("u_radius", item.cornerRadius);
+            variant = {shaders::UiMode::Box, item.cornerRadius > 0.0f};
             glBindTexture(GL_TEXTURE_2D, whiteTexture_);
         }
-        uiProgram_.Set("u_rect", rect);
-        uiProgram_.Set("u_color", color);
+        GlProgram& program = UseUi(variant);
+        program.Set("u_rect", rect);
+        program.Set("u_color", color);
+        program.Set("u_radius", item.cornerRadius);
         glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
         ++building_.drawCalls;
     }

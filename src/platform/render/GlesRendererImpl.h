@@ -74,7 +74,13 @@ private:
         Vec2 shadowTexel{0.0f};
         float shadowNormalOffset = 0.0f;
     };
-    struct LitProgram {
+    struct UiPassUniforms {
+        Vec2 screen{1.0f};
+        bool useTransform = false;
+        float pixelScale = 1.0f;
+    };
+    // One compiled variant of a shader, made when first drawn.
+    struct VariantProgram {
         GlProgram program;
         bool built = false;
         std::uint64_t pass = 0;  // the last pass whose uniforms it holds
@@ -98,11 +104,16 @@ private:
     void VignettePass();
     // A model item of the interface, drawn into its rectangle; leaves the interface's state as it was.
     void DrawUiModel(const ui2d::DrawItem& item, float pixelScale);
+    // Builds the slot's program on first use; false (logged) when it does not build.
+    bool EnsureVariant(std::unique_ptr<VariantProgram>& slot, const std::string& name,
+                       const char* vertexSource, const std::string& fragmentSource);
     void BeginLitPass(const LitPassUniforms& uniforms);
     // The lit program for this variant, made on first use and holding the pass's uniforms; the plain
     // variant when this one does not build.
     GlProgram& UseLit(const shaders::LitVariant& variant);
     bool IsTextured(const Material& material) const;
+    void BeginUiPass(const UiPassUniforms& uniforms);
+    GlProgram& UseUi(const shaders::UiVariant& variant);
     void SetMaterial(GlProgram& program, const Material& material, const GlMesh& mesh);
     const CachedText* Text(const std::string& text, int pixelSize, bool bold);
     void EvictUnusedText();
@@ -111,12 +122,14 @@ private:
     Window& window_;
     RendererConfig config_;
     TextRasterizer text_;
-    std::array<std::unique_ptr<LitProgram>, shaders::LitVariant::COUNT> litPrograms_;
+    std::array<std::unique_ptr<VariantProgram>, shaders::LitVariant::COUNT> litPrograms_;
     LitPassUniforms litPass_;
     std::uint64_t litPassIndex_ = 0;
     GlProgram shadowProgram_;
     GlProgram outlineProgram_;
-    GlProgram uiProgram_;
+    std::array<std::unique_ptr<VariantProgram>, shaders::UiVariant::COUNT> uiPrograms_;
+    UiPassUniforms uiPass_;
+    std::uint64_t uiPassIndex_ = 0;
     GLuint quadVao_ = 0;
     GLuint quadBuffer_ = 0;
     GLuint whiteTexture_ = 0;
