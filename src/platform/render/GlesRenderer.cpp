@@ -501,12 +501,23 @@ void GlesRenderer::SurfacePass(const Camera& camera, const Mat4& viewProj, const
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
     }
+    surfaceOrder_.clear();
     for (const DrawCommand& draw : list_.draws) {
         const auto found = meshes_.find(draw.mesh.id);
         if (found == meshes_.end() || (draw.material->color.a < 1.0f) != transparent) {
             continue;
         }
-        DrawSurface(draw, found->second, draw.receiveShadows ? shadowMode : 0);
+        const float reach = glm::length(glm::mat3(draw.model) * found->second.boundsHalf);
+        surfaceOrder_.push_back({&draw, &found->second, reach});
+    }
+    if (!transparent) {
+        // Small things first: dice, planks and rails lie over the felt and the floor, and what they
+        // cover of those is then never shaded, which on a CPU rasteriser is most of a frame's cost.
+        std::stable_sort(surfaceOrder_.begin(), surfaceOrder_.end(),
+                         [](const SurfaceDraw& a, const SurfaceDraw& b) { return a.reach < b.reach; });
+    }
+    for (const SurfaceDraw& surface : surfaceOrder_) {
+        DrawSurface(*surface.draw, *surface.mesh, surface.draw->receiveShadows ? shadowMode : 0);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

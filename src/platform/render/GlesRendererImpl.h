@@ -162,6 +162,12 @@ private:
     std::map<std::string, bool, std::less<>> reportedMissingImages_;
     std::unordered_map<std::string, CachedText> textCache_;
     RenderList list_;
+    struct SurfaceDraw {
+        const DrawCommand* draw = nullptr;
+        const GlMesh* mesh = nullptr;
+        float reach = 0.0f;  // world half-diagonal of the mesh's box
+    };
+    std::vector<SurfaceDraw> surfaceOrder_;
 
     FrameStats building_;
     FrameStats stats_;
