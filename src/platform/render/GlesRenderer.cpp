@@ -1,6 +1,7 @@
 #include "platform/render/GlesRendererImpl.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
@@ -47,6 +48,26 @@ int PatternIndex(SurfacePattern pattern) {
 }
 
 constexpr int TEXT_EVICT_AFTER_FRAMES = 240;
+
+// Whether a mesh's box (about its origin) lies wholly beyond one side of the clip volume. Nothing is
+// drawn of it then, but the driver would still transform and clip every vertex on the calling thread.
+bool OutsideClipVolume(const Mat4& clipFromModel, const Vec3& half) {
+    std::array<Vec4, 8> corners;
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 corner((i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z);
+        corners[static_cast<size_t>(i)] = clipFromModel * Vec4(corner, 1.0f);
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        for (const float side : {-1.0f, 1.0f}) {
+            const bool allBeyond = std::all_of(corners.begin(), corners.end(),
+                                               [&](const Vec4& c) { return c[axis] * side > c.w; });
+            if (allBeyond) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -383,7 +404,11 @@ void GlesRenderer::ShadowPass(const Mat4& lightViewProj) {
         if (!draw.castShadows || found == meshes_.end() || draw.material->color.a < 0.5f) {
             continue;
         }
-        shadowProgram_.Set("u_lightMvp", lightViewProj * draw.model);
+        const Mat4 lightMvp = lightViewProj * draw.model;
+        if (OutsideClipVolume(lightMvp, found->second.boundsHalf)) {
+            continue;
+        }
+        shadowProgram_.Set("u_lightMvp", lightMvp);
         DrawMesh(found->second);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -504,7 +529,8 @@ void GlesRenderer::SurfacePass(const Camera& camera, const Mat4& viewProj, const
     surfaceOrder_.clear();
     for (const DrawCommand& draw : list_.draws) {
         const auto found = meshes_.find(draw.mesh.id);
-        if (found == meshes_.end() || (draw.material->color.a < 1.0f) != transparent) {
+        if (found == meshes_.end() || (draw.material->color.a < 1.0f) != transparent ||
+            OutsideClipVolume(viewProj * draw.model, found->second.boundsHalf)) {
             continue;
         }
         const float reach = glm::length(glm::mat3(draw.model) * found->second.boundsHalf);

@@ -286,5 +286,37 @@ TEST_F(OnScreenTest, DiceAreDrawnWhereTheCameraMathPutsThem) {
     EXPECT_LT(outside[0] + outside[1] + outside[2], 150);
 }
 
+TEST_F(OnScreenTest, DieOutOfViewCostsNoTrianglesAndOneAcrossTheEdgeStillShows) {
+    Entity* die = demo->Dice()[3];
+    Material& look = die->GetComponent<MeshRenderer>()->material;
+    look.SetColor(Material::EMISSION_COLOR_PROPERTY, Rgba8(255, 255, 255));
+    look.EnableKeyword(Material::EMISSION_KEYWORD);
+    Frame();
+    const size_t allTriangles = renderer->LastFrameStats().triangles;
+
+    die->SetPosition(die->Position() + Vec3(500.0f, 0.0f, 0.0f));
+    const Image away = Frame();
+    EXPECT_LT(renderer->LastFrameStats().triangles + 1000, allTriangles)
+        << "a die far outside the view and the light's box is still sent to the driver";
+
+    // Centred just beyond the left edge of the picture: less than half of it is on screen.
+    Camera* camera = Camera::Main(demo->GetScene());
+    const Vec2 screen = renderer->ScreenSize();
+    const Ray ray = camera->ScreenPointToRay(Vec2(-8.0f, screen.y * 0.5f), screen);
+    const float height = 1.0f;
+    die->SetPosition(ray.GetPoint((height - ray.origin.y) / ray.direction.y));
+    const Image across = Frame();
+    int lit = 0;
+    for (int y = static_cast<int>(screen.y * 0.5f) - 10; y <= static_cast<int>(screen.y * 0.5f) + 10; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            const std::uint8_t* p = across.Pixel(x, y);
+            const std::uint8_t* q = away.Pixel(x, y);
+            lit +=
+                (p[0] + p[1] + p[2] > 600 && std::abs(p[0] + p[1] + p[2] - q[0] - q[1] - q[2]) > 60) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lit, 10) << "the die across the edge was culled";
+}
+
 }  // namespace
 }  // namespace sixdice::render
