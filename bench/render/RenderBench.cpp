@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <vector>
 
+#include "platform/core/Entity.h"
 #include "platform/render/DieMesh.h"
 #include "platform/render/GlesRenderer.h"
 #include "platform/render/NullRenderer.h"
@@ -57,8 +59,9 @@ double ProcessCpuMilliseconds() {
 }
 
 // One whole frame on the display's GL (llvmpipe under Xvfb): shadow map, scene, outlines, text, UI,
-// resolve and swap, at the window size given by the arguments. Run with DISPLAY set, e.g. under
-// xvfb-run with a 1080x1920 screen. cpu_ms counts every thread of the process (llvmpipe shades on its
+// resolve and swap, at the window size given by the arguments; the dice move every frame as thrown dice
+// do (so the shadow map is redrawn), or with a third argument of 0 stand still. Run with DISPLAY set, e.g.
+// under xvfb-run with a 1080x1920 screen. cpu_ms counts every thread of the process (llvmpipe shades on its
 // own threads; LP_NUM_THREADS sets how many), so it is what a two-core machine pays for the frame.
 void BM_GlesFrameOfDemoScene(benchmark::State& state) {
     const char* display = std::getenv("DISPLAY");
@@ -78,9 +81,24 @@ void BM_GlesFrameOfDemoScene(benchmark::State& state) {
     }
     DemoScene demo(*renderer, renderer->ScreenSize());
     demo.RenderFrame();  // shaders and text are made on the first frame
+    const bool flying = state.range(2) != 0;
+    std::vector<Vec3> rest;
+    for (const Entity* die : demo.Dice()) {
+        rest.push_back(die->Position());
+    }
     double sceneMs = 0.0;
+    int frame = 0;
     const double cpuStart = ProcessCpuMilliseconds();
     for (auto _ : state) {
+        if (flying) {
+            ++frame;
+            for (size_t i = 0; i < rest.size(); ++i) {
+                const float phase = 0.1f * static_cast<float>(frame) + static_cast<float>(i);
+                demo.Dice()[i]->SetPositionAndRotation(
+                    rest[i] + Vec3(std::sin(phase), 0.5f + 0.5f * std::sin(2.0f * phase), std::cos(phase)),
+                    glm::angleAxis(phase, glm::normalize(Vec3(1.0f, 2.0f, 0.5f))));
+            }
+        }
         demo.RenderFrame();
         sceneMs += renderer->LastFrameStats().sceneMs;
     }
@@ -90,9 +108,10 @@ void BM_GlesFrameOfDemoScene(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(renderer->LastFrameStats().triangles);
 }
 BENCHMARK(BM_GlesFrameOfDemoScene)
-    ->Args({540, 960})
-    ->Args({1080, 1920})
-    ->ArgNames({"width", "height"})
+    ->Args({540, 960, 1})
+    ->Args({1080, 1920, 1})
+    ->Args({540, 960, 0})
+    ->ArgNames({"width", "height", "flying"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);

@@ -390,6 +390,20 @@ Mat4 GlesRenderer::LightViewProjection(const Camera& camera, const Vec3& lightDi
 }
 
 void GlesRenderer::ShadowPass(const Mat4& lightViewProj) {
+    shadowCasters_.clear();
+    for (const DrawCommand& draw : list_.draws) {
+        const auto found = meshes_.find(draw.proxyMesh.id);
+        if (!draw.castShadows || found == meshes_.end() || draw.material->color.a < 0.5f ||
+            OutsideClipVolume(lightViewProj * draw.model, found->second.boundsHalf)) {
+            continue;
+        }
+        shadowCasters_.push_back({&found->second, draw.proxyMesh.id, draw.model});
+    }
+    // The map from the last frame still holds when no caster and not the light's box moved: dice at
+    // rest, a tap on the interface.
+    if (shadowMapDrawn_ && lightViewProj == drawnLightViewProj_ && shadowCasters_ == drawnShadowCasters_) {
+        return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
     glViewport(0, 0, config_.shadowMapSize, config_.shadowMapSize);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -399,21 +413,16 @@ void GlesRenderer::ShadowPass(const Mat4& lightViewProj) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     shadowProgram_.Use();
-    for (const DrawCommand& draw : list_.draws) {
-        const auto found = meshes_.find(draw.proxyMesh.id);
-        if (!draw.castShadows || found == meshes_.end() || draw.material->color.a < 0.5f) {
-            continue;
-        }
-        const Mat4 lightMvp = lightViewProj * draw.model;
-        if (OutsideClipVolume(lightMvp, found->second.boundsHalf)) {
-            continue;
-        }
-        shadowProgram_.Set("u_lightMvp", lightMvp);
-        DrawMesh(found->second);
+    for (const ShadowCaster& caster : shadowCasters_) {
+        shadowProgram_.Set("u_lightMvp", lightViewProj * caster.model);
+        DrawMesh(*caster.mesh);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? msaaFramebuffer_ : frameFramebuffer_);
     glViewport(0, 0, framebufferWidth_, framebufferHeight_);
+    shadowMapDrawn_ = true;
+    drawnLightViewProj_ = lightViewProj;
+    std::swap(shadowCasters_, drawnShadowCasters_);
 }
 
 void GlesRenderer::BeginLitPass(const LitPassUniforms& uniforms) {

@@ -168,6 +168,18 @@ private:
         float reach = 0.0f;  // world half-diagonal of the mesh's box
     };
     std::vector<SurfaceDraw> surfaceOrder_;
+    struct ShadowCaster {
+        const GlMesh* mesh = nullptr;
+        std::uint32_t meshId = 0;
+        Mat4 model{1.0f};
+        bool operator==(const ShadowCaster& other) const {
+            return meshId == other.meshId && model == other.model;
+        }
+    };
+    std::vector<ShadowCaster> shadowCasters_;
+    std::vector<ShadowCaster> drawnShadowCasters_;  // what the shadow map holds
+    Mat4 drawnLightViewProj_{1.0f};
+    bool shadowMapDrawn_ = false;
 
     FrameStats building_;
     FrameStats stats_;

@@ -157,6 +157,29 @@ TEST_F(OnScreenTest, TurningTheLightsShadowsOffChangesTheFrame) {
     EXPECT_LT(DifferingPixels(withShadows, Frame()), 50u) << "shadows back on restore the same picture";
 }
 
+TEST_F(OnScreenTest, ShadowMapIsRedrawnOnlyWhenACasterMoves) {
+    const Image first = Frame();
+    const size_t withShadowPass = renderer->LastFrameStats().triangles;
+    const Image still = Frame();
+    const size_t reused = renderer->LastFrameStats().triangles;
+    EXPECT_LT(reused + 1000, withShadowPass) << "nothing moved, yet the shadow casters were drawn again";
+    EXPECT_LT(DifferingPixels(first, still), 10u);
+
+    Entity* die = demo->Dice()[1];
+    die->SetPosition(die->Position() + Vec3(2.0f, 0.0f, 1.0f));
+    const Image moved = Frame();
+    EXPECT_EQ(renderer->LastFrameStats().triangles, withShadowPass);
+    EXPECT_GT(DifferingPixels(still, moved), 200u);
+    // The map drawn for the moved die is the one a renderer starting afresh would draw.
+    auto fresh = CreateGlesRenderer(*window);
+    ASSERT_NE(fresh, nullptr);
+    DemoScene again(*fresh, fresh->ScreenSize());
+    again.Dice()[1]->SetPosition(die->Position());
+    again.RenderFrame();
+    Frame();
+    EXPECT_LT(DifferingPixels(renderer->ReadPixels(), fresh->ReadPixels()), 10u);
+}
+
 TEST_F(OnScreenTest, OutlineShowsOnlyWhileItsComponentIsEnabled) {
     Entity* die = demo->Dice()[0];
     auto* outline = die->GetComponent<Outline>();
