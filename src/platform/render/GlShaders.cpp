@@ -31,7 +31,7 @@ void main() {
 }
 )";
 
-// Compiled once per surface pattern, shadow mode and texturing (see LitFragmentSource): a software
+// Compiled once per surface pattern, shadow mode, texturing and metal (see LitFragmentSource): a software
 // rasteriser runs every branch of a shader for every pixel, taken or not, and the 9-tap soft shadow
 // alone cost more than the rest of the lighting.
 const char* const LIT_FRAGMENT_BODY = R"(
@@ -61,6 +61,21 @@ uniform vec3 u_toViewer;
 uniform vec3 u_ambientSky;
 uniform vec3 u_ambientGround;
 out vec4 fragColor;
+
+// Whole powers as products: a software rasteriser spends a logarithm and an exponential on each pow().
+float Pow4(float x) {
+    float x2 = x * x;
+    return x2 * x2;
+}
+
+float Pow5(float x) {
+    return Pow4(x) * x;
+}
+
+float Pow8(float x) {
+    float x4 = Pow4(x);
+    return x4 * x4;
+}
 
 float Hash(vec3 p) {
     p = fract(p * 0.3183099 + 0.1);
@@ -94,7 +109,8 @@ vec3 Surface() {
 #if PATTERN == 1
     float warp = Fbm(p * 1.5);
     float band = abs(sin((p.x * 1.3 + p.y * 0.7 - p.z * 0.5 + warp * 4.0) * 2.2));
-    float vein = pow(1.0 - band, 5.0) + 0.35 * pow(1.0 - abs(sin((p.z + warp * 6.0) * 3.7)), 12.0);
+    float across = 1.0 - abs(sin((p.z + warp * 6.0) * 3.7));
+    float vein = Pow5(1.0 - band) + 0.35 * Pow4(across) * Pow8(across);
     return mix(u_color, u_patternColor, clamp(vein, 0.0, 1.0));
 #elif PATTERN == 2
     float side = dot(v_objectPos, normalize(vec3(1.0, 1.0, 0.35))) + (Fbm(p * 4.0) - 0.5) * 0.06;
@@ -156,7 +172,11 @@ void main() {
     base *= pow(texel.rgb, vec3(2.2));
     alpha *= texel.a;
 #endif
+#if METALLIC
     float metallic = u_metallic * (1.0 - v_paint);
+#else
+    const float metallic = 0.0;
+#endif
     float gloss = mix(u_gloss, 0.12, v_paint);
     float shadow = Shadow();
     float lightAmount = max(dot(n, u_toLight), 0.0) * shadow;
@@ -167,16 +187,18 @@ void main() {
     float highlight = pow(max(dot(n, halfway), 0.0), shininess) * (shininess + 8.0) / 25.0;
     float facing = 1.0 - max(dot(n, u_toViewer), 0.0);
     vec3 f0 = mix(vec3(0.04), base, metallic);
-    vec3 fresnel = f0 + (vec3(1.0) - f0) * pow(facing, 5.0) * gloss;
+    vec3 fresnel = f0 + (vec3(1.0) - f0) * Pow5(facing) * gloss;
 
     vec3 reflected = reflect(-u_toViewer, n);
     float horizon = smoothstep(-0.2, 0.6, reflected.y);
-    vec3 environment = mix(u_ambientGround * 0.8 + u_ambientSky * 0.4, u_ambientSky * 1.6, horizon) + vec3(0.6) * pow(max(reflected.y, 0.0), 8.0);
+    vec3 environment = mix(u_ambientGround * 0.8 + u_ambientSky * 0.4, u_ambientSky * 1.6, horizon) + vec3(0.6) * Pow8(max(reflected.y, 0.0));
 
     vec3 color = base * (1.0 - metallic) * (ambient + u_lightColor * lightAmount);
     color += fresnel * (highlight * gloss * u_lightColor * lightAmount + environment * mix(0.15, 2.6, metallic) * gloss);
+#if METALLIC
     // Metal mirrors the light itself as a broad sheen, or it reads as dull paint.
-    color += base * metallic * u_lightColor * pow(max(dot(reflected, u_toLight), 0.0), 4.0) * 0.45 * shadow;
+    color += base * metallic * u_lightColor * Pow4(max(dot(reflected, u_toLight), 0.0)) * 0.45 * shadow;
+#endif
     color += u_emission;
     fragColor = vec4(ToneMap(color), alpha);
 }
@@ -185,7 +207,7 @@ void main() {
 std::string LitFragmentSource(const LitVariant& variant) {
     return "#version 300 es\n#define PATTERN " + std::to_string(variant.pattern) + "\n#define SHADOW_MODE " +
            std::to_string(variant.shadowMode) + "\n#define TEXTURED " + (variant.textured ? "1" : "0") +
-           "\n" + LIT_FRAGMENT_BODY;
+           "\n#define METALLIC " + (variant.metallic ? "1" : "0") + "\n" + LIT_FRAGMENT_BODY;
 }
 
 const char* const SHADOW_VERTEX = R"(#version 300 es

@@ -8,13 +8,16 @@ namespace sixdice::render::shaders {
 struct LitVariant {
     static constexpr int PATTERNS = 5;
     static constexpr int SHADOW_MODES = 3;
-    static constexpr int COUNT = PATTERNS * SHADOW_MODES * 2;
+    static constexpr int COUNT = PATTERNS * SHADOW_MODES * 2 * 2;
 
     int pattern = 0;     // the material's SurfacePattern: 0 solid, 1 marble, 2 two-tone, 3 wood, 4 felt
     int shadowMode = 0;  // 0 unshadowed, 1 one filtered tap, 2 nine filtered taps
     bool textured = false;
+    bool metallic = false;  // the metal's sheen; plain surfaces skip its terms
 
-    int Index() const { return (pattern * SHADOW_MODES + shadowMode) * 2 + (textured ? 1 : 0); }
+    int Index() const {
+        return ((pattern * SHADOW_MODES + shadowMode) * 2 + (textured ? 1 : 0)) * 2 + (metallic ? 1 : 0);
+    }
 };
 
 extern const char* const LIT_VERTEX;

@@ -444,11 +444,13 @@ bool GlesRenderer::EnsureVariant(std::unique_ptr<VariantProgram>& slot, const st
 
 GlProgram& GlesRenderer::UseLit(const shaders::LitVariant& variant) {
     auto& slot = litPrograms_[variant.Index()];
-    const std::string name = "lit (pattern " + std::to_string(variant.pattern) + ", shadow " +
-                             std::to_string(variant.shadowMode) + (variant.textured ? ", textured)" : ")");
-    VariantProgram& lit = EnsureVariant(slot, name, shaders::LIT_VERTEX, shaders::LitFragmentSource(variant))
-                              ? *slot
-                              : *litPrograms_[shaders::LitVariant{}.Index()];
+    if (!slot) {
+        const std::string name = "lit (pattern " + std::to_string(variant.pattern) + ", shadow " +
+                                 std::to_string(variant.shadowMode) + (variant.textured ? ", textured" : "") +
+                                 (variant.metallic ? ", metal)" : ")");
+        EnsureVariant(slot, name, shaders::LIT_VERTEX, shaders::LitFragmentSource(variant));
+    }
+    VariantProgram& lit = slot->built ? *slot : *litPrograms_[shaders::LitVariant{}.Index()];
     GlProgram& program = lit.program;
     program.Use();
     if (lit.pass != litPassIndex_) {
@@ -476,11 +478,12 @@ void GlesRenderer::BeginUiPass(const UiPassUniforms& uniforms) {
 
 GlProgram& GlesRenderer::UseUi(const shaders::UiVariant& variant) {
     auto& slot = uiPrograms_[variant.Index()];
-    const std::string name =
-        "ui (mode " + std::to_string(static_cast<int>(variant.mode)) + (variant.rounded ? ", rounded)" : ")");
-    VariantProgram& ui = EnsureVariant(slot, name, shaders::UI_VERTEX, shaders::UiFragmentSource(variant))
-                             ? *slot
-                             : *uiPrograms_[shaders::UiVariant{}.Index()];
+    if (!slot) {
+        const std::string name = "ui (mode " + std::to_string(static_cast<int>(variant.mode)) +
+                                 (variant.rounded ? ", rounded)" : ")");
+        EnsureVariant(slot, name, shaders::UI_VERTEX, shaders::UiFragmentSource(variant));
+    }
+    VariantProgram& ui = slot->built ? *slot : *uiPrograms_[shaders::UiVariant{}.Index()];
     GlProgram& program = ui.program;
     program.Use();
     if (ui.pass != uiPassIndex_) {
@@ -560,7 +563,8 @@ void GlesRenderer::SurfacePass(const Camera& camera, const Mat4& viewProj, const
 
 void GlesRenderer::DrawSurface(const DrawCommand& draw, const GlMesh& mesh, int shadowMode) {
     const Material& material = *draw.material;
-    GlProgram& program = UseLit({PatternIndex(material.pattern), shadowMode, IsTextured(material)});
+    GlProgram& program =
+        UseLit({PatternIndex(material.pattern), shadowMode, IsTextured(material), material.metallic > 0.0f});
     program.Set("u_model", draw.model);
     program.Set("u_normalMatrix", NormalMatrix(draw.model));
     SetMaterial(program, material, mesh);
@@ -630,7 +634,8 @@ void GlesRenderer::DrawUiModel(const ui2d::DrawItem& item, float pixelScale) {
     uniforms.lightColor = Vec3(1.0f, 0.97f, 0.92f) * 1.9f;
     BeginLitPass(uniforms);
     const Material& material = model->second.material;
-    GlProgram& program = UseLit({PatternIndex(material.pattern), 0, IsTextured(material)});
+    GlProgram& program =
+        UseLit({PatternIndex(material.pattern), 0, IsTextured(material), material.metallic > 0.0f});
     program.Set("u_model", transform);
     program.Set("u_normalMatrix", NormalMatrix(transform));
     SetMaterial(program, material, mesh->second);

@@ -192,9 +192,9 @@ TEST_F(OnScreenTest, OutlineShowsOnlyWhileItsComponentIsEnabled) {
     EXPECT_LT(changed, 5000u) << "an outline is a thin rim, not a repaint";
 }
 
-// Each pattern is drawn by a shader made for it, lit and shadowed or not; none may fall back to the
-// plain one or lose its pattern on the way.
-TEST_F(OnScreenTest, EverySurfacePatternShowsWithAndWithoutShadows) {
+// Each pattern, and metal, is drawn by a shader made for it, lit and shadowed or not; none may fall
+// back to the plain one or lose its look on the way.
+TEST_F(OnScreenTest, EverySurfacePatternAndMetalShowsWithAndWithoutShadows) {
     Entity* die = demo->Dice()[0];
     demo->Focus(die->Position(), 4.0f);
     Material& look = die->GetComponent<MeshRenderer>()->material;
@@ -214,6 +214,10 @@ TEST_F(OnScreenTest, EverySurfacePatternShowsWithAndWithoutShadows) {
             EXPECT_GT(DifferingPixels(solid, Frame()), 400u)
                 << "pattern " << static_cast<int>(pattern) << ", shadows " << static_cast<int>(shadows);
         }
+        look.pattern = SurfacePattern::Solid;
+        look.metallic = 1.0f;
+        EXPECT_GT(DifferingPixels(solid, Frame()), 400u) << "metal, shadows " << static_cast<int>(shadows);
+        look.metallic = 0.0f;
     }
     EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0);
 }
