@@ -45,6 +45,20 @@ std::string FrameStatistics::ToJson() const {
         json["startupMs"] = round(startupMs_);
         json["firstFrameMs"] = round(firstFrameMs_);
     }
+    // An unchanged screen is not drawn again; what drawing costs shows in the frames that were drawn.
+    std::vector<double> drawnFrame;
+    std::vector<double> drawnRender;
+    for (size_t i = 0; i < render_.size(); ++i) {
+        if (render_[i] > 0.0) {
+            drawnFrame.push_back(frame_[i]);
+            drawnRender.push_back(render_[i]);
+        }
+    }
+    if (!drawnFrame.empty()) {
+        json["drawnFrames"] = drawnFrame.size();
+        json["drawnFrameMs"] = summary(drawnFrame);
+        json["drawnRenderMs"] = summary(drawnRender);
+    }
     return json.dump();
 }
 

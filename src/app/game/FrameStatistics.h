@@ -14,7 +14,9 @@ public:
     // From the process's start to the end of the first frame's swap, and that frame alone.
     void SetFirstFrame(double startupMs, double firstFrameMs);
     // {"frames":n,"frameMs":{"p50":a,"p99":b},"updateMs":{...},"renderMs":{...},"gamesFinished":g,
-    //  "startupMs":s,"firstFrameMs":f}; the last two only once a frame has been shown.
+    //  "startupMs":s,"firstFrameMs":f,"drawnFrames":d,"drawnFrameMs":{...},"drawnRenderMs":{...}}: the
+    // first-frame pair once a frame has been shown, the drawn ones once a frame was drawn (a render time
+    // of 0 is a frame not drawn).
     std::string ToJson() const;
     // Nearest-rank percentile; 0 for no samples.
     static double Percentile(std::vector<double> samples, double percent);

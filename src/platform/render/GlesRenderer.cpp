@@ -1,6 +1,7 @@
 #include "platform/render/GlesRendererImpl.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
@@ -66,6 +67,26 @@ std::optional<GlProgramCache> OpenProgramCache(const std::filesystem::path& fold
     return GlProgramCache(folder, driver);
 }
 
+// Whether a mesh's box (about its origin) lies wholly beyond one side of the clip volume. Nothing is
+// drawn of it then, but the driver would still transform and clip every vertex on the calling thread.
+bool OutsideClipVolume(const Mat4& clipFromModel, const Vec3& half) {
+    std::array<Vec4, 8> corners;
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 corner((i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z);
+        corners[static_cast<size_t>(i)] = clipFromModel * Vec4(corner, 1.0f);
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        for (const float side : {-1.0f, 1.0f}) {
+            const bool allBeyond = std::all_of(corners.begin(), corners.end(),
+                                               [&](const Vec4& c) { return c[axis] * side > c.w; });
+            if (allBeyond) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::unique_ptr<Renderer> CreateGlesRenderer(Window& window, RendererConfig config) {
@@ -116,12 +137,14 @@ bool GlesRenderer::Initialise() {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     Log::Info(std::string("Renderer: ") + (version ? version : "?") + " on " + (device ? device : "?"));
-    std::optional<GlProgramCache> programCache = OpenProgramCache(config_.programCacheFolder);
-    const GlProgramCache* cache = programCache ? &*programCache : nullptr;
-    if (!litProgram_.Build("lit", shaders::LIT_VERTEX, shaders::LIT_FRAGMENT, cache) ||
-        !shadowProgram_.Build("shadow", shaders::SHADOW_VERTEX, shaders::SHADOW_FRAGMENT, cache) ||
-        !outlineProgram_.Build("outline", shaders::OUTLINE_VERTEX, shaders::FLAT_FRAGMENT, cache) ||
-        !uiProgram_.Build("ui", shaders::UI_VERTEX, shaders::UI_FRAGMENT, cache)) {
+    // The plain variants prove the device runs the shaders; the others are made when first drawn.
+    programCache_ = OpenProgramCache(config_.programCacheFolder);
+    if (!EnsureVariant(litPrograms_[shaders::LitVariant{}.Index()], "lit", shaders::LIT_VERTEX,
+                       shaders::LitFragmentSource({})) ||
+        !EnsureVariant(uiPrograms_[shaders::UiVariant{}.Index()], "ui", shaders::UI_VERTEX,
+                       shaders::UiFragmentSource({})) ||
+        !shadowProgram_.Build("shadow", shaders::SHADOW_VERTEX, shaders::SHADOW_FRAGMENT, ProgramCache()) ||
+        !outlineProgram_.Build("outline", shaders::OUTLINE_VERTEX, shaders::FLAT_FRAGMENT, ProgramCache())) {
         return false;
     }
 
@@ -389,6 +412,20 @@ Mat4 GlesRenderer::LightViewProjection(const Camera& camera, const Vec3& lightDi
 }
 
 void GlesRenderer::ShadowPass(const Mat4& lightViewProj) {
+    shadowCasters_.clear();
+    for (const DrawCommand& draw : list_.draws) {
+        const auto found = meshes_.find(draw.proxyMesh.id);
+        if (!draw.castShadows || found == meshes_.end() || draw.material->color.a < 0.5f ||
+            OutsideClipVolume(lightViewProj * draw.model, found->second.boundsHalf)) {
+            continue;
+        }
+        shadowCasters_.push_back({&found->second, draw.proxyMesh.id, draw.model});
+    }
+    // The map from the last frame still holds when no caster and not the light's box moved: dice at
+    // rest, a tap on the interface.
+    if (shadowMapDrawn_ && lightViewProj == drawnLightViewProj_ && shadowCasters_ == drawnShadowCasters_) {
+        return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
     glViewport(0, 0, config_.shadowMapSize, config_.shadowMapSize);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -398,48 +435,117 @@ void GlesRenderer::ShadowPass(const Mat4& lightViewProj) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     shadowProgram_.Use();
-    for (const DrawCommand& draw : list_.draws) {
-        const auto found = meshes_.find(draw.proxyMesh.id);
-        if (!draw.castShadows || found == meshes_.end() || draw.material->color.a < 0.5f) {
-            continue;
-        }
-        shadowProgram_.Set("u_lightMvp", lightViewProj * draw.model);
-        DrawMesh(found->second);
+    for (const ShadowCaster& caster : shadowCasters_) {
+        shadowProgram_.Set("u_lightMvp", lightViewProj * caster.model);
+        DrawMesh(*caster.mesh);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? msaaFramebuffer_ : frameFramebuffer_);
     glViewport(0, 0, framebufferWidth_, framebufferHeight_);
+    shadowMapDrawn_ = true;
+    drawnLightViewProj_ = lightViewProj;
+    std::swap(shadowCasters_, drawnShadowCasters_);
+}
+
+void GlesRenderer::BeginLitPass(const LitPassUniforms& uniforms) {
+    litPass_ = uniforms;
+    ++litPassIndex_;
+}
+
+bool GlesRenderer::EnsureVariant(std::unique_ptr<VariantProgram>& slot, const std::string& name,
+                                 const char* vertexSource, const std::string& fragmentSource) {
+    if (!slot) {
+        slot = std::make_unique<VariantProgram>();
+        slot->built = slot->program.Build(name, vertexSource, fragmentSource.c_str(), ProgramCache());
+        if (!slot->built) {
+            Log::Warning("Renderer: drawing " + name + " with the plain shader");
+        }
+    }
+    return slot->built;
+}
+
+GlProgram& GlesRenderer::UseLit(const shaders::LitVariant& variant) {
+    auto& slot = litPrograms_[variant.Index()];
+    if (!slot) {
+        const std::string name = "lit (pattern " + std::to_string(variant.pattern) + ", shadow " +
+                                 std::to_string(variant.shadowMode) + (variant.textured ? ", textured" : "") +
+                                 (variant.metallic ? ", metal)" : ")");
+        EnsureVariant(slot, name, shaders::LIT_VERTEX, shaders::LitFragmentSource(variant));
+    }
+    VariantProgram& lit = slot->built ? *slot : *litPrograms_[shaders::LitVariant{}.Index()];
+    GlProgram& program = lit.program;
+    program.Use();
+    if (lit.pass != litPassIndex_) {
+        lit.pass = litPassIndex_;
+        program.Set("u_viewProj", litPass_.viewProj);
+        program.Set("u_lightViewProj", litPass_.lightViewProj);
+        program.Set("u_toViewer", litPass_.toViewer);
+        program.Set("u_ambientSky", litPass_.ambientSky);
+        program.Set("u_ambientGround", litPass_.ambientGround);
+        program.Set("u_toLight", litPass_.toLight);
+        program.Set("u_lightColor", litPass_.lightColor);
+        program.Set("u_shadowStrength", litPass_.shadowStrength);
+        program.Set("u_shadowTexel", litPass_.shadowTexel);
+        program.Set("u_shadowNormalOffset", litPass_.shadowNormalOffset);
+        program.Set("u_texture", 0);
+        program.Set("u_shadowMap", 1);
+    }
+    return program;
+}
+
+void GlesRenderer::BeginUiPass(const UiPassUniforms& uniforms) {
+    uiPass_ = uniforms;
+    ++uiPassIndex_;
+}
+
+GlProgram& GlesRenderer::UseUi(const shaders::UiVariant& variant) {
+    auto& slot = uiPrograms_[variant.Index()];
+    if (!slot) {
+        const std::string name = "ui (mode " + std::to_string(static_cast<int>(variant.mode)) +
+                                 (variant.rounded ? ", rounded)" : ")");
+        EnsureVariant(slot, name, shaders::UI_VERTEX, shaders::UiFragmentSource(variant));
+    }
+    VariantProgram& ui = slot->built ? *slot : *uiPrograms_[shaders::UiVariant{}.Index()];
+    GlProgram& program = ui.program;
+    program.Use();
+    if (ui.pass != uiPassIndex_) {
+        ui.pass = uiPassIndex_;
+        program.Set("u_screen", uiPass_.screen);
+        program.Set("u_useTransform", uiPass_.useTransform ? 1 : 0);
+        program.Set("u_pixelScale", uiPass_.pixelScale);
+        program.Set("u_texture", 0);
+    }
+    return program;
 }
 
 void GlesRenderer::SurfacePass(const Camera& camera, const Mat4& viewProj, const Mat4& lightViewProj,
                                bool transparent) {
-    litProgram_.Use();
-    litProgram_.Set("u_viewProj", viewProj);
-    litProgram_.Set("u_lightViewProj", lightViewProj);
-    litProgram_.Set("u_toViewer", -glm::normalize(camera.GetEntity().Forward()));
-    litProgram_.Set("u_ambientSky", ToLinear(ambient_.sky) * ambient_.intensity);
-    litProgram_.Set("u_ambientGround", ToLinear(ambient_.ground) * ambient_.intensity);
-    litProgram_.Set("u_texture", 0);
-    litProgram_.Set("u_shadowMap", 1);
+    LitPassUniforms uniforms;
+    uniforms.viewProj = viewProj;
+    uniforms.lightViewProj = lightViewProj;
+    uniforms.toViewer = -glm::normalize(camera.GetEntity().Forward());
+    uniforms.ambientSky = ToLinear(ambient_.sky) * ambient_.intensity;
+    uniforms.ambientGround = ToLinear(ambient_.ground) * ambient_.intensity;
     const DirectionalLight* light = list_.light;
     int shadowMode = 0;
     if (light != nullptr) {
-        litProgram_.Set("u_toLight", -list_.lightDirection);
-        litProgram_.Set("u_lightColor", ToLinear(light->color) * light->intensity * 1.9f);
-        litProgram_.Set("u_shadowStrength", light->shadowStrength);
+        uniforms.toLight = -list_.lightDirection;
+        uniforms.lightColor = ToLinear(light->color) * light->intensity * 1.9f;
+        uniforms.shadowStrength = light->shadowStrength;
         shadowMode = light->shadows == LightShadows::None
                          ? 0
                          : (light->shadows == LightShadows::Hard || economy_ ? 1 : 2);
     } else {
-        litProgram_.Set("u_toLight", VEC_UP);
-        litProgram_.Set("u_lightColor", Vec3(0.0f));
+        uniforms.toLight = VEC_UP;
+        uniforms.lightColor = Vec3(0.0f);
     }
     const float texel = 1.0f / static_cast<float>(config_.shadowMapSize);
-    litProgram_.Set("u_shadowTexel", Vec2(texel));
+    uniforms.shadowTexel = Vec2(texel);
     // Two shadow texels of the light's box, in world units.
     const float boxWidth =
         2.0f / glm::length(Vec3(lightViewProj[0][0], lightViewProj[1][0], lightViewProj[2][0]));
-    litProgram_.Set("u_shadowNormalOffset", boxWidth * texel * 1.5f);
+    uniforms.shadowNormalOffset = boxWidth * texel * 1.5f;
+    BeginLitPass(uniforms);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     glActiveTexture(GL_TEXTURE0);
@@ -454,40 +560,55 @@ void GlesRenderer::SurfacePass(const Camera& camera, const Mat4& viewProj, const
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
     }
+    surfaceOrder_.clear();
     for (const DrawCommand& draw : list_.draws) {
         const auto found = meshes_.find(draw.mesh.id);
-        if (found == meshes_.end() || (draw.material->color.a < 1.0f) != transparent) {
+        if (found == meshes_.end() || (draw.material->color.a < 1.0f) != transparent ||
+            OutsideClipVolume(viewProj * draw.model, found->second.boundsHalf)) {
             continue;
         }
-        DrawSurface(draw, found->second, draw.receiveShadows ? shadowMode : 0);
+        const float reach = glm::length(glm::mat3(draw.model) * found->second.boundsHalf);
+        surfaceOrder_.push_back({&draw, &found->second, reach});
+    }
+    if (!transparent) {
+        // Small things first: dice, planks and rails lie over the felt and the floor, and what they
+        // cover of those is then never shaded, which on a CPU rasteriser is most of a frame's cost.
+        std::stable_sort(surfaceOrder_.begin(), surfaceOrder_.end(),
+                         [](const SurfaceDraw& a, const SurfaceDraw& b) { return a.reach < b.reach; });
+    }
+    for (const SurfaceDraw& surface : surfaceOrder_) {
+        DrawSurface(*surface.draw, *surface.mesh, surface.draw->receiveShadows ? shadowMode : 0);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
 
 void GlesRenderer::DrawSurface(const DrawCommand& draw, const GlMesh& mesh, int shadowMode) {
-    litProgram_.Set("u_model", draw.model);
-    litProgram_.Set("u_normalMatrix", NormalMatrix(draw.model));
-    litProgram_.Set("u_shadowMode", shadowMode);
-    SetMaterial(*draw.material, mesh);
+    const Material& material = *draw.material;
+    GlProgram& program =
+        UseLit({PatternIndex(material.pattern), shadowMode, IsTextured(material), material.metallic > 0.0f});
+    program.Set("u_model", draw.model);
+    program.Set("u_normalMatrix", NormalMatrix(draw.model));
+    SetMaterial(program, material, mesh);
     DrawMesh(mesh);
 }
 
-void GlesRenderer::SetMaterial(const Material& material, const GlMesh& mesh) {
-    litProgram_.Set("u_color", ToLinear(material.color));
-    litProgram_.Set("u_alpha", material.color.a);
-    litProgram_.Set("u_paintColor", ToLinear(material.paintColor));
-    litProgram_.Set("u_patternColor", ToLinear(material.patternColor));
-    litProgram_.Set("u_pattern", PatternIndex(material.pattern));
-    litProgram_.Set("u_patternScale", material.patternScale);
-    litProgram_.Set("u_boundsHalf", mesh.boundsHalf);
-    litProgram_.Set("u_gloss", std::clamp(material.gloss, 0.0f, 1.0f));
-    litProgram_.Set("u_metallic", std::clamp(material.metallic, 0.0f, 1.0f));
-    litProgram_.Set("u_emission", material.emissionEnabled ? ToLinear(material.emissionColor) : Vec3(0.0f));
+bool GlesRenderer::IsTextured(const Material& material) const {
+    return material.texture && textures_.find(material.texture.id) != textures_.end();
+}
+
+void GlesRenderer::SetMaterial(GlProgram& program, const Material& material, const GlMesh& mesh) {
+    program.Set("u_color", ToLinear(material.color));
+    program.Set("u_alpha", material.color.a);
+    program.Set("u_paintColor", ToLinear(material.paintColor));
+    program.Set("u_patternColor", ToLinear(material.patternColor));
+    program.Set("u_patternScale", material.patternScale);
+    program.Set("u_boundsHalf", mesh.boundsHalf);
+    program.Set("u_gloss", std::clamp(material.gloss, 0.0f, 1.0f));
+    program.Set("u_metallic", std::clamp(material.metallic, 0.0f, 1.0f));
+    program.Set("u_emission", material.emissionEnabled ? ToLinear(material.emissionColor) : Vec3(0.0f));
     const auto texture = textures_.find(material.texture.id);
-    const bool textured = texture != textures_.end();
-    litProgram_.Set("u_hasTexture", textured ? 1 : 0);
-    glBindTexture(GL_TEXTURE_2D, textured ? texture->second.id : whiteTexture_);
+    glBindTexture(GL_TEXTURE_2D, texture != textures_.end() ? texture->second.id : whiteTexture_);
 }
 
 void GlesRenderer::SetUiModel(std::string_view modelId, MeshHandle mesh, const Material& material) {
@@ -528,20 +649,19 @@ void GlesRenderer::DrawUiModel(const ui2d::DrawItem& item, float pixelScale) {
     const float up = aspect >= 1.0f ? radius : radius / aspect;
     const Mat4 viewProj = glm::ortho(-across, across, -up, up, -4.0f * radius, 4.0f * radius);
     const Mat4 transform = glm::mat4_cast(item.modelRotation);
-    litProgram_.Use();
-    litProgram_.Set("u_viewProj", viewProj);
-    litProgram_.Set("u_lightViewProj", Mat4(1.0f));
-    litProgram_.Set("u_toViewer", Vec3(0.0f, 0.0f, 1.0f));
-    litProgram_.Set("u_ambientSky", ToLinear(ambient_.sky) * ambient_.intensity);
-    litProgram_.Set("u_ambientGround", ToLinear(ambient_.ground) * ambient_.intensity);
-    litProgram_.Set("u_texture", 0);
-    litProgram_.Set("u_shadowMap", 1);
-    litProgram_.Set("u_toLight", glm::normalize(Vec3(-0.45f, 0.7f, 0.55f)));
-    litProgram_.Set("u_lightColor", Vec3(1.0f, 0.97f, 0.92f) * 1.9f);
-    litProgram_.Set("u_shadowMode", 0);
-    litProgram_.Set("u_model", transform);
-    litProgram_.Set("u_normalMatrix", NormalMatrix(transform));
-    SetMaterial(model->second.material, mesh->second);
+    LitPassUniforms uniforms;
+    uniforms.viewProj = viewProj;
+    uniforms.ambientSky = ToLinear(ambient_.sky) * ambient_.intensity;
+    uniforms.ambientGround = ToLinear(ambient_.ground) * ambient_.intensity;
+    uniforms.toLight = glm::normalize(Vec3(-0.45f, 0.7f, 0.55f));
+    uniforms.lightColor = Vec3(1.0f, 0.97f, 0.92f) * 1.9f;
+    BeginLitPass(uniforms);
+    const Material& material = model->second.material;
+    GlProgram& program =
+        UseLit({PatternIndex(material.pattern), 0, IsTextured(material), material.metallic > 0.0f});
+    program.Set("u_model", transform);
+    program.Set("u_normalMatrix", NormalMatrix(transform));
+    SetMaterial(program, material, mesh->second);
     DrawMesh(mesh->second);
 
     glDisable(GL_SCISSOR_TEST);
@@ -549,7 +669,6 @@ void GlesRenderer::DrawUiModel(const ui2d::DrawItem& item, float pixelScale) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glViewport(0, 0, framebufferWidth_, framebufferHeight_);
-    uiProgram_.Use();
     glBindVertexArray(quadVao_);
 }
 
@@ -606,11 +725,8 @@ void GlesRenderer::WorldTextPass(const Mat4& viewProj) {
     if (list_.texts.empty() || list_.camera == nullptr) {
         return;
     }
-    uiProgram_.Use();
-    uiProgram_.Set("u_mode", 2);
-    uiProgram_.Set("u_radius", 0.0f);
-    uiProgram_.Set("u_useTransform", 1);
-    uiProgram_.Set("u_texture", 0);
+    BeginUiPass({ScreenSize(), true, 1.0f});
+    GlProgram& program = UseUi({shaders::UiMode::Text, false});
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -642,8 +758,8 @@ void GlesRenderer::WorldTextPass(const Mat4& viewProj) {
         }
         const Mat4 model = command.model * glm::translate(Mat4(1.0f), Vec3(offset, 0.0f, 0.0f)) *
                            glm::scale(Mat4(1.0f), Vec3(width, height, 1.0f));
-        uiProgram_.Set("u_transform", viewProj * model);
-        uiProgram_.Set("u_color", label.color);
+        program.Set("u_transform", viewProj * model);
+        program.Set("u_color", label.color);
         glBindTexture(GL_TEXTURE_2D, cached->texture.id);
         glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
         ++building_.drawCalls;
@@ -658,13 +774,10 @@ void GlesRenderer::VignettePass() {
         return;
     }
     const Vec2 logical = ScreenSize();
-    uiProgram_.Use();
-    uiProgram_.Set("u_mode", 3);
-    uiProgram_.Set("u_useTransform", 0);
-    uiProgram_.Set("u_radius", 0.0f);
-    uiProgram_.Set("u_screen", logical);
-    uiProgram_.Set("u_rect", Vec4(0.0f, 0.0f, logical.x, logical.y));
-    uiProgram_.Set("u_color", Vec4(0.0f, 0.0f, 0.0f, std::min(config_.vignette, 1.0f)));
+    BeginUiPass({logical, false, 1.0f});
+    GlProgram& program = UseUi({shaders::UiMode::Vignette, false});
+    program.Set("u_rect", Vec4(0.0f, 0.0f, logical.x, logical.y));
+    program.Set("u_color", Vec4(0.0f, 0.0f, 0.0f, std::min(config_.vignette, 1.0f)));
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -707,11 +820,7 @@ void GlesRenderer::DrawUi(const ui2d::DrawList& drawList) {
         return;
     }
     const float pixelScale = static_cast<float>(framebufferHeight_) / logical.y;
-    uiProgram_.Use();
-    uiProgram_.Set("u_screen", logical);
-    uiProgram_.Set("u_useTransform", 0);
-    uiProgram_.Set("u_pixelScale", pixelScale);
-    uiProgram_.Set("u_texture", 0);
+    BeginUiPass({logical, false, pixelScale});
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -727,6 +836,7 @@ void GlesRenderer::DrawUi(const ui2d::DrawList& drawList) {
             DrawUiModel(item, pixelScale);
             continue;
         }
+        shaders::UiVariant variant;
         if (item.kind == ui2d::DrawItem::Kind::Text) {
             if (item.text.empty()) {
                 continue;
@@ -754,8 +864,7 @@ void GlesRenderer::DrawUi(const ui2d::DrawList& drawList) {
             // Whole device pixels keep glyphs sharp.
             rect = Vec4(std::round(x * pixelScale) / pixelScale, std::round(y * pixelScale) / pixelScale,
                         width, height);
-            uiProgram_.Set("u_mode", 2);
-            uiProgram_.Set("u_radius", 0.0f);
+            variant = {shaders::UiMode::Text, false};
             glBindTexture(GL_TEXTURE_2D, cached->texture.id);
         } else if (item.kind == ui2d::DrawItem::Kind::Image) {
             const auto image = images_.find(item.imageId);
@@ -767,16 +876,16 @@ void GlesRenderer::DrawUi(const ui2d::DrawList& drawList) {
                 }
                 continue;
             }
-            uiProgram_.Set("u_mode", 1);
-            uiProgram_.Set("u_radius", item.cornerRadius);
+            variant = {shaders::UiMode::Image, item.cornerRadius > 0.0f};
             glBindTexture(GL_TEXTURE_2D, texture->second.id);
         } else {
-            uiProgram_.Set("u_mode", 0);
-            uiProgram_.Set("u_radius", item.cornerRadius);
+            variant = {shaders::UiMode::Box, item.cornerRadius > 0.0f};
             glBindTexture(GL_TEXTURE_2D, whiteTexture_);
         }
-        uiProgram_.Set("u_rect", rect);
-        uiProgram_.Set("u_color", color);
+        GlProgram& program = UseUi(variant);
+        program.Set("u_rect", rect);
+        program.Set("u_color", color);
+        program.Set("u_radius", item.cornerRadius);
         glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
         ++building_.drawCalls;
     }

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
 #include "platform/render/GlProgram.h"
+#include "platform/render/GlProgramCache.h"
+#include "platform/render/GlShaders.h"
 #include "platform/render/GlesRenderer.h"
 #include "platform/render/RenderList.h"
 #include "platform/render/Renderer.h"
@@ -62,6 +66,30 @@ private:
         int width = 0;
         int height = 0;
     };
+    // What every lit draw of a pass shares; set on each lit program the first time the pass uses it.
+    struct LitPassUniforms {
+        Mat4 viewProj{1.0f};
+        Mat4 lightViewProj{1.0f};
+        Vec3 toViewer{0.0f, 0.0f, 1.0f};
+        Vec3 ambientSky{0.0f};
+        Vec3 ambientGround{0.0f};
+        Vec3 toLight{0.0f, 1.0f, 0.0f};
+        Vec3 lightColor{0.0f};
+        float shadowStrength = 1.0f;
+        Vec2 shadowTexel{0.0f};
+        float shadowNormalOffset = 0.0f;
+    };
+    struct UiPassUniforms {
+        Vec2 screen{1.0f};
+        bool useTransform = false;
+        float pixelScale = 1.0f;
+    };
+    // One compiled variant of a shader, made when first drawn.
+    struct VariantProgram {
+        GlProgram program;
+        bool built = false;
+        std::uint64_t pass = 0;  // the last pass whose uniforms it holds
+    };
     struct CachedText {
         GlTexture texture;
         std::uint64_t lastUsedFrame = 0;
@@ -81,7 +109,17 @@ private:
     void VignettePass();
     // A model item of the interface, drawn into its rectangle; leaves the interface's state as it was.
     void DrawUiModel(const ui2d::DrawItem& item, float pixelScale);
-    void SetMaterial(const Material& material, const GlMesh& mesh);
+    // Builds the slot's program on first use; false (logged) when it does not build.
+    bool EnsureVariant(std::unique_ptr<VariantProgram>& slot, const std::string& name,
+                       const char* vertexSource, const std::string& fragmentSource);
+    void BeginLitPass(const LitPassUniforms& uniforms);
+    // The lit program for this variant, made on first use and holding the pass's uniforms; the plain
+    // variant when this one does not build.
+    GlProgram& UseLit(const shaders::LitVariant& variant);
+    bool IsTextured(const Material& material) const;
+    void BeginUiPass(const UiPassUniforms& uniforms);
+    GlProgram& UseUi(const shaders::UiVariant& variant);
+    void SetMaterial(GlProgram& program, const Material& material, const GlMesh& mesh);
     const CachedText* Text(const std::string& text, int pixelSize, bool bold);
     void EvictUnusedText();
     GlTexture Upload(const Image& image, bool repeat);
@@ -89,10 +127,17 @@ private:
     Window& window_;
     RendererConfig config_;
     TextRasterizer text_;
-    GlProgram litProgram_;
+    std::array<std::unique_ptr<VariantProgram>, shaders::LitVariant::COUNT> litPrograms_;
+    LitPassUniforms litPass_;
+    std::uint64_t litPassIndex_ = 0;
+    // Programs linked on an earlier start, for the driver in use; none without a folder or binaries.
+    std::optional<GlProgramCache> programCache_;
+    const GlProgramCache* ProgramCache() const { return programCache_ ? &*programCache_ : nullptr; }
     GlProgram shadowProgram_;
     GlProgram outlineProgram_;
-    GlProgram uiProgram_;
+    std::array<std::unique_ptr<VariantProgram>, shaders::UiVariant::COUNT> uiPrograms_;
+    UiPassUniforms uiPass_;
+    std::uint64_t uiPassIndex_ = 0;
     GLuint quadVao_ = 0;
     GLuint quadBuffer_ = 0;
     GLuint whiteTexture_ = 0;
@@ -125,6 +170,24 @@ private:
     std::map<std::string, bool, std::less<>> reportedMissingImages_;
     std::unordered_map<std::string, CachedText> textCache_;
     RenderList list_;
+    struct SurfaceDraw {
+        const DrawCommand* draw = nullptr;
+        const GlMesh* mesh = nullptr;
+        float reach = 0.0f;  // world half-diagonal of the mesh's box
+    };
+    std::vector<SurfaceDraw> surfaceOrder_;
+    struct ShadowCaster {
+        const GlMesh* mesh = nullptr;
+        std::uint32_t meshId = 0;
+        Mat4 model{1.0f};
+        bool operator==(const ShadowCaster& other) const {
+            return meshId == other.meshId && model == other.model;
+        }
+    };
+    std::vector<ShadowCaster> shadowCasters_;
+    std::vector<ShadowCaster> drawnShadowCasters_;  // what the shadow map holds
+    Mat4 drawnLightViewProj_{1.0f};
+    bool shadowMapDrawn_ = false;
 
     FrameStats building_;
     FrameStats stats_;

@@ -193,5 +193,21 @@ TEST(FrameStatistics, ReportsTheFirstFrameOnceOneWasShown) {
     EXPECT_DOUBLE_EQ(json["firstFrameMs"].get<double>(), 40.0);
 }
 
+TEST(FrameStatistics, DrawnFramesAreSummedApartFromSkippedOnes) {
+    FrameStatistics stats;
+    for (int i = 1; i <= 10; ++i) {
+        stats.Add(20.0 + i, 1.0, 18.0 + i);  // drawn
+        stats.Add(1.0, 1.0, 0.0);            // unchanged screen, not drawn
+        stats.Add(1.5, 1.5, 0.0);
+    }
+    const auto json = nlohmann::json::parse(stats.ToJson());
+    EXPECT_EQ(json["frames"], 30);
+    EXPECT_DOUBLE_EQ(json["frameMs"]["p50"].get<double>(), 1.5) << "most frames were skipped";
+    EXPECT_EQ(json["drawnFrames"], 10);
+    EXPECT_DOUBLE_EQ(json["drawnFrameMs"]["p50"].get<double>(), 25.0);
+    EXPECT_DOUBLE_EQ(json["drawnFrameMs"]["p99"].get<double>(), 30.0);
+    EXPECT_DOUBLE_EQ(json["drawnRenderMs"]["p50"].get<double>(), 23.0);
+}
+
 }  // namespace
 }  // namespace sixdice::game

@@ -160,6 +160,29 @@ TEST_F(OnScreenTest, TurningTheLightsShadowsOffChangesTheFrame) {
     EXPECT_LT(DifferingPixels(withShadows, Frame()), 50u) << "shadows back on restore the same picture";
 }
 
+TEST_F(OnScreenTest, ShadowMapIsRedrawnOnlyWhenACasterMoves) {
+    const Image first = Frame();
+    const size_t withShadowPass = renderer->LastFrameStats().triangles;
+    const Image still = Frame();
+    const size_t reused = renderer->LastFrameStats().triangles;
+    EXPECT_LT(reused + 1000, withShadowPass) << "nothing moved, yet the shadow casters were drawn again";
+    EXPECT_LT(DifferingPixels(first, still), 10u);
+
+    Entity* die = demo->Dice()[1];
+    die->SetPosition(die->Position() + Vec3(2.0f, 0.0f, 1.0f));
+    const Image moved = Frame();
+    EXPECT_EQ(renderer->LastFrameStats().triangles, withShadowPass);
+    EXPECT_GT(DifferingPixels(still, moved), 200u);
+    // The map drawn for the moved die is the one a renderer starting afresh would draw.
+    auto fresh = CreateGlesRenderer(*window);
+    ASSERT_NE(fresh, nullptr);
+    DemoScene again(*fresh, fresh->ScreenSize());
+    again.Dice()[1]->SetPosition(die->Position());
+    again.RenderFrame();
+    Frame();
+    EXPECT_LT(DifferingPixels(renderer->ReadPixels(), fresh->ReadPixels()), 10u);
+}
+
 TEST_F(OnScreenTest, OutlineShowsOnlyWhileItsComponentIsEnabled) {
     Entity* die = demo->Dice()[0];
     auto* outline = die->GetComponent<Outline>();
@@ -170,6 +193,36 @@ TEST_F(OnScreenTest, OutlineShowsOnlyWhileItsComponentIsEnabled) {
     const size_t changed = DifferingPixels(outlined, plain);
     EXPECT_GT(changed, 100u);
     EXPECT_LT(changed, 5000u) << "an outline is a thin rim, not a repaint";
+}
+
+// Each pattern, and metal, is drawn by a shader made for it, lit and shadowed or not; none may fall
+// back to the plain one or lose its look on the way.
+TEST_F(OnScreenTest, EverySurfacePatternAndMetalShowsWithAndWithoutShadows) {
+    Entity* die = demo->Dice()[0];
+    demo->Focus(die->Position(), 4.0f);
+    Material& look = die->GetComponent<MeshRenderer>()->material;
+    look.color = Rgba8(240, 240, 240);
+    look.patternColor = Rgba8(200, 30, 30);
+    look.patternScale = 1.5f;
+    auto* light = demo->GetScene().FindComponent<DirectionalLight>();
+    ASSERT_NE(light, nullptr);
+    LogCapture log;
+    for (const LightShadows shadows : {LightShadows::Soft, LightShadows::Hard, LightShadows::None}) {
+        light->shadows = shadows;
+        look.pattern = SurfacePattern::Solid;
+        const Image solid = Frame();
+        for (const SurfacePattern pattern :
+             {SurfacePattern::Marble, SurfacePattern::TwoTone, SurfacePattern::Wood, SurfacePattern::Felt}) {
+            look.pattern = pattern;
+            EXPECT_GT(DifferingPixels(solid, Frame()), 400u)
+                << "pattern " << static_cast<int>(pattern) << ", shadows " << static_cast<int>(shadows);
+        }
+        look.pattern = SurfacePattern::Solid;
+        look.metallic = 1.0f;
+        EXPECT_GT(DifferingPixels(solid, Frame()), 400u) << "metal, shadows " << static_cast<int>(shadows);
+        look.metallic = 0.0f;
+    }
+    EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0);
 }
 
 TEST_F(OnScreenTest, EmissionKeywordBrightensTheDie) {
@@ -323,6 +376,38 @@ TEST_F(OnScreenTest, DiceAreDrawnWhereTheCameraMathPutsThem) {
     // A pixel beside the table, far from any die, shows the backdrop instead.
     const std::uint8_t* outside = frame.Pixel(4, 480);
     EXPECT_LT(outside[0] + outside[1] + outside[2], 150);
+}
+
+TEST_F(OnScreenTest, DieOutOfViewCostsNoTrianglesAndOneAcrossTheEdgeStillShows) {
+    Entity* die = demo->Dice()[3];
+    Material& look = die->GetComponent<MeshRenderer>()->material;
+    look.SetColor(Material::EMISSION_COLOR_PROPERTY, Rgba8(255, 255, 255));
+    look.EnableKeyword(Material::EMISSION_KEYWORD);
+    Frame();
+    const size_t allTriangles = renderer->LastFrameStats().triangles;
+
+    die->SetPosition(die->Position() + Vec3(500.0f, 0.0f, 0.0f));
+    const Image away = Frame();
+    EXPECT_LT(renderer->LastFrameStats().triangles + 1000, allTriangles)
+        << "a die far outside the view and the light's box is still sent to the driver";
+
+    // Centred just beyond the left edge of the picture: less than half of it is on screen.
+    Camera* camera = Camera::Main(demo->GetScene());
+    const Vec2 screen = renderer->ScreenSize();
+    const Ray ray = camera->ScreenPointToRay(Vec2(-8.0f, screen.y * 0.5f), screen);
+    const float height = 1.0f;
+    die->SetPosition(ray.GetPoint((height - ray.origin.y) / ray.direction.y));
+    const Image across = Frame();
+    int lit = 0;
+    for (int y = static_cast<int>(screen.y * 0.5f) - 10; y <= static_cast<int>(screen.y * 0.5f) + 10; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            const std::uint8_t* p = across.Pixel(x, y);
+            const std::uint8_t* q = away.Pixel(x, y);
+            lit +=
+                (p[0] + p[1] + p[2] > 600 && std::abs(p[0] + p[1] + p[2] - q[0] - q[1] - q[2]) > 60) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lit, 10) << "the die across the edge was culled";
 }
 
 }  // namespace
