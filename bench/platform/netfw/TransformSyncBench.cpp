@@ -22,10 +22,12 @@ namespace {
 constexpr int BODIES = 12;
 constexpr int FRAMES_PER_SECOND = 60;
 
-// Counts the bytes a host hands to its transport: the framework's payload, before ENet's headers.
+// Counts the bytes and packets a host hands to its transport: the framework's payload, before ENet's
+// headers.
 class MeteredTransport final : public Transport {
 public:
-    MeteredTransport(MemoryNetwork& network, std::uint64_t& bytes) : inner_(network), bytes_(bytes) {}
+    MeteredTransport(MemoryNetwork& network, std::uint64_t& bytes, std::uint64_t& packets)
+        : inner_(network), bytes_(bytes), packets_(packets) {}
 
     bool Listen(const std::string& address, std::uint16_t port, std::uint32_t maxPeers) override {
         return inner_.Listen(address, port, maxPeers);
@@ -35,6 +37,7 @@ public:
     }
     void Send(PeerId peer, std::span<const std::uint8_t> packet, Channel channel) override {
         bytes_ += packet.size();
+        ++packets_;
         inner_.Send(peer, packet, channel);
     }
     void Disconnect(PeerId peer) override { inner_.Disconnect(peer); }
@@ -45,6 +48,7 @@ public:
 private:
     MemoryTransport inner_;
     std::uint64_t& bytes_;
+    std::uint64_t& packets_;
 };
 
 struct Process {
@@ -76,7 +80,8 @@ void Tumble(std::vector<Entity*>& dice, int frame) {
 void TransformSyncSecond(benchmark::State& state, bool moving) {
     MemoryNetwork network;
     std::uint64_t bytes = 0;
-    Process host([&] { return std::make_unique<MeteredTransport>(network, bytes); });
+    std::uint64_t packets = 0;
+    Process host([&] { return std::make_unique<MeteredTransport>(network, bytes, packets); });
     Process remote([&] { return std::make_unique<MemoryTransport>(network); });
     host.manager.StartHost();
     remote.manager.StartClient();
@@ -98,6 +103,7 @@ void TransformSyncSecond(benchmark::State& state, bool moving) {
     int frame = 0;
     std::uint64_t seconds = 0;
     const std::uint64_t before = bytes;
+    const std::uint64_t packetsBefore = packets;
     for (auto _ : state) {
         for (int f = 0; f < FRAMES_PER_SECOND; ++f, ++frame) {
             if (moving) {
@@ -108,8 +114,11 @@ void TransformSyncSecond(benchmark::State& state, bool moving) {
         }
         ++seconds;
     }
-    state.counters["host_bytes_per_second"] =
-        static_cast<double>(bytes - before) / static_cast<double>(seconds == 0 ? 1 : seconds);
+    const auto perSecond = [&](std::uint64_t count) {
+        return static_cast<double>(count) / static_cast<double>(seconds == 0 ? 1 : seconds);
+    };
+    state.counters["host_bytes_per_second"] = perSecond(bytes - before);
+    state.counters["host_packets_per_second"] = perSecond(packets - packetsBefore);
 }
 
 void BM_TransformSyncTwelveBodiesMoving(benchmark::State& state) {
@@ -158,6 +167,7 @@ void TransformSyncOverEnet(benchmark::State& state, bool moving) {
     int frame = 0;
     std::uint64_t seconds = 0;
     const std::uint64_t before = hostTransport->SentBytes();
+    const std::uint64_t datagramsBefore = hostTransport->SentDatagrams();
     for (auto _ : state) {
         for (int f = 0; f < FRAMES_PER_SECOND; ++f, ++frame) {
             if (moving) {
@@ -169,8 +179,11 @@ void TransformSyncOverEnet(benchmark::State& state, bool moving) {
         }
         ++seconds;
     }
-    state.counters["wire_bytes_per_second"] = static_cast<double>(hostTransport->SentBytes() - before) /
-                                              static_cast<double>(seconds == 0 ? 1 : seconds);
+    const auto perSecond = [&](std::uint64_t count) {
+        return static_cast<double>(count) / static_cast<double>(seconds == 0 ? 1 : seconds);
+    };
+    state.counters["wire_bytes_per_second"] = perSecond(hostTransport->SentBytes() - before);
+    state.counters["wire_datagrams_per_second"] = perSecond(hostTransport->SentDatagrams() - datagramsBefore);
 }
 
 void BM_TransformSyncOverEnetMoving(benchmark::State& state) {
