@@ -150,178 +150,44 @@ Prediction Predict(std::uint32_t netId, std::uint32_t sequence, const Baselines&
     return prediction;
 }
 
-// Exponential-Golomb codes: order k spends k + 1 bits on values under 2^k and two more for each
-// doubling beyond.
-class BitWriter {
-public:
-    void Bits(std::uint32_t value, int count) {
-        for (int i = count - 1; i >= 0; --i) {
-            Bit((value >> i & 1u) != 0);
+// The order whose codes spend the fewest bits on all of `values`.
+std::uint32_t BestOrder(const std::vector<std::int32_t>& values) {
+    std::uint32_t best = 0;
+    long bestBits = -1;
+    for (std::uint32_t order = 0; order <= TransformDelta::MAX_ORDER; ++order) {
+        long bits = 0;
+        for (const std::int32_t value : values) {
+            bits += BitWriter::SignedLength(value, static_cast<int>(order));
+        }
+        if (bestBits < 0 || bits < bestBits) {
+            best = order;
+            bestBits = bits;
         }
     }
-    void Unsigned(std::uint32_t value, int order) {
-        const std::uint64_t shifted = static_cast<std::uint64_t>(value) + (std::uint64_t{1} << order);
-        int length = 0;
-        while ((shifted >> (length + 1)) != 0) {
-            ++length;
-        }
-        for (int i = order; i < length; ++i) {
-            Bit(false);
-        }
-        for (int i = length; i >= 0; --i) {
-            Bit((shifted >> i & 1u) != 0);
-        }
-    }
-    void Signed(std::int32_t value, int order) {
-        Unsigned((static_cast<std::uint32_t>(value) << 1) ^ static_cast<std::uint32_t>(value >> 31), order);
-    }
-    std::string Take() { return std::move(bytes_); }
-
-private:
-    void Bit(bool one) {
-        if (used_ % 8 == 0) {
-            bytes_.push_back('\0');
-        }
-        if (one) {
-            bytes_.back() =
-                static_cast<char>(static_cast<unsigned char>(bytes_.back()) | 0x80u >> (used_ % 8));
-        }
-        ++used_;
-    }
-    std::string bytes_;
-    std::size_t used_ = 0;
-};
-
-class BitReader {
-public:
-    explicit BitReader(const std::string& bytes) : bytes_(bytes) {}
-    bool Ok() const { return ok_; }
-    // Only zero bits may pad the last byte.
-    bool AtEnd() const {
-        for (std::size_t i = used_; i < bytes_.size() * 8; ++i) {
-            if ((static_cast<unsigned char>(bytes_[i / 8]) & 0x80u >> (i % 8)) != 0) {
-                return false;
-            }
-        }
-        return used_ + 8 > bytes_.size() * 8;
-    }
-    std::uint32_t Bits(int count) {
-        std::uint32_t value = 0;
-        for (int i = 0; i < count; ++i) {
-            value = value << 1 | (Bit() ? 1u : 0u);
-        }
-        return value;
-    }
-    std::uint32_t Unsigned(int order) {
-        int zeros = 0;
-        while (ok_ && !Bit()) {
-            if (++zeros + order > 32) {
-                ok_ = false;
-            }
-        }
-        const int length = zeros + order;
-        std::uint64_t shifted = 1;
-        for (int i = 0; i < length && ok_; ++i) {
-            shifted = shifted << 1 | (Bit() ? 1u : 0u);
-        }
-        const std::uint64_t value = shifted - (std::uint64_t{1} << order);
-        if (value > 0xFFFFFFFFu) {
-            ok_ = false;
-        }
-        return ok_ ? static_cast<std::uint32_t>(value) : 0;
-    }
-    std::int32_t Signed(int order) {
-        const std::uint32_t bits = Unsigned(order);
-        return static_cast<std::int32_t>((bits >> 1) ^ (~(bits & 1u) + 1u));
-    }
-
-private:
-    bool Bit() {
-        if (used_ >= bytes_.size() * 8) {
-            ok_ = false;
-            return false;
-        }
-        const bool one = (static_cast<unsigned char>(bytes_[used_ / 8]) & 0x80u >> (used_ % 8)) != 0;
-        ++used_;
-        return one;
-    }
-    const std::string& bytes_;
-    std::size_t used_ = 0;
-    bool ok_ = true;
-};
-
-constexpr int FIRST_ID_ORDER = 4;
-constexpr int GAP_ORDER = 0;
-constexpr int RESIDUAL_ORDER = 2;
-constexpr int WHOLE_POSITION_ORDER = 10;
+    return best;
+}
 
 }  // namespace
 
-std::string PackDeltaEntries(const std::vector<TransformDeltaEntry>& entries) {
-    BitWriter writer;
-    writer.Unsigned(static_cast<std::uint32_t>(entries.size()), 0);
-    bool first = true;
-    for (const TransformDeltaEntry& entry : entries) {
-        // After the first, gaps are at least one; neighbouring bodies cost a single bit.
-        writer.Unsigned(first ? entry.netIdGap : entry.netIdGap - 1, first ? FIRST_ID_ORDER : GAP_ORDER);
-        first = false;
-        // A moving body with a prediction, the common case, needs no flags.
-        writer.Bits(entry.flags != 0 ? 1u : 0u, 1);
-        if (entry.flags != 0) {
-            writer.Bits(entry.flags & 15u, 4);
-        }
-        if ((entry.flags & TransformDeltaEntry::NEW_LARGEST) != 0) {
-            writer.Bits(entry.largest & 3u, 2);
-        }
-        const int positionOrder =
-            (entry.flags & TransformDeltaEntry::WHOLE_POSITION) != 0 ? WHOLE_POSITION_ORDER : RESIDUAL_ORDER;
-        for (const std::int32_t axis : entry.position) {
-            writer.Signed(axis, positionOrder);
-        }
-        if ((entry.flags & TransformDeltaEntry::WHOLE_ROTATION) != 0) {
-            writer.Bits(entry.rotation, 32);
-        } else {
-            for (const std::int32_t component : entry.rotationResidual) {
-                writer.Signed(component, RESIDUAL_ORDER);
-            }
-        }
+std::uint32_t UnwrapSequence(std::uint32_t lowBits, std::uint32_t newest) {
+    constexpr std::uint32_t SPAN = TransformDelta::SEQUENCE_MASK + 1;
+    const std::uint32_t low = lowBits & TransformDelta::SEQUENCE_MASK;
+    // The candidate in the newest one's window, or a window either side when that is nearer.
+    std::int64_t sequence = static_cast<std::int64_t>(newest & ~TransformDelta::SEQUENCE_MASK) + low;
+    if (sequence - static_cast<std::int64_t>(newest) > SPAN / 2) {
+        sequence -= SPAN;
+    } else if (static_cast<std::int64_t>(newest) - sequence > SPAN / 2) {
+        sequence += SPAN;
     }
-    return writer.Take();
+    // Sends count from 1.
+    while (sequence < 1) {
+        sequence += SPAN;
+    }
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(sequence, 0xFFFFFFFFu));
 }
 
-std::optional<std::vector<TransformDeltaEntry>> UnpackDeltaEntries(const std::string& bits) {
-    BitReader reader(bits);
-    const std::uint32_t count = reader.Unsigned(0);
-    // Every entry takes at least eight bits: no count beyond what the bytes could hold.
-    if (!reader.Ok() || count > bits.size()) {
-        return std::nullopt;
-    }
-    std::vector<TransformDeltaEntry> entries(count);
-    bool first = true;
-    for (TransformDeltaEntry& entry : entries) {
-        entry.netIdGap = first ? reader.Unsigned(FIRST_ID_ORDER) : reader.Unsigned(GAP_ORDER) + 1;
-        first = false;
-        entry.flags = reader.Bits(1) != 0 ? reader.Bits(4) : 0;
-        if ((entry.flags & TransformDeltaEntry::NEW_LARGEST) != 0) {
-            entry.largest = reader.Bits(2);
-        }
-        const int positionOrder =
-            (entry.flags & TransformDeltaEntry::WHOLE_POSITION) != 0 ? WHOLE_POSITION_ORDER : RESIDUAL_ORDER;
-        for (std::int32_t& axis : entry.position) {
-            axis = reader.Signed(positionOrder);
-        }
-        if ((entry.flags & TransformDeltaEntry::WHOLE_ROTATION) != 0) {
-            entry.rotation = reader.Bits(32);
-        } else {
-            for (std::int32_t& component : entry.rotationResidual) {
-                component = reader.Signed(RESIDUAL_ORDER);
-            }
-        }
-    }
-    if (!reader.Ok() || !reader.AtEnd()) {
-        return std::nullopt;
-    }
-    return entries;
+std::uint32_t HostTimeMs(const TransformDelta& delta, const Baselines& baselines) {
+    return baselines[0] != nullptr ? baselines[0]->hostTimeMs + delta.elapsedMs : delta.elapsedMs;
 }
 
 const TransformSnapshot* PoseTable::Find(std::uint32_t netId) const {
@@ -335,7 +201,7 @@ TransformDelta MakeTransformDelta(std::uint32_t sequence, std::uint32_t hostTime
                                   const std::vector<TransformSnapshot>& changed, const Baselines& baselines) {
     TransformDelta delta;
     delta.sequence = sequence;
-    delta.hostTimeMs = hostTimeMs;
+    delta.elapsedMs = baselines[0] != nullptr ? hostTimeMs - baselines[0]->hostTimeMs : hostTimeMs;
     std::uint32_t later = sequence;
     for (size_t i = 0; i < baselines.size() && baselines[i] != nullptr; ++i) {
         delta.baselineAges[i] = later - baselines[i]->sequence;
@@ -372,6 +238,18 @@ TransformDelta MakeTransformDelta(std::uint32_t sequence, std::uint32_t hostTime
         }
         delta.entries.push_back(entry);
     }
+    std::vector<std::int32_t> positions;
+    std::vector<std::int32_t> rotations;
+    for (const TransformDeltaEntry& entry : delta.entries) {
+        if ((entry.flags & TransformDeltaEntry::WHOLE_POSITION) == 0) {
+            positions.insert(positions.end(), entry.position.begin(), entry.position.end());
+        }
+        if ((entry.flags & TransformDeltaEntry::WHOLE_ROTATION) == 0) {
+            rotations.insert(rotations.end(), entry.rotationResidual.begin(), entry.rotationResidual.end());
+        }
+    }
+    delta.positionOrder = BestOrder(positions);
+    delta.rotationOrder = BestOrder(rotations);
     return delta;
 }
 

@@ -90,7 +90,7 @@ void TransformSnapshotSender::SendTo(NetworkConnection& connection, Peer& peer, 
     if (changed.empty()) {
         return;
     }
-    const TransformDelta delta = MakeTransformDelta(++lastSequence_, hostTimeMs, changed, baselines);
+    const TransformDelta delta = MakeTransformDelta(++peer.lastSequence, hostTimeMs, changed, baselines);
     NetWriter writer;
     Write(writer, MessageType::TransformDelta);
     Write(writer, delta);

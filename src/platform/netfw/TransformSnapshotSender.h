@@ -33,6 +33,7 @@ private:
     struct Peer {
         std::deque<PoseTable> sent;                                // oldest first
         std::array<std::optional<std::uint32_t>, 3> acknowledged;  // the latest three, newest first
+        std::uint32_t lastSequence = 0;  // each client's own count, so its short form stays near it
 
         const PoseTable* Table(std::optional<std::uint32_t> sequence) const;
     };
@@ -41,7 +42,6 @@ private:
 
     std::map<const NetworkConnection*, Peer> peers_;
     std::vector<TransformSnapshot> current_;  // every body's latest snapshot, sorted by net id
-    std::uint32_t lastSequence_ = 0;
 };
 
 }  // namespace sixdice

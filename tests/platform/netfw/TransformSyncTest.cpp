@@ -101,7 +101,9 @@ TEST(TransformDeltaCoding, EverySendDecodesToTheHostsPosesWhateverIsLostOnTheWay
         std::deque<PoseTable> clientHeld;
         std::array<std::optional<std::uint32_t>, 3> acknowledged;
         std::size_t bytes = 0;
-        for (std::uint32_t send = 1; send <= 240; ++send) {
+        std::uint32_t newest = 0;
+        // Past 1024 sends, so the short sequences on the wire wrap at least once.
+        for (std::uint32_t send = 1; send <= 1100; ++send) {
             std::vector<TransformSnapshot> poses;
             for (std::uint32_t body = 0; body < 6; ++body) {
                 // Fast spins pass every component through the largest; one body lands and rests.
@@ -131,8 +133,11 @@ TEST(TransformDeltaCoding, EverySendDecodesToTheHostsPosesWhateverIsLostOnTheWay
             }
             bytes += writer.Size();
             NetReader reader(writer.Bytes());
-            const auto delta = Read<TransformDelta>(reader);
+            auto delta = Read<TransformDelta>(reader);
             ASSERT_TRUE(reader.Ok() && reader.AtEnd()) << motion.what;
+            delta.sequence = UnwrapSequence(delta.sequence, newest);
+            ASSERT_EQ(delta.sequence, send) << motion.what;
+            newest = send;
             Baselines clientBaselines{};
             std::uint32_t later = send;
             for (size_t i = 0; i < 3 && delta.baselineAges[i] != 0; ++i) {
@@ -144,12 +149,94 @@ TEST(TransformDeltaCoding, EverySendDecodesToTheHostsPosesWhateverIsLostOnTheWay
             const auto decoded = ApplyTransformDelta(delta, clientBaselines, error);
             ASSERT_TRUE(decoded) << motion.what << ": " << error;
             ASSERT_EQ(*decoded, poses) << motion.what << " at send " << send;
+            ASSERT_EQ(HostTimeMs(delta, clientBaselines), send * 33) << motion.what;
             clientHeld.push_back(MergePoses(clientBaselines[0], send, send * 33, *decoded));
+            if (clientHeld.size() > 8) {
+                clientHeld.pop_front();
+            }
             acknowledged = {send, acknowledged[0], acknowledged[1]};
         }
         // Six bodies sent whole every time would take about 16 bytes each.
-        EXPECT_LT(bytes, 240u * 6u * 8u) << motion.what;
+        EXPECT_LT(bytes, 1100u * 6u * 8u) << motion.what;
     }
+}
+
+TEST(BitStream, CodesRoundTripAtTheirLengthsAndAReaderRefusesWhatNoWriterLeaves) {
+    struct Code {
+        std::uint32_t value;
+        int order;
+        int length;
+    };
+    const Code unsignedCodes[] = {{0, 0, 1},           {1, 0, 3},  {2, 0, 3},
+                                  {3, 0, 5},           {0, 2, 3},  {3, 2, 3},
+                                  {4, 2, 5},           {33, 5, 8}, {0xFFFFFFFFu, 0, 65},
+                                  {0xFFFFFFFFu, 7, 58}};
+    const std::int32_t signedValues[] = {
+        0, 1, -1, 5, -6, std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()};
+    BitWriter writer;
+    for (Code c : unsignedCodes) {
+        EXPECT_EQ(BitWriter::UnsignedLength(c.value, c.order), c.length)
+            << c.value << " at order " << c.order;
+        writer.Unsigned(c.value, c.order);
+    }
+    for (std::int32_t v : signedValues) {
+        writer.Signed(v, 3);
+    }
+    std::uint32_t pattern = 0x5A5;
+    writer.Bits(pattern, 11);
+    BitReader reader(writer.Bytes());
+    for (const Code c : unsignedCodes) {
+        std::uint32_t value = 1234;
+        reader.Unsigned(value, c.order);
+        EXPECT_EQ(value, c.value);
+    }
+    for (const std::int32_t v : signedValues) {
+        std::int32_t value = 1234;
+        reader.Signed(value, 3);
+        EXPECT_EQ(value, v);
+    }
+    std::uint32_t bits = 0;
+    reader.Bits(bits, 11);
+    EXPECT_EQ(bits, 0x5A5u);
+    EXPECT_TRUE(reader.Ok());
+    EXPECT_TRUE(reader.AtEnd());
+
+    struct Refused {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool readsOne;  // the code itself reads; only what follows it is wrong
+    };
+    const Refused refused[] = {
+        {"cut short", {0x00}, false},                         // zeros, then nothing
+        {"more than 32 bits", {0, 0, 0, 0, 0x80, 0}, false},  // 32 zeros before the one
+        {"a one in the padding", {0x81}, true},               // "1" then padding 0000001
+        {"a whole spare byte", {0x80, 0x00}, true},           // "1", then eight bits unread
+    };
+    for (const Refused& r : refused) {
+        BitReader broken(r.bytes);
+        std::uint32_t value = 99;
+        broken.Unsigned(value, 0);
+        EXPECT_EQ(broken.Ok(), r.readsOne) << r.what;
+        EXPECT_EQ(value, 0u) << r.what;  // the one code either case can read is 0
+        EXPECT_FALSE(broken.AtEnd()) << r.what;
+    }
+}
+
+TEST(TransformDeltaCoding, ShortSequencesUnwrapNearTheNewestReceived) {
+    struct Case {
+        std::uint32_t sent;
+        std::uint32_t newest;
+    };
+    const Case cases[] = {
+        {1, 0},       {5, 0},       {1023, 1000}, {1024, 1023},   {1030, 1020}, {1020, 1030},  // a late one
+        {4700, 5000}, {5300, 5000}, {2047, 2048}, {70000, 69900}, {512, 1},
+    };
+    for (const Case c : cases) {
+        EXPECT_EQ(UnwrapSequence(c.sent & TransformDelta::SEQUENCE_MASK, c.newest), c.sent)
+            << c.sent << " after " << c.newest;
+    }
+    // Sends count from 1: a lying host's 0 cannot name the start of the count.
+    EXPECT_EQ(UnwrapSequence(0, 0), 1024u);
 }
 
 TEST(TransformSnapshotEncoding, BitsThatNameNoUnitQuaternionAreRefused) {
@@ -375,7 +462,7 @@ TEST_F(TransformSyncTest, MalformedSnapshotsAreDroppedWithAnErrorAndChangeNothin
     const auto delta = [](std::uint32_t netId, std::uint32_t rotation, std::int32_t x) {
         TransformDelta d;
         d.sequence = 100000;
-        d.hostTimeMs = 100000;
+        d.elapsedMs = 100000;
         TransformDeltaEntry entry;
         entry.netIdGap = netId;
         entry.flags = TransformDeltaEntry::AT_REST | TransformDeltaEntry::WHOLE_POSITION |
