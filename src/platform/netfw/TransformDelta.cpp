@@ -150,6 +150,24 @@ Prediction Predict(std::uint32_t netId, std::uint32_t sequence, const Baselines&
     return prediction;
 }
 
+std::int32_t Quantum(std::uint32_t flags, std::int32_t moving) {
+    return (flags & TransformDeltaEntry::AT_REST) != 0 ? 1 : moving;
+}
+
+// The multiple of `quantum` nearest to `difference`, counted in quanta, that keeps `predicted` plus it
+// within [low, high], where `predicted` lies.
+std::int32_t Quantise(std::int32_t difference, std::int32_t quantum, std::int64_t predicted, std::int64_t low,
+                      std::int64_t high) {
+    const std::int32_t half = quantum / 2;
+    std::int32_t quanta = difference >= 0 ? (difference + half) / quantum : -((-difference + half) / quantum);
+    if (predicted + std::int64_t{quanta} * quantum > high) {
+        --quanta;
+    } else if (predicted + std::int64_t{quanta} * quantum < low) {
+        ++quanta;
+    }
+    return quanta;
+}
+
 // The order whose codes spend the fewest bits on all of `values`.
 std::uint32_t BestOrder(const std::vector<std::int32_t>& values) {
     std::uint32_t best = 0;
@@ -220,21 +238,32 @@ TransformDelta MakeTransformDelta(std::uint32_t sequence, std::uint32_t hostTime
             prediction = Predict(pose.netId, sequence, baselines, entry.largest);
         }
         if (!prediction.known) {
-            entry.flags |= TransformDeltaEntry::WHOLE_POSITION;
+            entry.flags |= TransformDeltaEntry::WHOLE_POSITION | TransformDeltaEntry::WHOLE_ROTATION;
             entry.position = pose.position;
-        } else {
-            for (int axis = 0; axis < 3; ++axis) {
-                entry.position[axis] = pose.position[axis] - prediction.position[axis];
-            }
+            entry.rotation = pose.rotation;
+            delta.entries.push_back(entry);
+            continue;
         }
-        if (!prediction.known) {
+        const std::int32_t positionQuantum =
+            Quantum(entry.flags, TransformDeltaEntry::MOVING_POSITION_QUANTUM);
+        for (int axis = 0; axis < 3; ++axis) {
+            entry.position[axis] = Quantise(
+                pose.position[axis] - prediction.position[axis], positionQuantum, prediction.position[axis],
+                -TransformSnapshot::POSITION_LIMIT_STEPS, TransformSnapshot::POSITION_LIMIT_STEPS);
+        }
+        const std::int32_t rotationQuantum =
+            Quantum(entry.flags, TransformDeltaEntry::MOVING_ROTATION_QUANTUM);
+        const std::array<std::int32_t, 3> components = Components(pose.rotation);
+        std::array<std::int32_t, 3> received{};
+        for (int i = 0; i < 3; ++i) {
+            entry.rotationResidual[i] = Quantise(components[i] - prediction.components[i], rotationQuantum,
+                                                 prediction.components[i], 0, COMPONENT_MAX);
+            received[i] = prediction.components[i] + entry.rotationResidual[i] * rotationQuantum;
+        }
+        // Rounding can only push the kept components' squares past one where they were on its edge.
+        if (!DecodeRotation(Bits(prediction.largest, received))) {
             entry.flags |= TransformDeltaEntry::WHOLE_ROTATION;
             entry.rotation = pose.rotation;
-        } else {
-            const std::array<std::int32_t, 3> components = Components(pose.rotation);
-            for (int i = 0; i < 3; ++i) {
-                entry.rotationResidual[i] = components[i] - prediction.components[i];
-            }
         }
         delta.entries.push_back(entry);
     }
@@ -277,9 +306,11 @@ std::optional<std::vector<TransformSnapshot>> ApplyTransformDelta(const Transfor
             error = "it builds on a pose the client does not hold";
             return std::nullopt;
         }
+        const std::int64_t positionQuantum =
+            wholePosition ? 1 : Quantum(entry.flags, TransformDeltaEntry::MOVING_POSITION_QUANTUM);
         for (int axis = 0; axis < 3; ++axis) {
-            const std::int64_t steps = static_cast<std::int64_t>(entry.position[axis]) +
-                                       (wholePosition ? 0 : prediction.position[axis]);
+            const std::int64_t steps =
+                entry.position[axis] * positionQuantum + (wholePosition ? 0 : prediction.position[axis]);
             if (steps < -TransformSnapshot::POSITION_LIMIT_STEPS ||
                 steps > TransformSnapshot::POSITION_LIMIT_STEPS) {
                 error = "a position lies outside the table range";
@@ -290,10 +321,12 @@ std::optional<std::vector<TransformSnapshot>> ApplyTransformDelta(const Transfor
         if (wholeRotation) {
             pose.rotation = entry.rotation;
         } else {
+            const std::int64_t rotationQuantum =
+                Quantum(entry.flags, TransformDeltaEntry::MOVING_ROTATION_QUANTUM);
             std::array<std::int32_t, 3> components{};
             for (int i = 0; i < 3; ++i) {
                 const std::int64_t value =
-                    static_cast<std::int64_t>(prediction.components[i]) + entry.rotationResidual[i];
+                    prediction.components[i] + entry.rotationResidual[i] * rotationQuantum;
                 if (value < 0 || value > COMPONENT_MAX) {
                     error = "a rotation is not a unit quaternion";
                     return std::nullopt;

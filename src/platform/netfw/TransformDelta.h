@@ -24,7 +24,13 @@ struct PoseTable {
 
 // One body in a delta: its pose as the difference from where the baselines predict it (its velocity
 // and acceleration in the quantised steps), or whole when the client holds no pose of it yet.
+// A moving body's differences count in coarser quanta: 2 mm and 4 rotation steps (under half a
+// degree) are far below a pixel for a die 1.5 units wide, in flight. Both ends add the same rounded
+// difference to the same prediction, so the error never builds up; a resting pose is sent exact.
 struct TransformDeltaEntry {
+    static constexpr std::int32_t MOVING_POSITION_QUANTUM = 2;
+    static constexpr std::int32_t MOVING_ROTATION_QUANTUM = 2;
+
     static constexpr std::uint32_t AT_REST = 1;
     static constexpr std::uint32_t WHOLE_POSITION = 2;  // no baseline pose: the steps themselves
     static constexpr std::uint32_t WHOLE_ROTATION = 4;  // the rotation bits, not three residuals
@@ -174,7 +180,8 @@ std::uint32_t UnwrapSequence(std::uint32_t lowBits, std::uint32_t newest);
 // The host's clock at a send, from the delta and the baselines it names.
 std::uint32_t HostTimeMs(const TransformDelta& delta, const Baselines& baselines);
 
-// Host: the delta carrying `changed` (sorted by net id) against the client's tables.
+// Host: the delta carrying `changed` (sorted by net id) against the client's tables. Moving bodies
+// arrive within half a quantum of `changed`: the poses to keep are the ones ApplyTransformDelta gives.
 TransformDelta MakeTransformDelta(std::uint32_t sequence, std::uint32_t hostTimeMs,
                                   const std::vector<TransformSnapshot>& changed, const Baselines& baselines);
 // Client: the poses a delta carries, or nothing with `error` set when it names bodies out of order or

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <functional>
@@ -102,6 +103,7 @@ TEST(TransformDeltaCoding, EverySendDecodesToTheHostsPosesWhateverIsLostOnTheWay
         std::array<std::optional<std::uint32_t>, 3> acknowledged;
         std::size_t bytes = 0;
         std::uint32_t newest = 0;
+        float worstDegrees = 0.0f;
         // Past 1024 sends, so the short sequences on the wire wrap at least once.
         for (std::uint32_t send = 1; send <= 1100; ++send) {
             std::vector<TransformSnapshot> poses;
@@ -125,9 +127,30 @@ TEST(TransformDeltaCoding, EverySendDecodesToTheHostsPosesWhateverIsLostOnTheWay
             };
             const Baselines hostBaselines{table(hostSent, acknowledged[0]), table(hostSent, acknowledged[1]),
                                           table(hostSent, acknowledged[2])};
+            const TransformDelta made = MakeTransformDelta(send, send * 33, poses, hostBaselines);
+            // What the host keeps of the send: moving bodies rounded to their quanta, resting ones exact.
+            std::string hostError;
+            const auto kept = ApplyTransformDelta(made, hostBaselines, hostError);
+            ASSERT_TRUE(kept) << motion.what << ": " << hostError;
+            ASSERT_EQ(kept->size(), poses.size());
+            for (std::size_t i = 0; i < poses.size(); ++i) {
+                const TransformSnapshot& exact = poses[i];
+                const TransformSnapshot& rounded = (*kept)[i];
+                if (exact.atRest) {
+                    ASSERT_EQ(rounded, exact) << motion.what << " at send " << send;
+                    continue;
+                }
+                ASSERT_EQ(rounded.netId, exact.netId);
+                for (int axis = 0; axis < 3; ++axis) {
+                    ASSERT_LE(std::abs(rounded.position[axis] - exact.position[axis]),
+                              TransformDeltaEntry::MOVING_POSITION_QUANTUM / 2)
+                        << motion.what << " at send " << send;
+                }
+                worstDegrees = std::max(worstDegrees, AngleDegrees(*rounded.Rotation(), *exact.Rotation()));
+            }
             NetWriter writer;
-            Write(writer, MakeTransformDelta(send, send * 33, poses, hostBaselines));
-            hostSent.push_back(MergePoses(hostBaselines[0], send, send * 33, poses));
+            Write(writer, made);
+            hostSent.push_back(MergePoses(hostBaselines[0], send, send * 33, *kept));
             if (motion.lostEvery != 0 && send % static_cast<std::uint32_t>(motion.lostEvery) == 0) {
                 continue;
             }
@@ -148,7 +171,7 @@ TEST(TransformDeltaCoding, EverySendDecodesToTheHostsPosesWhateverIsLostOnTheWay
             std::string error;
             const auto decoded = ApplyTransformDelta(delta, clientBaselines, error);
             ASSERT_TRUE(decoded) << motion.what << ": " << error;
-            ASSERT_EQ(*decoded, poses) << motion.what << " at send " << send;
+            ASSERT_EQ(*decoded, *kept) << motion.what << " at send " << send;
             ASSERT_EQ(HostTimeMs(delta, clientBaselines), send * 33) << motion.what;
             clientHeld.push_back(MergePoses(clientBaselines[0], send, send * 33, *decoded));
             if (clientHeld.size() > 8) {
@@ -158,6 +181,8 @@ TEST(TransformDeltaCoding, EverySendDecodesToTheHostsPosesWhateverIsLostOnTheWay
         }
         // Six bodies sent whole every time would take about 16 bytes each.
         EXPECT_LT(bytes, 1100u * 6u * 8u) << motion.what;
+        // Two rotation steps of rounding: under half a degree, a fraction of a pixel on a flying die.
+        EXPECT_LT(worstDegrees, 0.5f) << motion.what;
     }
 }
 
@@ -395,6 +420,31 @@ TEST_F(TransformSyncTest, MovingBodySendsAboutThirtyTimesASecondThenOnceReliably
     Tick(60);
     EXPECT_EQ(traffic.CountOf(Channel::Unreliable, SNAPSHOT), unreliable);
     EXPECT_EQ(traffic.CountOf(Channel::Reliable, SNAPSHOT), 1u);
+}
+
+TEST_F(TransformSyncTest, APoseIsSentOnceWhileItsAcknowledgementIsAwayAndBodiesShareSends) {
+    // No acknowledgement ever comes back: every send is built on nothing the client is known to hold.
+    traffic.dropIncomingUnreliable = true;
+    Entity& first = SpawnDie({0.0f, 0.0f, 0.0f});
+    // One frame later than the first: its sends must still fall on the same frames.
+    Entity& second = *host.manager.Instantiate("Die");
+    ASSERT_TRUE(host.manager.Server()->Spawn(second));
+    Tick(1);
+    for (int frame = 1; frame <= 60; ++frame) {
+        first.SetPosition({static_cast<float>(frame) * 0.01f, 0.0f, 0.0f});
+        second.SetPosition({0.0f, static_cast<float>(frame) * 0.01f, 0.0f});
+        Tick();
+    }
+    Tick(4);
+    const std::size_t unreliable = traffic.CountOf(Channel::Unreliable, SNAPSHOT);
+    EXPECT_GE(unreliable, 29u);
+    EXPECT_LE(unreliable, 31u);
+    EXPECT_EQ(traffic.CountOf(Channel::Reliable, SNAPSHOT), 1u);
+    Tick(60);
+    EXPECT_EQ(traffic.CountOf(Channel::Unreliable, SNAPSHOT), unreliable);
+    EXPECT_EQ(traffic.CountOf(Channel::Reliable, SNAPSHOT), 1u);
+    EXPECT_NEAR(glm::distance(CopyOf(first).Position(), first.Position()), 0.0f, 0.0006f);
+    EXPECT_NEAR(glm::distance(CopyOf(second).Position(), second.Position()), 0.0f, 0.0006f);
 }
 
 TEST_F(TransformSyncTest, RestingBodiesCostNoBytesAtAll) {
