@@ -1,5 +1,7 @@
 #include "platform/netfw/BitStream.h"
 
+#include <bit>
+
 namespace sixdice {
 
 namespace {
@@ -14,11 +16,7 @@ std::int32_t UnZigZag(std::uint32_t bits) {
 
 // Index of the highest set bit; the value is never zero here.
 int HighestBit(std::uint64_t value) {
-    int bit = 0;
-    while ((value >> (bit + 1)) != 0) {
-        ++bit;
-    }
-    return bit;
+    return static_cast<int>(std::bit_width(value)) - 1;
 }
 
 }  // namespace

@@ -36,16 +36,14 @@ std::int64_t SquareRoot(std::int64_t value) {
     return root;
 }
 
-// The rotation's three kept components as they would be with `largest` left out instead. In units of
-// 2 * step - 1023 the four components' squares add up to 2 * 1023^2, so the one left out follows in
-// integers, the same on every machine.
-std::array<std::int32_t, 3> ComponentsAs(std::uint32_t bits, std::uint32_t largest) {
+// A rotation's four components in units of 2 * step - 1023, in which their squares add up to
+// 2 * 1023^2: the one left out follows in integers, the same on every machine.
+using Units = std::array<std::int64_t, 4>;
+
+Units UnitsOf(std::uint32_t bits) {
     const std::uint32_t dropped = bits >> 30;
     const std::array<std::int32_t, 3> kept = Components(bits);
-    if (dropped == largest) {
-        return kept;
-    }
-    std::array<std::int64_t, 4> units{};
+    Units units{};
     std::int64_t sum = 0;
     for (std::uint32_t i = 0, k = 0; i < 4; ++i) {
         if (i != dropped) {
@@ -54,6 +52,11 @@ std::array<std::int32_t, 3> ComponentsAs(std::uint32_t bits, std::uint32_t large
         }
     }
     units[dropped] = SquareRoot(2 * static_cast<std::int64_t>(COMPONENT_MAX) * COMPONENT_MAX - sum);
+    return units;
+}
+
+// The three kept components with `largest` left out (and made positive).
+std::array<std::int32_t, 3> ComponentsFrom(const Units& units, std::uint32_t largest) {
     const std::int64_t sign = units[largest] < 0 ? -1 : 1;
     std::array<std::int32_t, 3> components{};
     for (std::uint32_t i = 0, k = 0; i < 4; ++i) {
@@ -63,6 +66,54 @@ std::array<std::int32_t, 3> ComponentsAs(std::uint32_t bits, std::uint32_t large
         }
     }
     return components;
+}
+
+// The rotation's three kept components as they would be with `largest` left out instead.
+std::array<std::int32_t, 3> ComponentsAs(std::uint32_t bits, std::uint32_t largest) {
+    return bits >> 30 == largest ? Components(bits) : ComponentsFrom(UnitsOf(bits), largest);
+}
+
+// The Hamilton product in units (x, y, z, w), rounded back to units: one unit is 1 / (1023 sqrt 2),
+// so the raw product is divided by that scale, here as a multiply by 2^40 / (1023 sqrt 2) and a shift.
+Units Multiply(const Units& a, const Units& b) {
+    constexpr std::int64_t INVERSE_SCALE = 759992305;
+    constexpr int SHIFT = 40;
+    const Units raw = {a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1],
+                       a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
+                       a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3],
+                       a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
+    Units product{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        product[i] = (raw[i] * INVERSE_SCALE + (std::int64_t{1} << (SHIFT - 1))) >> SHIFT;
+    }
+    return product;
+}
+
+// Most sends a spin is carried on by repeated turns; a longer wait falls back to the polynomial fit.
+constexpr std::int64_t MAX_SPIN_TURNS = 8;
+
+// A body in flight turns by the same rotation each equal stretch of time (a die's inertia is the
+// same about every axis): the turn from `older` to `newer`, applied again for each further `gap`
+// sends up to `ahead`. Nothing when `ahead` is not a whole number of gaps.
+std::optional<std::array<std::int32_t, 3>> SpinOn(std::uint32_t newer, std::uint32_t older, std::int64_t gap,
+                                                  std::int64_t ahead, std::uint32_t largest) {
+    if (gap <= 0 || ahead <= 0 || ahead % gap != 0 || ahead / gap > MAX_SPIN_TURNS) {
+        return std::nullopt;
+    }
+    const Units a = UnitsOf(newer);
+    Units b = UnitsOf(older);
+    // q and -q are one rotation: take the older one on the newer one's side for the shorter turn.
+    if (a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3] < 0) {
+        for (std::int64_t& unit : b) {
+            unit = -unit;
+        }
+    }
+    const Units turn = Multiply(a, {-b[0], -b[1], -b[2], b[3]});
+    Units predicted = a;
+    for (std::int64_t i = 0; i < ahead / gap; ++i) {
+        predicted = Multiply(turn, predicted);
+    }
+    return ComponentsFrom(predicted, largest);
 }
 
 std::uint32_t Bits(std::uint32_t largest, const std::array<std::int32_t, 3>& components) {
@@ -134,6 +185,13 @@ Prediction Predict(std::uint32_t netId, std::uint32_t sequence, const Baselines&
         prediction.position[axis] =
             static_cast<std::int32_t>(fit.At(values, sequence, -TransformSnapshot::POSITION_LIMIT_STEPS,
                                              TransformSnapshot::POSITION_LIMIT_STEPS));
+    }
+    if (fit.points >= 2) {
+        if (const auto spun = SpinOn(poses[0]->rotation, poses[1]->rotation, fit.times[0] - fit.times[1],
+                                     sequence - fit.times[0], prediction.largest)) {
+            prediction.components = *spun;
+            return prediction;
+        }
     }
     std::array<std::array<std::int32_t, 3>, 3> components{};
     for (int i = 0; i < fit.points; ++i) {

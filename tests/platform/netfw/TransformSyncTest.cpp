@@ -186,6 +186,47 @@ TEST(TransformDeltaCoding, EverySendDecodesToTheHostsPosesWhateverIsLostOnTheWay
     }
 }
 
+TEST(TransformDeltaCoding, ASpinningBodyIsPredictedToWithinItsRoundingWhateverTheWaitBetweenBaselines) {
+    // Twenty radians a second about a tilted axis, as a thrown die spins between bounces.
+    const auto pose = [](std::uint32_t send) {
+        const float t = static_cast<float>(send) / 30.0f;
+        return TransformSnapshot::FromPose(
+            7, {0.0f, 2.0f, 0.0f}, glm::angleAxis(20.0f * t, glm::normalize(Vec3(0.3f, 1.0f, 0.5f))), false);
+    };
+    struct Wait {
+        const char* what;
+        std::uint32_t newestAge;  // sends from the newest baseline to this one
+        std::uint32_t olderAge;   // from the older baseline to the newest
+    };
+    const Wait waits[] = {{"the send before", 1, 1},
+                          {"acknowledgements three sends late", 3, 1},
+                          {"a lost send between the baselines", 4, 2},
+                          {"no whole number of turns", 3, 2}};
+    for (const Wait& wait : waits) {
+        for (std::uint32_t send = 40; send < 100; send += 7) {
+            PoseTable older{
+                send - wait.newestAge - wait.olderAge, 0, {pose(send - wait.newestAge - wait.olderAge)}};
+            PoseTable newer{send - wait.newestAge, 0, {pose(send - wait.newestAge)}};
+            const Baselines baselines{&newer, &older, nullptr};
+            const TransformDelta delta = MakeTransformDelta(send, 0, {pose(send)}, baselines);
+            ASSERT_EQ(delta.entries.size(), 1u);
+            const TransformDeltaEntry& entry = delta.entries.front();
+            if (std::string(wait.what) == "no whole number of turns") {
+                // The fit through two poses is all there is: far off at this speed, yet exact once decoded.
+                std::string error;
+                const auto decoded = ApplyTransformDelta(delta, baselines, error);
+                ASSERT_TRUE(decoded) << error;
+                EXPECT_LT(AngleDegrees(*decoded->front().Rotation(), *pose(send).Rotation()), 0.5f);
+                continue;
+            }
+            ASSERT_EQ(entry.flags & TransformDeltaEntry::WHOLE_ROTATION, 0u) << wait.what;
+            for (const std::int32_t residual : entry.rotationResidual) {
+                EXPECT_LE(std::abs(residual), 2) << wait.what << " at send " << send;
+            }
+        }
+    }
+}
+
 TEST(BitStream, CodesRoundTripAtTheirLengthsAndAReaderRefusesWhatNoWriterLeaves) {
     struct Code {
         std::uint32_t value;
