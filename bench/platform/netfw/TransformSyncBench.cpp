@@ -240,16 +240,19 @@ void BM_SnapshotDecode(benchmark::State& state) {
     const TwelveBodies bodies;
     NetWriter writer;
     Write(writer, MessageType::TransformDelta);
-    Write(writer,
-          MakeTransformDelta(3, 100066, bodies.next, Baselines{&bodies.baseline, &bodies.previous, nullptr}));
+    const Baselines baselines{&bodies.baseline, &bodies.previous, nullptr};
+    const TransformDelta delta = MakeTransformDelta(3, 100066, bodies.next, baselines);
+    Write(writer, delta);
+    // Moving poses arrive rounded: the host keeps the same rounded ones.
+    std::string hostError;
+    const auto expected = ApplyTransformDelta(delta, baselines, hostError);
     for (auto _ : state) {
         NetReader reader(writer.Bytes());
         const auto type = Read<MessageType>(reader);
-        const auto delta = Read<TransformDelta>(reader);
+        const auto received = Read<TransformDelta>(reader);
         std::string error;
-        const auto poses =
-            ApplyTransformDelta(delta, Baselines{&bodies.baseline, &bodies.previous, nullptr}, error);
-        if (!reader.Ok() || !poses || *poses != bodies.next) {
+        const auto poses = ApplyTransformDelta(received, baselines, error);
+        if (!reader.Ok() || !poses || !expected || *poses != *expected) {
             state.SkipWithError("decode failed");
             break;
         }
