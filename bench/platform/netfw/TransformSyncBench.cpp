@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Clock.h"
@@ -49,6 +51,45 @@ private:
     MemoryTransport inner_;
     std::uint64_t& bytes_;
     std::uint64_t& packets_;
+};
+
+// Holds every packet a process receives for `lagFrames` frames: the one-way delay of an internet
+// link, so that acknowledgements are still on their way when the next snapshots are due.
+class LaggingTransport final : public Transport {
+public:
+    LaggingTransport(std::unique_ptr<Transport> inner, const int& frame, int lagFrames)
+        : inner_(std::move(inner)), frame_(frame), lagFrames_(lagFrames) {}
+
+    bool Listen(const std::string& address, std::uint16_t port, std::uint32_t maxPeers) override {
+        return inner_->Listen(address, port, maxPeers);
+    }
+    std::optional<PeerId> Connect(const std::string& address, std::uint16_t port) override {
+        return inner_->Connect(address, port);
+    }
+    void Send(PeerId peer, std::span<const std::uint8_t> packet, Channel channel) override {
+        inner_->Send(peer, packet, channel);
+    }
+    void Disconnect(PeerId peer) override { inner_->Disconnect(peer); }
+    bool Poll(TransportEvent& event) override {
+        TransportEvent arrived;
+        while (inner_->Poll(arrived)) {
+            held_.push_back({frame_, std::move(arrived)});
+        }
+        if (held_.empty() || frame_ - held_.front().first < lagFrames_) {
+            return false;
+        }
+        event = std::move(held_.front().second);
+        held_.pop_front();
+        return true;
+    }
+    void Flush() override { inner_->Flush(); }
+    void Shutdown() override { inner_->Shutdown(); }
+
+private:
+    std::unique_ptr<Transport> inner_;
+    const int& frame_;
+    int lagFrames_;
+    std::deque<std::pair<int, TransportEvent>> held_;
 };
 
 struct Process {
@@ -120,6 +161,57 @@ void TransformSyncSecond(benchmark::State& state, bool moving) {
     state.counters["host_bytes_per_second"] = perSecond(bytes - before);
     state.counters["host_packets_per_second"] = perSecond(packets - packetsBefore);
 }
+
+// As above with 50 ms each way (three frames), as between two phones over the internet: a send is
+// due again before the acknowledgement of the last one is back.
+void BM_TransformSyncTwelveBodiesMovingOverALaggingLink(benchmark::State& state) {
+    constexpr int LAG_FRAMES = 3;
+    MemoryNetwork network;
+    std::uint64_t bytes = 0;
+    std::uint64_t packets = 0;
+    int frame = 0;
+    Process host([&] {
+        return std::make_unique<LaggingTransport>(std::make_unique<MeteredTransport>(network, bytes, packets),
+                                                  frame, LAG_FRAMES);
+    });
+    Process remote([&] {
+        return std::make_unique<LaggingTransport>(std::make_unique<MemoryTransport>(network), frame,
+                                                  LAG_FRAMES);
+    });
+    host.manager.StartHost();
+    remote.manager.StartClient();
+    std::vector<Entity*> dice;
+    for (int i = 0; i < BODIES; ++i) {
+        Entity* die = host.manager.Instantiate("Die");
+        host.manager.Server()->Spawn(*die);
+        dice.push_back(die);
+    }
+    for (int i = 0; i < 30; ++i, ++frame) {
+        host.scene.Tick();
+        remote.scene.Tick();
+    }
+    if (remote.manager.Client() == nullptr || remote.manager.Client()->Objects().size() != BODIES) {
+        state.SkipWithError("the client did not receive the spawns");
+        return;
+    }
+    std::uint64_t seconds = 0;
+    const std::uint64_t before = bytes;
+    const std::uint64_t packetsBefore = packets;
+    for (auto _ : state) {
+        for (int f = 0; f < FRAMES_PER_SECOND; ++f, ++frame) {
+            Tumble(dice, frame);
+            host.scene.Tick();
+            remote.scene.Tick();
+        }
+        ++seconds;
+    }
+    const auto perSecond = [&](std::uint64_t count) {
+        return static_cast<double>(count) / static_cast<double>(seconds == 0 ? 1 : seconds);
+    };
+    state.counters["host_bytes_per_second"] = perSecond(bytes - before);
+    state.counters["host_packets_per_second"] = perSecond(packets - packetsBefore);
+}
+BENCHMARK(BM_TransformSyncTwelveBodiesMovingOverALaggingLink);
 
 void BM_TransformSyncTwelveBodiesMoving(benchmark::State& state) {
     TransformSyncSecond(state, true);
