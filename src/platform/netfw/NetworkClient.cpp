@@ -438,8 +438,10 @@ void NetworkClient::HandleTransformDelta(NetReader& reader) {
     newestSequence_ = std::max(newestSequence_, delta.sequence);
     if (ReceivedPoses(delta.sequence) == nullptr) {
         receivedPoses_.push_back(MergePoses(baselines[0], delta.sequence, hostTimeMs, *poses));
-        // The host builds on the two latest tables acknowledged; a few more cover sends in flight.
-        constexpr std::size_t KEPT_TABLES = 32;
+        // The host builds on the latest tables acknowledged. A resting pose is sent once, reliably,
+        // on the tables of its time: it must still find them after seconds of resends, while ENet
+        // would still wait for it (its time-out is 5 s, about 150 sends).
+        constexpr std::size_t KEPT_TABLES = 256;
         if (receivedPoses_.size() > KEPT_TABLES) {
             receivedPoses_.pop_front();
         }

@@ -24,9 +24,10 @@ struct PoseTable {
 
 // One body in a delta: its pose as the difference from where the baselines predict it (its velocity
 // and acceleration in the quantised steps), or whole when the client holds no pose of it yet.
-// A moving body's differences count in coarser quanta: 2 mm and 4 rotation steps (under half a
-// degree) are far below a pixel for a die 1.5 units wide, in flight. Both ends add the same rounded
-// difference to the same prediction, so the error never builds up; a resting pose is sent exact.
+// A moving body's differences count in coarser quanta: rounded to 2 mm and two rotation steps, its
+// pose is off by at most 1 mm and under half a degree, a fraction of a pixel for a die 1.5 units wide.
+// Both ends add the same rounded difference to the same prediction, so the error never builds up; a
+// resting pose is sent exact.
 struct TransformDeltaEntry {
     static constexpr std::int32_t MOVING_POSITION_QUANTUM = 2;
     static constexpr std::int32_t MOVING_ROTATION_QUANTUM = 2;
