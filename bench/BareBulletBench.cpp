@@ -93,7 +93,7 @@ public:
                              Radians(QUARTERS[Pick(4)]));
             Teleport(body, btTransform(turn, start));
             body.applyCentralImpulse(throwVector + btVector3(Unit(), Unit(), Unit()));
-            body.applyTorqueImpulse(btVector3(Unit(), Unit(), Unit()).normalized() * 2.0f * std::abs(Unit()));
+            body.applyTorqueImpulse(InsideUnitSphere() * 2.0f);
             asleepFor_[side][static_cast<size_t>(i)] = 0.0f;
         }
     }
@@ -104,8 +104,9 @@ public:
         btRigidBody& body = *planks_[side];
         Teleport(body, btTransform(Turn(spawn["rotation"]), Vector(spawn["position"])));
         const btVector3 across = body.getWorldTransform().getBasis() * btVector3(1.0f, 0.0f, 0.0f);
-        body.applyCentralImpulse(across * plank["throwForce"].get<float>() * body.getMass());
-        body.applyTorqueImpulse(body.getWorldTransform().getBasis() * Vector(plank["throwSpin"]));
+        // As the game throws it: a change of velocity along its right, and of spin in world axes.
+        body.setLinearVelocity(across * plank["throwForce"].get<float>());
+        body.setAngularVelocity(InsideUnitSphere() + Vector(plank["throwSpin"]));
     }
 
     void Step() { world_.stepSimulation(step_, 0, step_); }
@@ -147,6 +148,15 @@ private:
     }
 
     float Unit() { return std::uniform_real_distribution<float>(-1.0f, 1.0f)(random_); }
+
+    btVector3 InsideUnitSphere() {
+        for (;;) {
+            const btVector3 point(Unit(), Unit(), Unit());
+            if (point.length2() <= 1.0f) {
+                return point;
+            }
+        }
+    }
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
 
     std::pair<float, float> Material(const json& name) const {

@@ -51,5 +51,20 @@ void BM_PhysicsStepTwelveDiceTwoPlanks(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStepTwelveDiceTwoPlanks)->Unit(benchmark::kMicrosecond);
 
+// One step once both sides' dice have come to rest, as the table is for most of a game.
+void BM_PhysicsStepRestingTable(benchmark::State& state) {
+    TableSimulation simulation(Data(), 3);
+    for (int side = 0; side < 2; ++side) {
+        if (!simulation.Throw(side, 6)) {
+            state.SkipWithError("a throw was never reported");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        simulation.World().Step();
+    }
+}
+BENCHMARK(BM_PhysicsStepRestingTable)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace sixdice

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "net/ReplyFields.h"
 #include "platform/core/DataFolder.h"
 #include "platform/core/Log.h"
 
@@ -68,15 +69,21 @@ bool EnvironmentSO::SetRelay(const std::string& text) {
 
 bool EnvironmentSO::Load() {
     const std::optional<nlohmann::json> settings = AssetFolder::LoadJson(SETTINGS_FILE);
-    if (!settings) {
-        return false;
-    }
+    return settings && Apply(*settings);
+}
+
+bool EnvironmentSO::Apply(const nlohmann::json& settings) {
     try {
-        matchMakerUri = settings->at("matchMakerUri").get<std::string>();
-        matchMakerPort = settings->value("matchMakerPort", 80);
-        netcodeVersion = settings->value("netcodeVersion", 1);
-        relayUri = settings->value("relayUri", relayUri);
-    } catch (const nlohmann::json::exception& error) {
+        // Numbers go through the checked reader: a fraction or a number no int holds is refused.
+        std::string uri = settings.at("matchMakerUri").get<std::string>();
+        const int port = ReplyInt(settings, "matchMakerPort", 80, 1, 65535);
+        const int version = ReplyInt(settings, "netcodeVersion", 1);
+        std::string relay = settings.value("relayUri", relayUri);
+        matchMakerUri = std::move(uri);
+        matchMakerPort = port;
+        netcodeVersion = version;
+        relayUri = std::move(relay);
+    } catch (const std::exception& error) {
         Log::Error(std::string("Bad environment settings in ") + SETTINGS_FILE + ": " + error.what());
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 
@@ -37,6 +38,8 @@ public:
 
     // Reads SETTINGS_FILE from the asset folder; false (keeping the defaults) when it is missing or bad.
     bool Load();
+    // The same from settings already read: all or nothing, with the bad field logged.
+    bool Apply(const nlohmann::json& settings);
 };
 
 // The networking entity's environment in use; the match-makers and the status poller read it.

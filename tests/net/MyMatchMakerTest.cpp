@@ -355,6 +355,34 @@ TEST(EnvironmentRoot, PortsSchemesAndPaths) {
     }
 }
 
+TEST(EnvironmentRoot, BadSettingsAreRefusedWholeAndTheDefaultsKept) {
+    const char* bad[] = {
+        R"({"matchMakerUri": "http://mm.example/", "matchMakerPort": 8080.5})",
+        R"({"matchMakerUri": "http://mm.example/", "matchMakerPort": 1e20})",
+        R"({"matchMakerUri": "http://mm.example/", "matchMakerPort": "8080"})",
+        R"({"matchMakerUri": "http://mm.example/", "matchMakerPort": 0})",
+        R"({"matchMakerUri": "http://mm.example/", "matchMakerPort": 70000})",
+        R"({"matchMakerUri": "http://mm.example/", "netcodeVersion": 4294967297})",
+        R"({"matchMakerUri": 7})",
+        R"({"matchMakerPort": 8080})",
+        R"([1, 2])",
+    };
+    for (const char* text : bad) {
+        EnvironmentSO environment;
+        LogCapture log;
+        EXPECT_FALSE(environment.Apply(nlohmann::json::parse(text))) << text;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "Bad environment settings")) << text;
+        EXPECT_EQ(environment.matchMakerUri, "http://127.0.0.1/") << text;
+        EXPECT_EQ(environment.matchMakerPort, 80) << text;
+        EXPECT_EQ(environment.netcodeVersion, 1) << text;
+    }
+    EnvironmentSO environment;
+    ASSERT_TRUE(environment.Apply(nlohmann::json::parse(
+        R"({"matchMakerUri": "http://mm.example/", "matchMakerPort": 8080.0, "netcodeVersion": 3})")));
+    EXPECT_EQ(environment.Root(), "http://mm.example:8080/");
+    EXPECT_EQ(environment.netcodeVersion, 3);
+}
+
 TEST(EnvironmentRoot, CommandLineAddressesAndTheTimeService) {
     EnvironmentSO environment;
     ASSERT_TRUE(environment.Load());

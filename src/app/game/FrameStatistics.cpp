@@ -13,6 +13,11 @@ void FrameStatistics::Add(double frameMs, double updateMs, double renderMs) {
     render_.push_back(renderMs);
 }
 
+void FrameStatistics::SetFirstFrame(double startupMs, double firstFrameMs) {
+    startupMs_ = startupMs;
+    firstFrameMs_ = firstFrameMs;
+}
+
 double FrameStatistics::Percentile(std::vector<double> samples, double percent) {
     if (samples.empty()) {
         return 0.0;
@@ -24,9 +29,9 @@ double FrameStatistics::Percentile(std::vector<double> samples, double percent) 
 }
 
 std::string FrameStatistics::ToJson() const {
-    const auto summary = [](const std::vector<double>& samples) {
-        // Two decimals: finer digits are noise on a frame timer.
-        const auto round = [](double ms) { return std::round(ms * 100.0) / 100.0; };
+    // Two decimals: finer digits are noise on a frame timer.
+    const auto round = [](double ms) { return std::round(ms * 100.0) / 100.0; };
+    const auto summary = [&round](const std::vector<double>& samples) {
         return nlohmann::ordered_json{{"p50", round(Percentile(samples, 50.0))},
                                       {"p99", round(Percentile(samples, 99.0))}};
     };
@@ -36,6 +41,10 @@ std::string FrameStatistics::ToJson() const {
     json["updateMs"] = summary(update_);
     json["renderMs"] = summary(render_);
     json["gamesFinished"] = gamesFinished_;
+    if (startupMs_ >= 0.0) {
+        json["startupMs"] = round(startupMs_);
+        json["firstFrameMs"] = round(firstFrameMs_);
+    }
     return json.dump();
 }
 

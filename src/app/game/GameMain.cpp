@@ -20,6 +20,7 @@
 #include "app/netplay/Netplay.h"
 #include "match/DicePlayer.h"
 #include "match/GameHandler.h"
+#include "platform/audio/AsyncAudioOutput.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/SdlMixerAudioOutput.h"
 #include "platform/core/Clock.h"
@@ -28,6 +29,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
+#include "platform/core/ProcessAge.h"
 #include "platform/input/SdlPointerEvents.h"
 #include "platform/render/GlesRenderer.h"
 #include "platform/render/NullRenderer.h"
@@ -40,12 +42,17 @@ using namespace sixdice;
 namespace {
 
 constexpr double FRAME_SECONDS = 1.0 / 60.0;
+// A window with nothing new to draw for a second ticks this often, and at once when input arrives:
+// timers and the network then answer within this much, and an idle menu costs its ticks a third.
+constexpr double IDLE_AFTER_SECONDS = 1.0;
+constexpr double IDLE_FRAME_SECONDS = 1.0 / 20.0;
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 constexpr const char* INSTANCE_LOCK_FILE = "instance.lock";
+constexpr const char* SHADER_CACHE_FOLDER = "shader-cache";
 const std::vector<std::string> SHARED_FOLDER_NOTICE{"Another copy of Six Dice is using", "this data folder.",
                                                     "Close one of them to keep both up to date."};
 
@@ -59,6 +66,9 @@ bool ThrowsAtRest(int wanted) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto mainStart = std::chrono::steady_clock::now();
+    // What the loader spent before main is part of the wait a person sees.
+    const double beforeMainMs = SecondsSinceProcessStart().value_or(0.0) * 1000.0;
     game::GameArguments args;
     if (const std::optional<CommandLineExit> exit =
             game::GameArguments::Parse(std::vector<std::string>(argv + 1, argv + argc), args)) {
@@ -86,6 +96,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<render::Window> window;
     std::unique_ptr<render::Renderer> renderer;
     std::unique_ptr<AudioOutput> audio;
+    AsyncAudioOutput* openingAudio = nullptr;
     if (args.headless) {
         renderer = std::make_unique<render::NullRenderer>(
             Vec2(static_cast<float>(args.width), static_cast<float>(args.height)));
@@ -106,11 +117,17 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "sixdice: no window could be opened; --headless runs without one\n");
             return 1;
         }
-        renderer = render::CreateGlesRenderer(*window);
+        // The sound card opens while the first frame is made; SDL's video is up, so the two do not
+        // start SDL at once.
+        auto opening = std::make_unique<AsyncAudioOutput>([] { return SdlMixerAudioOutput::Open(); });
+        openingAudio = opening.get();
+        audio = std::move(opening);
+        render::RendererConfig rendererConfig;
+        rendererConfig.programCacheFolder = DataFolder::File(SHADER_CACHE_FOLDER);
+        renderer = render::CreateGlesRenderer(*window, rendererConfig);
         if (!renderer) {
             return 1;
         }
-        audio = SdlMixerAudioOutput::Open();
     }
     AudioOutput::SetCurrent(audio.get());
     DesktopAppServices appServices(DataFolder::File("deviceId"));
@@ -154,15 +171,16 @@ int main(int argc, char** argv) {
         args.reportDice ? std::make_unique<game::DiceReport>(*world) : nullptr;
     bool started = args.start == game::StartMode::Menu;
     if (window) {
-        // An idle screen is not drawn again; a second at most, in case a change slips past the
-        // fingerprint (a texture rebound under the same name).
-        constexpr double MAX_SECONDS_UNDRAWN = 1.0;
+        // An idle screen is not drawn again. Each software-drawn frame costs a fifth of a core-second, so
+        // the safety redraw, for a change that might slip past the fingerprint, is rare.
+        constexpr double MAX_SECONDS_UNDRAWN = 10.0;
         world->Drawing().SkipUnchangedFrames(MAX_SECONDS_UNDRAWN);
     }
 
     game::WindowEvents windowEvents;
     game::FrameStatistics stats;
     Vec2 screen = renderer->ScreenSize();
+    auto lastDrawn = std::chrono::steady_clock::now();
     for (;;) {
         const auto frameStart = std::chrono::steady_clock::now();
         if (window) {
@@ -180,6 +198,12 @@ int main(int argc, char** argv) {
                 screen = drawable;
                 world->Resize(screen);
             }
+        }
+        if (openingAudio != nullptr && openingAudio->Poll()) {
+            if (openingAudio->MakesSound()) {
+                world->PrepareSounds();
+            }
+            openingAudio = nullptr;
         }
         if (bot) {
             bot->Step();
@@ -205,15 +229,28 @@ int main(int argc, char** argv) {
         const double tickMs = MillisecondsSince(tickStart);
         const bool drew = world->Drawing().FramesDrawn() != framesDrawn;
         const double renderMs = drew ? renderer->LastFrameStats().renderMs : 0.0;
+        if (drew) {
+            lastDrawn = std::chrono::steady_clock::now();
+        }
         stats.Add(MillisecondsSince(frameStart), std::max(0.0, tickMs - renderMs), renderMs);
+        if (drew && framesDrawn == 0) {
+            const double startupMs = beforeMainMs + MillisecondsSince(mainStart);
+            stats.SetFirstFrame(startupMs, MillisecondsSince(frameStart));
+            Log::Info("sixdice: first frame shown " + std::to_string(static_cast<int>(startupMs)) +
+                      " ms after start");
+        }
         // A page opened for its picture is pictured where it stops, however slow the first frames were.
         if ((args.seconds > 0.0 && clock.Now() >= args.seconds && world->ShownPageInPlace()) ||
             (args.untilThrows > 0 && ThrowsAtRest(args.untilThrows))) {
             break;
         }
         // Where the driver gives no vsync (see Window) the loop keeps to 60 frames a second itself.
-        const double spare = FRAME_SECONDS * 1000.0 - MillisecondsSince(frameStart);
-        if (spare > 0.0) {
+        const bool idle = window && MillisecondsSince(lastDrawn) >= IDLE_AFTER_SECONDS * 1000.0;
+        const double spare =
+            (idle ? IDLE_FRAME_SECONDS : FRAME_SECONDS) * 1000.0 - MillisecondsSince(frameStart);
+        if (spare > 0.0 && idle) {
+            window->WaitForEvent(spare);
+        } else if (spare > 0.0) {
             std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(spare));
         }
     }

@@ -172,7 +172,7 @@ GameWorld::GameWorld(Clock& clock, render::Renderer& renderer, std::uint64_t see
       uiClips_(UiClips::From(clips_)) {
     // Made off the first frame's path, and only when someone can hear them.
     if (AudioOutput::Current().MakesSound()) {
-        clips_.PrepareInBackground();
+        PrepareSounds();
     }
     input::PointerInput::SetCurrent(&pointerInput_);
 }
@@ -337,6 +337,8 @@ void GameWorld::BuildMenuDice() {
         auto& body = die->AddComponent<RigidBody>();
         body.SetMass(data.dieMass);
         body.SetAngularDrag(data.dieAngularDrag);
+        // Laid at rest on the tray: settling would only redraw the menu for nothing. A tap wakes it.
+        body.Sleep();
         die->AddComponent<MainMenuDie>().sounds = clips_.Variants(clip_names::MENU_DIE_HOP);
     }
     menuDice_ = &diceRoot.AddComponent<MainMenuDice>();
@@ -377,6 +379,13 @@ void GameWorld::BuildInterface(Vec2 screenPixels) {
     Entity& ads = widgets::AddStretched(*interface_.root.root, "Advertisements");
     adPage_ = &HouseAdService::BuildPage(ads);
     adService_ = std::make_unique<HouseAdService>(*adPage_);
+}
+
+void GameWorld::PrepareSounds() {
+    if (!soundsPrepared_) {
+        soundsPrepared_ = true;
+        clips_.PrepareInBackground();
+    }
 }
 
 Entity& GameWorld::ShowNotice(const std::vector<std::string>& lines) {

@@ -155,6 +155,9 @@ public:
 
     // A notice across the top of the screen, over every page, that taps go through; one line each.
     Entity& ShowNotice(const std::vector<std::string>& lines);
+    // Synthesises the sounds not yet made on a worker thread, for an output that turned out to make
+    // sound after the world was made. Once; later calls do nothing.
+    void PrepareSounds();
     render::RenderSystem& Drawing() const { return *drawing_; }
 
     // Window pixels of the middle of an interface element, or of a world point.
@@ -184,6 +187,7 @@ private:
     GameNetwork network_;
     GameWorldOptions options_;
     GameClips clips_;
+    bool soundsPrepared_ = false;
     FileAnalyticsSink analyticsSink_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<GameScene> content_;

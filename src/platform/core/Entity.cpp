@@ -54,6 +54,7 @@ void Entity::PropagateActiveChange(bool wasActive) {
 }
 
 void Entity::ForgetWorldPose() {
+    poseStamp_ = scene_->NextPoseStamp();
     // A kept child implies a kept parent, so a forgotten entity's subtree is forgotten already.
     if (!worldPoseKept_) {
         return;
@@ -76,6 +77,15 @@ Mat4 Entity::LocalToWorld() const {
         worldPoseKept_ = true;
     }
     return localToWorld_;
+}
+
+std::uint64_t Entity::WorldPoseStamp() const {
+    // Stamps only grow, so a change anywhere up the chain (or a new parent) raises the largest.
+    std::uint64_t newest = poseStamp_;
+    for (const Entity* e = parent_; e != nullptr; e = e->parent_) {
+        newest = std::max(newest, e->poseStamp_);
+    }
+    return newest;
 }
 
 Vec3 Entity::Position() const {

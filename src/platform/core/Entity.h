@@ -66,6 +66,9 @@ public:
     Vec3 Right() const { return Rotation() * VEC_RIGHT; }
 
     Entity* Parent() const { return parent_; }
+    // The same value as long as neither this entity's local pose nor an ancestor's has been set since:
+    // a cheap "may the world pose have changed?" for code that mirrors it, such as the physics.
+    std::uint64_t WorldPoseStamp() const;
     const std::vector<Entity*>& Children() const { return children_; }
     // Keeps the world pose by default, as moving an object under a new parent in an editor does.
     void SetParent(Entity* parent, bool keepWorldPose = true);
@@ -176,6 +179,7 @@ private:
     Quat localRotation_ = IdentityQuat();
     Vec3 localScale_{1.0f};
     Entity* parent_ = nullptr;
+    std::uint64_t poseStamp_ = 0;  // the scene's stamp of this entity's last local pose change
     std::vector<Entity*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     mutable std::vector<FoundComponent> foundComponents_;

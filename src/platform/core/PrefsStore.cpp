@@ -74,6 +74,7 @@ void PrefsStore::Load() {
         Log::Warning("Preference \"" + key + "\" has a value of no kind the game reads; kept as it is");
         keptAsRead_[key] = value.dump();
     }
+    onDisk_ = true;
 }
 
 int PrefsStore::GetInt(std::string_view key, int defaultValue) const {
@@ -133,6 +134,8 @@ void PrefsStore::SetString(std::string_view key, std::string_view value) {
 void PrefsStore::Store(std::string_view key, Value value) {
     if (const auto kept = keptAsRead_.find(key); kept != keptAsRead_.end()) {
         keptAsRead_.erase(kept);
+    } else if (const auto it = values_.find(key); it != values_.end() && it->second == value) {
+        return;  // settings applied again at start-up store what is already there
     }
     values_.insert_or_assign(std::string(key), std::move(value));
     dirty_ = true;
@@ -160,6 +163,11 @@ void PrefsStore::DeleteAll() {
 }
 
 bool PrefsStore::Flush() {
+    // A store that the file already holds as it is costs no write: every start applies the stored
+    // settings again, each with its own flush, and a phone's flash pays for every sync.
+    if (!dirty_ && onDisk_) {
+        return true;
+    }
     nlohmann::json json = nlohmann::json::object();
     for (const auto& [key, text] : keptAsRead_) {
         json[key] = nlohmann::json::parse(text);
@@ -173,6 +181,7 @@ bool PrefsStore::Flush() {
         return false;
     }
     dirty_ = false;
+    onDisk_ = true;
     return true;
 }
 

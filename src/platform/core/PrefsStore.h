@@ -36,7 +36,8 @@ public:
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
-    // Writes the store atomically; false (and logged) when the write fails.
+    // Writes the store atomically; false (and logged) when the write fails. Nothing to write, and true,
+    // when nothing changed since the file was read or written.
     bool Flush();
     bool Dirty() const { return dirty_; }
     const std::filesystem::path& FilePath() const { return file_; }
@@ -53,6 +54,8 @@ private:
     // Values of no kind of ours, as JSON text, written back as they were read.
     std::map<std::string, std::string, std::less<>> keptAsRead_;
     bool dirty_ = false;
+    // The file holds what the store held when it was last read or written.
+    bool onDisk_ = false;
 };
 
 }  // namespace sixdice

@@ -74,6 +74,8 @@ public:
     Random& GetRandom() { return random_; }
     TaskScheduler& Tasks() { return tasks_; }
     Clock& GetClock() const { return clock_; }
+    // Grows with every change of any entity's local pose here, so the newest change has the largest.
+    std::uint64_t NextPoseStamp() { return ++lastPoseStamp_; }
 
     using SystemId = std::uint64_t;
     SystemId AddSystem(FramePhase phase, std::function<void()> run);
@@ -103,6 +105,7 @@ private:
     FrameTime time_;
     double lastRealTime_ = 0.0;
     std::uint64_t lastEntityId_ = 0;
+    std::uint64_t lastPoseStamp_ = 0;
     std::vector<std::unique_ptr<Entity>> entities_;
     std::vector<Component*> components_;  // live components in creation order
     std::vector<Entity*> pendingEntityDestroy_;

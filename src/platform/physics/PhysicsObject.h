@@ -41,9 +41,11 @@ struct PhysicsObject {
     // Pose of the entity as the simulation last saw it; a difference means code moved the entity.
     Vec3 syncedPosition{0.0f};
     Quat syncedRotation = IdentityQuat();
+    std::uint64_t syncedPoseStamp = 0;  // the entity's WorldPoseStamp when the two poses were last alike
     bool movedSinceStep = false;
     bool movedInLastStep = false;
     Vec3 velocityBeforeStep{0.0f};
+    bool asleepBeforeStep = false;
     std::vector<std::uint64_t> overlaps;    // for a trigger: ids inside it after the last step, sorted
     std::vector<OverlapMemo> overlapMemos;  // for a trigger: bodies whose boxes its bounds overlapped
     // The entity's listeners as of listenersVersion of its components.

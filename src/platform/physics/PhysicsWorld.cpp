@@ -143,6 +143,29 @@ public:
     }
 };
 
+// Whether the centre or a corner of a box (half extents `half`, placed by `pose` in the frame of a box
+// centred at the origin with half extents `bounds`) lies in that box.
+bool CorePointInside(const btVector3& bounds, const btTransform& pose, const btVector3& half) {
+    auto inside = [&](const btVector3& p) {
+        return btFabs(p.x()) <= bounds.x() && btFabs(p.y()) <= bounds.y() && btFabs(p.z()) <= bounds.z();
+    };
+    if (inside(pose.getOrigin())) {
+        return true;
+    }
+    const btMatrix3x3& basis = pose.getBasis();
+    const btVector3 x = basis.getColumn(0) * half.x();
+    const btVector3 y = basis.getColumn(1) * half.y();
+    const btVector3 z = basis.getColumn(2) * half.z();
+    for (int corner = 0; corner < 8; ++corner) {
+        const btVector3 p = pose.getOrigin() + ((corner & 1) != 0 ? x : -x) + ((corner & 2) != 0 ? y : -y) +
+                            ((corner & 4) != 0 ? z : -z);
+        if (inside(p)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Contains(const btVector3& outerMin, const btVector3& outerMax, const btVector3& innerMin,
               const btVector3& innerMax) {
     return outerMin.x() <= innerMin.x() && outerMin.y() <= innerMin.y() && outerMin.z() <= innerMin.z() &&
@@ -155,6 +178,9 @@ struct PendingEvent {
     EventKind kind;
     std::uint64_t self;
     std::uint64_t other;
+    // Known when the event is made; looked up by id instead once any object has gone since.
+    PhysicsObject* selfObject = nullptr;
+    PhysicsObject* otherObject = nullptr;
     Vec3 relativeVelocity{0.0f};
     Vec3 point{0.0f};
     Vec3 normal{0.0f};
@@ -163,19 +189,16 @@ struct PendingEvent {
 struct Touch {
     Vec3 point{0.0f};
     Vec3 normalTowardsFirst{0.0f};
+    Vec3 velocityOfFirstRelative{0.0f};
     bool awake = false;
+    // Touches are dropped with their objects, so these stay valid as long as the touch is kept.
+    PhysicsObject* first = nullptr;
+    PhysicsObject* second = nullptr;
 };
 
 using TouchKey = std::pair<std::uint64_t, std::uint64_t>;
 // Sorted by key, each key once.
 using TouchList = std::vector<std::pair<TouchKey, Touch>>;
-
-bool HasTouch(const TouchList& touches, const TouchKey& key) {
-    const auto it =
-        std::lower_bound(touches.begin(), touches.end(), key,
-                         [](const auto& entry, const TouchKey& wanted) { return entry.first < wanted; });
-    return it != touches.end() && it->first == key;
-}
 
 }  // namespace
 
@@ -202,6 +225,7 @@ struct PhysicsWorld::Impl {
     btGhostPairCallback ghostPairs;
     std::vector<std::unique_ptr<PhysicsObject>> objects;  // creation order keeps runs repeatable
     std::uint64_t lastId = 0;
+    std::uint64_t removals = 0;  // objects erased so far: pointers taken before a change may dangle
     TouchList touches;
     // Scratch kept between steps, so a step allocates nothing once the table has settled in.
     TouchList stepTouches;
@@ -227,8 +251,11 @@ struct PhysicsWorld::Impl {
         const btVector3 otherHalf = other.shape->getHalfExtentsWithMargin();
         const btVector3 triggerCore = trigger.shape->getHalfExtentsWithoutMargin();
         const btVector3 otherCore = other.shape->getHalfExtentsWithoutMargin();
-        // A phantom lies centred on the die it follows.
+        // A phantom lies centred on the die it follows. A body with its centre or a corner in the
+        // trigger's core overlaps it too: that settles a die crossing the edge of a large area without
+        // the full box test.
         if (triggerPose.getOrigin() == otherPose.getOrigin() ||
+            CorePointInside(triggerCore, triggerPose.inverseTimes(otherPose), otherCore) ||
             !BoxesApartBy(triggerCore, triggerPose, otherCore, otherPose, 0.0f)) {
             return true;
         }
@@ -348,6 +375,7 @@ void PhysicsWorld::RemoveCollider(BoxCollider& collider) {
         if ((*it)->collider == &collider) {
             impl_->Unbuild(**it);
             impl_->objects.erase(it);
+            ++impl_->removals;
             return;
         }
     }
@@ -445,6 +473,11 @@ void PhysicsWorld::Flush() {
 
 void PhysicsWorld::FlushObject(PhysicsObject& o) {
     Entity& entity = o.collider->GetEntity();
+    const std::uint64_t stamp = entity.WorldPoseStamp();
+    if (o.built && stamp == o.syncedPoseStamp) {
+        return;
+    }
+    o.syncedPoseStamp = stamp;
     const Vec3 position = entity.Position();
     const Quat rotation = entity.Rotation();
     if (!o.built) {
@@ -524,6 +557,7 @@ void PhysicsWorld::Step() {
             o.velocityBeforeStep = Vec3(0.0f);
         } else {
             o.velocityBeforeStep = FromBullet(o.rigid->getLinearVelocity());
+            o.asleepBeforeStep = o.rigid->getActivationState() == ISLAND_SLEEPING;
         }
     }
 
@@ -532,7 +566,8 @@ void PhysicsWorld::Step() {
 
     for (auto& owned : impl_->objects) {
         PhysicsObject& o = *owned;
-        if (!IsDynamic(o)) {
+        // A body asleep before and after the step has not moved.
+        if (!IsDynamic(o) || (o.asleepBeforeStep && o.rigid->getActivationState() == ISLAND_SLEEPING)) {
             continue;
         }
         const btTransform& pose = o.rigid->getWorldTransform();
@@ -540,6 +575,7 @@ void PhysicsWorld::Step() {
         entity.SetPositionAndRotation(FromBullet(pose.getOrigin()), FromBullet(pose.getRotation()));
         o.syncedPosition = entity.Position();
         o.syncedRotation = entity.Rotation();
+        o.syncedPoseStamp = entity.WorldPoseStamp();
     }
 
     std::vector<PendingEvent>& events = impl_->events;
@@ -550,8 +586,8 @@ void PhysicsWorld::Step() {
     const int manifolds = impl_->dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* manifold = impl_->dispatcher.getManifoldByIndexInternal(i);
-        const auto* a = static_cast<const PhysicsObject*>(manifold->getBody0()->getUserPointer());
-        const auto* b = static_cast<const PhysicsObject*>(manifold->getBody1()->getUserPointer());
+        auto* a = static_cast<PhysicsObject*>(manifold->getBody0()->getUserPointer());
+        auto* b = static_cast<PhysicsObject*>(manifold->getBody1()->getUserPointer());
         if (a == nullptr || b == nullptr || a->ghost != nullptr || b->ghost != nullptr) {
             continue;
         }
@@ -572,7 +608,12 @@ void PhysicsWorld::Step() {
             std::swap(a, b);
             normal = -normal;
         }
-        Touch touch{FromBullet(nearest->getPositionWorldOnB()), normal, IsAwake(*a) || IsAwake(*b)};
+        const Touch touch{FromBullet(nearest->getPositionWorldOnB()),
+                          normal,
+                          a->velocityBeforeStep - b->velocityBeforeStep,
+                          IsAwake(*a) || IsAwake(*b),
+                          a,
+                          b};
         touches.emplace_back(TouchKey{a->id, b->id}, touch);
     }
     // As a map would keep them: in key order, the last manifold of a pair winning.
@@ -581,28 +622,33 @@ void PhysicsWorld::Step() {
     const auto kept = std::unique(touches.rbegin(), touches.rend(),
                                   [](const auto& x, const auto& y) { return x.first == y.first; });
     touches.erase(touches.begin(), kept.base());
-    auto relative = [&](std::uint64_t self, std::uint64_t other) {
-        const PhysicsObject* s = impl_->Find(self);
-        const PhysicsObject* o = impl_->Find(other);
-        return (s ? s->velocityBeforeStep : Vec3(0.0f)) - (o ? o->velocityBeforeStep : Vec3(0.0f));
-    };
+    // Both lists are sorted by key, so walks side by side find the new, the kept and the ended touches.
+    const TouchList& before = impl_->touches;
+    auto old = before.begin();
     for (const auto& [key, touch] : touches) {
-        const bool isNew = !HasTouch(impl_->touches, key);
+        while (old != before.end() && old->first < key) {
+            ++old;
+        }
+        const bool isNew = old == before.end() || old->first != key;
         if (!isNew && !touch.awake) {
             continue;
         }
         const EventKind kind = isNew ? EventKind::CollisionEnter : EventKind::CollisionStay;
-        events.push_back({kind, key.first, key.second, relative(key.first, key.second), touch.point,
-                          touch.normalTowardsFirst});
-        events.push_back({kind, key.second, key.first, relative(key.second, key.first), touch.point,
-                          -touch.normalTowardsFirst});
+        events.push_back({kind, key.first, key.second, touch.first, touch.second,
+                          touch.velocityOfFirstRelative, touch.point, touch.normalTowardsFirst});
+        events.push_back({kind, key.second, key.first, touch.second, touch.first,
+                          -touch.velocityOfFirstRelative, touch.point, -touch.normalTowardsFirst});
     }
-    for (const auto& [key, touch] : impl_->touches) {
-        if (!HasTouch(touches, key)) {
-            events.push_back({EventKind::CollisionExit, key.first, key.second, Vec3(0.0f), touch.point,
-                              touch.normalTowardsFirst});
-            events.push_back({EventKind::CollisionExit, key.second, key.first, Vec3(0.0f), touch.point,
-                              -touch.normalTowardsFirst});
+    auto now = touches.begin();
+    for (const auto& [key, touch] : before) {
+        while (now != touches.end() && now->first < key) {
+            ++now;
+        }
+        if (now == touches.end() || now->first != key) {
+            events.push_back({EventKind::CollisionExit, key.first, key.second, touch.first, touch.second,
+                              Vec3(0.0f), touch.point, touch.normalTowardsFirst});
+            events.push_back({EventKind::CollisionExit, key.second, key.first, touch.second, touch.first,
+                              Vec3(0.0f), touch.point, -touch.normalTowardsFirst});
         }
     }
     impl_->touches.swap(touches);
@@ -668,9 +714,13 @@ void PhysicsWorld::Step() {
     }
 
     // Listeners may move, lock or switch off colliders, so everything is looked up again per event.
+    const std::uint64_t removalsBefore = impl_->removals;
+    auto resolve = [&](PhysicsObject* known, std::uint64_t id) {
+        return known != nullptr && impl_->removals == removalsBefore ? known : impl_->Find(id);
+    };
     for (const PendingEvent& event : events) {
-        PhysicsObject* self = impl_->Find(event.self);
-        PhysicsObject* other = impl_->Find(event.other);
+        PhysicsObject* self = resolve(event.selfObject, event.self);
+        PhysicsObject* other = resolve(event.otherObject, event.other);
         if (self == nullptr || other == nullptr) {
             continue;
         }
@@ -710,7 +760,8 @@ void PhysicsWorld::Step() {
                     break;
             }
             // A listener may have switched the collider off, which frees its object.
-            if (impl_->Find(event.self) == nullptr || impl_->Find(event.other) == nullptr) {
+            if (impl_->removals != removalsBefore &&
+                (impl_->Find(event.self) == nullptr || impl_->Find(event.other) == nullptr)) {
                 break;
             }
         }

@@ -8,6 +8,10 @@
 #include "platform/core/Math.h"
 
 namespace sixdice::render {
+class GlProgramCache;
+}
+
+namespace sixdice::render {
 
 // A linked GLES program with its uniform locations looked up once per name.
 class GlProgram {
@@ -17,8 +21,12 @@ public:
     GlProgram(const GlProgram&) = delete;
     GlProgram& operator=(const GlProgram&) = delete;
 
-    // Logs the compiler's message and returns false on failure.
-    bool Build(const std::string& name, const char* vertexSource, const char* fragmentSource);
+    // Logs the compiler's message and returns false on failure. With a cache, a program linked on an
+    // earlier start is loaded instead of compiled, and a newly compiled one is kept there.
+    bool Build(const std::string& name, const char* vertexSource, const char* fragmentSource,
+               const GlProgramCache* cache = nullptr);
+    // Whether the last Build loaded the program from the cache.
+    bool FromCache() const { return fromCache_; }
     void Use() const { glUseProgram(program_); }
     GLint Location(const char* uniform);
 
@@ -35,7 +43,15 @@ public:
     void Set(const char* uniform, const Mat4& value);
 
 private:
+    bool Compile(const std::string& name, const char* vertexSource, const char* fragmentSource,
+                 bool retrievable);
+    bool Load(const std::string& name, const char* vertexSource, const char* fragmentSource,
+              const GlProgramCache& cache);
+    void Keep(const std::string& name, const char* vertexSource, const char* fragmentSource,
+              const GlProgramCache& cache);
+
     GLuint program_ = 0;
+    bool fromCache_ = false;
     std::unordered_map<std::string, GLint> locations_;
 };
 

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
+#include <optional>
 
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"
+#include "platform/render/GlProgramCache.h"
 #include "platform/render/GlShaders.h"
 #include "platform/render/Window.h"
 #include "platform/render/WorldText.h"
@@ -47,6 +49,22 @@ int PatternIndex(SurfacePattern pattern) {
 }
 
 constexpr int TEXT_EVICT_AFTER_FRAMES = 240;
+
+// The cache for this driver, or none when no folder is given or the driver hands out no binaries.
+std::optional<GlProgramCache> OpenProgramCache(const std::filesystem::path& folder) {
+    GLint formats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    if (folder.empty() || formats <= 0) {
+        return std::nullopt;
+    }
+    std::string driver;
+    for (const GLenum name : {GL_VENDOR, GL_RENDERER, GL_VERSION}) {
+        const auto* text = reinterpret_cast<const char*>(glGetString(name));
+        driver += (text != nullptr ? text : "?");
+        driver += '\n';
+    }
+    return GlProgramCache(folder, driver);
+}
 
 }  // namespace
 
@@ -98,10 +116,12 @@ bool GlesRenderer::Initialise() {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     Log::Info(std::string("Renderer: ") + (version ? version : "?") + " on " + (device ? device : "?"));
-    if (!litProgram_.Build("lit", shaders::LIT_VERTEX, shaders::LIT_FRAGMENT) ||
-        !shadowProgram_.Build("shadow", shaders::SHADOW_VERTEX, shaders::SHADOW_FRAGMENT) ||
-        !outlineProgram_.Build("outline", shaders::OUTLINE_VERTEX, shaders::FLAT_FRAGMENT) ||
-        !uiProgram_.Build("ui", shaders::UI_VERTEX, shaders::UI_FRAGMENT)) {
+    std::optional<GlProgramCache> programCache = OpenProgramCache(config_.programCacheFolder);
+    const GlProgramCache* cache = programCache ? &*programCache : nullptr;
+    if (!litProgram_.Build("lit", shaders::LIT_VERTEX, shaders::LIT_FRAGMENT, cache) ||
+        !shadowProgram_.Build("shadow", shaders::SHADOW_VERTEX, shaders::SHADOW_FRAGMENT, cache) ||
+        !outlineProgram_.Build("outline", shaders::OUTLINE_VERTEX, shaders::FLAT_FRAGMENT, cache) ||
+        !uiProgram_.Build("ui", shaders::UI_VERTEX, shaders::UI_FRAGMENT, cache)) {
         return false;
     }
 
@@ -270,6 +290,7 @@ void GlesRenderer::DestroyMesh(MeshHandle mesh) {
     glDeleteBuffers(1, &found->second.vertexBuffer);
     glDeleteBuffers(1, &found->second.indexBuffer);
     meshes_.erase(found);
+    NoteContentChanged();
 }
 
 GlesRenderer::GlTexture GlesRenderer::Upload(const Image& image, bool repeat) {
@@ -307,11 +328,13 @@ void GlesRenderer::DestroyTexture(TextureHandle texture) {
     if (found != textures_.end()) {
         glDeleteTextures(1, &found->second.id);
         textures_.erase(found);
+        NoteContentChanged();
     }
 }
 
 void GlesRenderer::RegisterImage(std::string_view imageId, TextureHandle texture) {
     images_[std::string(imageId)] = texture;
+    NoteContentChanged();
 }
 
 void GlesRenderer::BeginFrame() {
@@ -469,6 +492,7 @@ void GlesRenderer::SetMaterial(const Material& material, const GlMesh& mesh) {
 
 void GlesRenderer::SetUiModel(std::string_view modelId, MeshHandle mesh, const Material& material) {
     uiModels_[std::string(modelId)] = UiModel{mesh, material};
+    NoteContentChanged();
 }
 
 void GlesRenderer::DrawUiModel(const ui2d::DrawItem& item, float pixelScale) {

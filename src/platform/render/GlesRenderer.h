@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string_view>
 
@@ -19,6 +20,8 @@ struct RendererConfig {
     // no multisampling, and soft shadows drawn as the filtered hard ones.
     bool economyInSoftware = true;
     float vignette = 0.38f;  // darkening of the 3D view's corners; 0 is none
+    // Where linked shader programs are kept between starts; empty: compiled on every start.
+    std::filesystem::path programCacheFolder;
 };
 
 // The OpenGL ES 3.0 renderer drawing into the window's context. Null, with the reason logged, when

@@ -18,6 +18,7 @@ MeshHandle NullRenderer::CreateMesh(const MeshData& mesh) {
 
 void NullRenderer::DestroyMesh(MeshHandle mesh) {
     meshTriangles_.erase(mesh.id);
+    NoteContentChanged();
 }
 
 TextureHandle NullRenderer::CreateTexture(const Image& image) {
@@ -32,10 +33,12 @@ TextureHandle NullRenderer::CreateTexture(const Image& image) {
 
 void NullRenderer::DestroyTexture(TextureHandle texture) {
     textures_.erase(texture.id);
+    NoteContentChanged();
 }
 
 void NullRenderer::RegisterImage(std::string_view imageId, TextureHandle texture) {
     images_[std::string(imageId)] = texture;
+    NoteContentChanged();
 }
 
 TextureHandle NullRenderer::FindImage(const std::string& imageId) const {
@@ -66,6 +69,7 @@ void NullRenderer::RenderScene(const Scene& scene) {
 
 void NullRenderer::SetUiModel(std::string_view modelId, MeshHandle mesh, const Material& material) {
     uiModels_[std::string(modelId)] = UiModel{mesh, material};
+    NoteContentChanged();
 }
 
 const NullRenderer::UiModel* NullRenderer::FindUiModel(const std::string& modelId) const {

@@ -22,7 +22,10 @@ public:
     void DestroyTexture(TextureHandle texture) override;
     void RegisterImage(std::string_view imageId, TextureHandle texture) override;
     void SetUiModel(std::string_view modelId, MeshHandle mesh, const Material& material) override;
-    void SetAmbient(const Ambient& ambient) override { ambient_ = ambient; }
+    void SetAmbient(const Ambient& ambient) override {
+        ambient_ = ambient;
+        NoteContentChanged();
+    }
 
     void BeginFrame() override;
     void RenderScene(const Scene& scene) override;

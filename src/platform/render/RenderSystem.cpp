@@ -20,11 +20,14 @@ void RenderSystem::Draw() {
     if (maxSkipSeconds_ > 0.0) {
         list_.Collect(scene_);
         const std::uint64_t fingerprint = FrameFingerprint(list_, ui_, renderer_.ScreenSize());
+        const std::uint64_t contentVersion = renderer_.ContentVersion();
         const double now = scene_.Time().realTime;
-        if (lastFingerprint_ == fingerprint && now - lastDrawTime_ < maxSkipSeconds_) {
+        if (lastFingerprint_ == fingerprint && lastContentVersion_ == contentVersion &&
+            now - lastDrawTime_ < maxSkipSeconds_) {
             return;
         }
         lastFingerprint_ = fingerprint;
+        lastContentVersion_ = contentVersion;
         lastDrawTime_ = now;
     }
     ++framesDrawn_;

@@ -42,6 +42,7 @@ private:
     double maxSkipSeconds_ = 0.0;
     RenderList list_;
     std::optional<std::uint64_t> lastFingerprint_;
+    std::uint64_t lastContentVersion_ = 0;
     double lastDrawTime_ = 0.0;
     std::uint64_t framesDrawn_ = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,16 @@ public:
     virtual Vec2 ScreenSize() const = 0;
     virtual int GraphicsShaderLevel() const = 0;
     virtual const FrameStats& LastFrameStats() const = 0;
+
+    // Counts the changes a frame's draw list does not show: an image or model name rebound, a texture or
+    // mesh gone, the ambient light. Two frames with equal lists and versions look the same.
+    std::uint64_t ContentVersion() const { return contentVersion_; }
+
+protected:
+    void NoteContentChanged() { ++contentVersion_; }
+
+private:
+    std::uint64_t contentVersion_ = 0;
 };
 
 }  // namespace sixdice::render

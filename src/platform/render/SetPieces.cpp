@@ -221,7 +221,8 @@ MenuSetView BuildMenuSet(Scene& scene, const SetPieceMeshes& meshes, const Vec3&
                                      Vec3(-5.2f, 0, -2.6f), Vec3(-0.3f, 0, -2.2f), Vec3(5.3f, 0, -2.8f)};
     const std::array<float, 6> turns{12.0f, -20.0f, 33.0f, -8.0f, 24.0f, -35.0f};
     for (size_t i = 0; i < 6; ++i) {
-        const Vec3 position = places[i] + Vec3(0.0f, 0.1f + layout.dieSize * 0.5f, 0.0f);
+        // On the tray's floor, 0.05 up, as if come to rest: nothing settles on the first frames.
+        const Vec3 position = places[i] + Vec3(0.0f, 0.05f + layout.dieSize * 0.5f, 0.0f);
         view.dice[i] =
             &AddDie(scene, meshes, looks[i], position, FaceUpRotation(faces[(i * 5 + 2) % 6], turns[i]),
                     &root, "Menu Die " + std::to_string(i + 1));

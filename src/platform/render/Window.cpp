@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/core/Log.h"
@@ -121,6 +123,12 @@ bool Window::PollEvents(const std::function<void(const SDL_Event&)>& handler) {
         }
     }
     return !closeRequested_;
+}
+
+void Window::WaitForEvent(double maxMilliseconds) {
+    const int timeout = static_cast<int>(std::ceil(std::max(maxMilliseconds, 0.0)));
+    // A null event leaves the pending one queued for PollEvents.
+    SDL_WaitEventTimeout(nullptr, timeout);
 }
 
 void Window::SwapBuffers() {

@@ -39,6 +39,8 @@ public:
     // Hands every pending event to `handler`; returns false once the window was asked to close.
     bool PollEvents(const std::function<void(const SDL_Event&)>& handler = {});
     bool CloseRequested() const { return closeRequested_; }
+    // Sleeps until an event is pending or `maxMilliseconds` have passed, whichever comes first.
+    void WaitForEvent(double maxMilliseconds);
     // Whether the window was shown, exposed or resized since the last call: its picture is to be
     // drawn again even if nothing in it changed.
     bool TakeExposed() { return std::exchange(exposed_, false); }

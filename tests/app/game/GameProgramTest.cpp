@@ -183,5 +183,15 @@ TEST(FrameStatistics, ReportsMediansAndNinetyNinthPercentiles) {
               "\"renderMs\":{\"p50\":0.0,\"p99\":0.0},\"gamesFinished\":0}");
 }
 
+TEST(FrameStatistics, ReportsTheFirstFrameOnceOneWasShown) {
+    FrameStatistics stats;
+    stats.Add(40.0, 1.0, 39.0);
+    EXPECT_FALSE(nlohmann::json::parse(stats.ToJson()).contains("startupMs"));
+    stats.SetFirstFrame(312.346, 40.004);
+    const auto json = nlohmann::json::parse(stats.ToJson());
+    EXPECT_DOUBLE_EQ(json["startupMs"].get<double>(), 312.35);
+    EXPECT_DOUBLE_EQ(json["firstFrameMs"].get<double>(), 40.0);
+}
+
 }  // namespace
 }  // namespace sixdice::game

@@ -89,6 +89,26 @@ TEST_F(GameWorldTest, ATapOnAMenuDieMakesItHopWithASound) {
     EXPECT_EQ(HopSounds(), 1);
 }
 
+TEST_F(GameWorldTest, TheIdleMenuLiesStillAndIsNotDrawnAgainUntilTapped) {
+    ASSERT_TRUE(world);
+    world->Drawing().SkipUnchangedFrames(10.0);
+    std::vector<Mat4> laid;
+    for (size_t i = 0; i < 6; ++i) {
+        laid.push_back(MenuDie(i).LocalToWorld());
+    }
+    Seconds(0.5);
+    const std::uint64_t drawn = world->Drawing().FramesDrawn();
+    Seconds(5.0);
+    EXPECT_EQ(world->Drawing().FramesDrawn(), drawn) << "an idle menu was drawn again";
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(MenuDie(i).LocalToWorld(), laid[i]) << "menu die " << i << " moved by itself";
+    }
+    Tap(world->ScreenPointOf(MenuDie(2).Position()));
+    EXPECT_GT(MenuDieRise(2), 1.0f);
+    Seconds(0.1);
+    EXPECT_GT(world->Drawing().FramesDrawn(), drawn + 3) << "a hop is drawn as it happens";
+}
+
 TEST_F(GameWorldTest, TheMultiplayerPageOpensFromTheMenuAndStartsASplitScreenGame) {
     ASSERT_TRUE(world);
     const auto tapOn = [&](const Entity& element) {

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include <unistd.h>
 
@@ -95,6 +97,43 @@ TEST(PrefsStoreTest, AFailedSaveLeavesThePreviousFileIntact) {
     EXPECT_EQ(PrefsStore(FileSystem::Disk(), file).GetInt("a"), 2);
 }
 
+// Settings applied again at every start store what the file holds: no write, so a failing disk goes
+// unnoticed; a real change, and a store whose file could not be read, are written.
+TEST(PrefsStoreTest, AStoreTheFileAlreadyHoldsIsNotWrittenAgain) {
+    TempFolder dir;
+    const auto file = dir.Path() / "prefs.json";
+    FlakyFileSystem fs;
+    {
+        PrefsStore prefs(fs, file);
+        prefs.SetInt("settings.shadows", 1);
+        prefs.SetFloat("settings.volume", 0.5f);
+        ASSERT_TRUE(prefs.Flush());
+    }
+    PrefsStore prefs(fs, file);
+    fs.failWrite = true;
+    prefs.SetInt("settings.shadows", 1);
+    prefs.SetFloat("settings.volume", 0.5f);
+    EXPECT_FALSE(prefs.Dirty());
+    EXPECT_TRUE(prefs.Flush()) << "nothing changed, so nothing was written";
+
+    const std::vector<std::function<void()>> changes{
+        [&] { prefs.SetInt("settings.shadows", 0); },
+        [&] { prefs.SetInt("settings.volume", 0); },  // the same number as another kind
+        [&] { prefs.SetString("player.name", "Ada"); },
+    };
+    for (const auto& change : changes) {
+        change();
+        LogCapture log;
+        EXPECT_FALSE(prefs.Flush()) << "a change is written, and this disk fails";
+        EXPECT_TRUE(prefs.Dirty());
+    }
+
+    { std::ofstream(file) << "{not json"; }
+    LogCapture log;
+    PrefsStore fromBroken(fs, file);
+    EXPECT_FALSE(fromBroken.Flush()) << "a broken file is replaced on the first flush";
+}
+
 // Whatever a caller stores, the next flush succeeds and a restart reads the same back.
 TEST(PrefsStoreTest, NothingACallerStoresStopsTheNextFlush) {
     TempFolder dir;
@@ -102,7 +141,9 @@ TEST(PrefsStoreTest, NothingACallerStoresStopsTheNextFlush) {
     {
         PrefsStore prefs(FileSystem::Disk(), file);
         LogCapture log;
-        prefs.SetString("player.name", "Ad\xff\xfe" "a");
+        prefs.SetString("player.name",
+                        "Ad\xff\xfe"
+                        "a");
         prefs.SetString("bad\xc3key", "fine");
         prefs.SetFloat("settings.volume", 0.5f);
         prefs.SetFloat("settings.volume", std::numeric_limits<float>::infinity());

@@ -180,7 +180,11 @@ TEST_F(SceneTest, KeptWorldPosesFollowEveryLaterMoveUpTheChain) {
         },
     };
     for (const auto& move : moves) {
+        const std::uint64_t stampBefore = die.WorldPoseStamp();
         move();
+        const std::uint64_t stampAfter = die.WorldPoseStamp();
+        EXPECT_NE(stampAfter, stampBefore)
+            << "mirrors of the world pose must hear of every move up the chain";
         // What the matrices give from scratch, against what the entity kept.
         Mat4 expected(1.0f);
         for (const Entity* e = &die; e != nullptr; e = e->Parent()) {
@@ -194,7 +198,21 @@ TEST_F(SceneTest, KeptWorldPosesFollowEveryLaterMoveUpTheChain) {
         EXPECT_NEAR(glm::length(die.InverseTransformPoint(position)), 0.0f, 1e-4f);
         EXPECT_NEAR(AngleDegrees(die.Forward(), glm::normalize(Vec3(expected * Vec4(VEC_FORWARD, 0.0f)))),
                     0.0f, 1e-2f);
+        EXPECT_EQ(die.WorldPoseStamp(), stampAfter) << "reading poses changes nothing";
     }
+    // Also for an entity whose world pose nobody has read, so nothing of it is kept.
+    Entity& unread = scene.CreateEntity("unread", &rail);
+    unread.SetLocalPosition({0.0f, 1.0f, 0.0f});
+    rail.SetLocalPosition({0.0f, 0.0f, 2.0f});
+    const std::uint64_t unreadStamp = unread.WorldPoseStamp();
+    table.SetLocalPosition({6.0f, 0.0f, 0.0f});
+    EXPECT_NE(unread.WorldPoseStamp(), unreadStamp);
+
+    // Moves off the chain leave it alone.
+    const std::uint64_t stamp = die.WorldPoseStamp();
+    rail.SetLocalPosition({1.0f, 2.0f, 3.0f});  // no longer the die's parent
+    scene.CreateEntity("other", &table).SetLocalRotation(EulerDegrees({0.0f, 30.0f, 0.0f}));
+    EXPECT_EQ(die.WorldPoseStamp(), stamp);
 }
 
 TEST_F(SceneTest, FoundComponentsFollowAddsAndDestroys) {

@@ -169,6 +169,21 @@ TEST_F(PhysicsWorldTest, CodeMovesTheBodyAndTheStepMovesTheEntity) {
     EXPECT_NEAR(body.Velocity().x, 6.0f, 1e-3f) << "a teleport keeps the velocity";
 }
 
+TEST_F(PhysicsWorldTest, AColliderFollowsWhenCodeMovesAnEntityAboveIt) {
+    Entity& holder = scene.CreateEntity("holder");
+    Entity& wall = scene.CreateEntity("wall", &holder);
+    wall.SetLocalPosition(Vec3(0.0f, 0.0f, 5.0f));
+    wall.AddComponent<BoxCollider>().size = Vec3(4.0f, 4.0f, 1.0f);
+    Frames(1);
+    ASSERT_TRUE(world.Raycast(Vec3(0.0f, 0.0f, -10.0f), VEC_FORWARD, 100.0f));
+    holder.SetPosition(Vec3(20.0f, 0.0f, 0.0f));
+    Frames(1);
+    EXPECT_FALSE(world.Raycast(Vec3(0.0f, 0.0f, -10.0f), VEC_FORWARD, 100.0f));
+    const auto hit = world.Raycast(Vec3(20.0f, 0.0f, -10.0f), VEC_FORWARD, 100.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->point.z, 4.5f, 1e-3f);
+}
+
 TEST_F(PhysicsWorldTest, SwappedMaterialTakesEffectAtOnce) {
     auto rough = std::make_shared<PhysicMaterial>(PhysicMaterial{"rough", 0.4f, 0.0f});
     auto slick = std::make_shared<PhysicMaterial>(
@@ -385,6 +400,35 @@ TEST_F(PhysicsWorldTest, TriggerOverlapAtEachDistanceAndTurn) {
         scene.Destroy(box.GetEntity());
         Frames(1);
     }
+}
+
+// Switches another body's collider off from inside a contact event, as game code may.
+class SwitchOffOnEnter : public Component, public PhysicsListener {
+public:
+    BoxCollider* victim = nullptr;
+    std::vector<std::string> enters;
+    void OnCollisionEnter(const Collision& c) override {
+        enters.push_back(c.other->name);
+        if (victim != nullptr) {
+            victim->SetEnabled(false);
+            victim = nullptr;
+        }
+    }
+};
+
+TEST_F(PhysicsWorldTest, AColliderSwitchedOffDuringAStepGetsNoMoreEventsOfIt) {
+    Floor();
+    // Both land in the same step; the floor hears of "a" first (pairs go in creation order).
+    RigidBody& a = Body("a", Vec3(-2.0f, 0.6f, 0.0f));
+    RigidBody& b = Body("b", Vec3(2.0f, 0.6f, 0.0f));
+    auto& floor = scene.Find("floor")->AddComponent<SwitchOffOnEnter>();
+    floor.victim = b.GetEntity().GetComponent<BoxCollider>();
+    auto& aRecorder = a.GetEntity().AddComponent<Recorder>();
+    auto& bRecorder = b.GetEntity().AddComponent<Recorder>();
+    Frames(30);
+    EXPECT_EQ(floor.enters, (std::vector<std::string>{"a"}));
+    EXPECT_EQ(aRecorder.events, (std::vector<std::string>{"enter:floor"}));
+    EXPECT_TRUE(bRecorder.events.empty()) << "its events of that step went with it";
 }
 
 TEST_F(PhysicsWorldTest, DisabledColliderLeavesTheSimulation) {

@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -12,8 +13,11 @@
 
 #include "PngReader.h"
 #include "XvfbDisplay.h"
+#include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"
+#include "platform/render/GlProgram.h"
+#include "platform/render/GlProgramCache.h"
 #include "platform/render/GlesRenderer.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ShapeMeshes.h"
@@ -241,6 +245,68 @@ TEST_F(OnScreenTest, TexturedQuadShowsItsImageTheRightWayRound) {
     EXPECT_GT(bottomRight[0], 120);
     EXPECT_GT(bottomRight[1], 120);
     EXPECT_GT(bottomRight[2], 120);
+}
+
+// A program linked on one start is loaded on the next; one the driver refuses is compiled again and
+// kept afresh.
+TEST_F(OnScreenTest, ALinkedProgramIsKeptAndLoadedOnTheNextBuild) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("sixdice-gl-programs-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    const GlProgramCache cache(folder, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    const char* vertex =
+        "#version 300 es\nin vec2 a_corner;\nvoid main() { gl_Position = vec4(a_corner, 0.0, 1.0); }";
+    const char* fragment =
+        "#version 300 es\nprecision mediump float;\nuniform vec4 u_color;\nout vec4 color;\n"
+        "void main() { color = u_color; }";
+    GLint formats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    if (formats <= 0) {
+        GTEST_SKIP() << "this driver hands out no program binaries";
+    }
+
+    GlProgram first;
+    ASSERT_TRUE(first.Build("flat", vertex, fragment, &cache));
+    EXPECT_FALSE(first.FromCache());
+    ASSERT_TRUE(std::filesystem::exists(cache.FileFor("flat", vertex, fragment)));
+
+    GlProgram second;
+    ASSERT_TRUE(second.Build("flat", vertex, fragment, &cache));
+    EXPECT_TRUE(second.FromCache());
+    EXPECT_GE(second.Location("u_color"), 0) << "the loaded program has its uniforms";
+
+    // A whole entry, but not a program this driver made.
+    ProgramBinary foreign = *cache.Load("flat", vertex, fragment);
+    for (char& byte : foreign.data) {
+        byte = static_cast<char>(~byte);
+    }
+    ASSERT_TRUE(cache.Store("flat", vertex, fragment, foreign));
+    LogCapture log;
+    GlProgram third;
+    ASSERT_TRUE(third.Build("flat", vertex, fragment, &cache));
+    EXPECT_FALSE(third.FromCache());
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "refused the cached shader flat"));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "the refusal's error is not left behind";
+    GlProgram fourth;
+    ASSERT_TRUE(fourth.Build("flat", vertex, fragment, &cache));
+    EXPECT_TRUE(fourth.FromCache()) << "the compiled program was kept again";
+    std::filesystem::remove_all(folder);
+}
+
+// An idle game loop waits on its window: whatever is pending ends the wait and is still there to handle.
+TEST_F(OnScreenTest, AnEventEndsTheWaitAndStaysForPolling) {
+    window->PollEvents();
+    SDL_Event pushed{};
+    pushed.type = SDL_USEREVENT;
+    pushed.user.code = 4242;
+    ASSERT_EQ(SDL_PushEvent(&pushed), 1) << SDL_GetError();
+    // Were the event missed, this would hang until the test's own time limit.
+    window->WaitForEvent(10.0 * 60.0 * 1000.0);
+    bool seen = false;
+    window->PollEvents([&](const SDL_Event& event) {
+        seen = seen || (event.type == SDL_USEREVENT && event.user.code == 4242);
+    });
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(OnScreenTest, DiceAreDrawnWhereTheCameraMathPutsThem) {

@@ -62,6 +62,11 @@ TEST_F(SkippedFramesTest, AFrameLikeTheLastIsNotDrawnUntilSomethingChanges) {
         {"an interface item moved", [&] { ui.items[0].rect.x += 1.0f; }},
         {"an interface text", [&] { ui.items[0].text = "Roll"; }},
         {"the screen's size", [&] { renderer.SetScreenSize(Vec2(720.0f, 1280.0f)); }},
+        // Changes the draw list does not show.
+        {"an image rebound under its name", [&] { renderer.RegisterImage("icon.coin", TextureHandle{7}); }},
+        {"a model rebound under its name", [&] { renderer.SetUiModel("menu.die", quad->mesh, Material{}); }},
+        {"the ambient light", [&] { renderer.SetAmbient(Ambient{}); }},
+        {"a mesh in view destroyed", [&] { renderer.DestroyMesh(quad->mesh); }},
         {"told to", [&] { drawing.Invalidate(); }},
     };
     for (const auto& [what, change] : changes) {

@@ -1,0 +1,66 @@
+#include "platform/audio/AsyncAudioOutput.h"
+
+#include <chrono>
+
+#include "platform/core/Log.h"
+
+namespace sixdice {
+
+AsyncAudioOutput::AsyncAudioOutput(Opener open) : opening_(std::async(std::launch::async, std::move(open))) {}
+
+AsyncAudioOutput::~AsyncAudioOutput() {
+    if (opening_.valid()) {
+        opening_.wait();
+    }
+}
+
+bool AsyncAudioOutput::Poll() {
+    if (output_ == nullptr && opening_.valid() &&
+        opening_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        Take();
+    }
+    return output_ != nullptr;
+}
+
+void AsyncAudioOutput::WaitUntilOpen() {
+    if (output_ == nullptr && opening_.valid()) {
+        opening_.wait();
+        Take();
+    }
+}
+
+void AsyncAudioOutput::Take() {
+    try {
+        output_ = opening_.get();
+    } catch (const std::exception& error) {
+        Log::Warning(std::string("Audio: the output did not open (") + error.what() + "); playing no sound");
+    }
+    if (output_ == nullptr) {
+        output_ = std::make_unique<NullAudioOutput>();
+    }
+    if (masterVolumeSet_) {
+        output_->SetMasterVolume(masterVolume_);
+    } else {
+        masterVolume_ = output_->MasterVolume();
+    }
+}
+
+void AsyncAudioOutput::Play(const AudioClipPtr& clip, float volume) {
+    if (Poll()) {
+        output_->Play(clip, volume);
+    }
+}
+
+void AsyncAudioOutput::SetMasterVolume(float volume) {
+    masterVolume_ = volume;
+    masterVolumeSet_ = true;
+    if (Poll()) {
+        output_->SetMasterVolume(volume);
+    }
+}
+
+bool AsyncAudioOutput::MakesSound() const {
+    return output_ != nullptr && output_->MakesSound();
+}
+
+}  // namespace sixdice
