@@ -67,25 +67,36 @@ struct TransformDelta {
     std::vector<TransformDeltaEntry> entries;
 };
 
+// How a send's entries are laid out, told once in its header.
+struct TransformDeltaLayout {
+    bool consecutiveIds = false;  // every net id follows the one before: no gaps after the first
+    bool noFlags = false;         // every body moving and predicted: no flag bits at all
+    std::uint32_t positionOrder = 2;
+    std::uint32_t rotationOrder = 2;
+};
+
 template <class B>
-void SerializeBits(B& b, TransformDeltaEntry& entry, bool first, std::uint32_t positionOrder,
-                   std::uint32_t rotationOrder) {
+void SerializeBits(B& b, TransformDeltaEntry& entry, bool first, const TransformDeltaLayout& layout) {
     constexpr int FIRST_ID_ORDER = 4;
     constexpr int GAP_ORDER = 0;
     constexpr int WHOLE_POSITION_ORDER = 10;
     // After the first, gaps are at least one; neighbouring bodies cost a single bit.
     std::uint32_t gap = first ? entry.netIdGap : entry.netIdGap - 1;
-    b.Unsigned(gap, first ? FIRST_ID_ORDER : GAP_ORDER);
+    if (first || !layout.consecutiveIds) {
+        b.Unsigned(gap, first ? FIRST_ID_ORDER : GAP_ORDER);
+    }
     // A moving body with a prediction, the common case, needs no flags.
     std::uint32_t flagged = entry.flags != 0 ? 1 : 0;
-    b.Bits(flagged, 1);
+    if (!layout.noFlags) {
+        b.Bits(flagged, 1);
+    }
     std::uint32_t flags = entry.flags & 15u;
     if (flagged != 0) {
         b.Bits(flags, 4);
     }
     if constexpr (B::IsReading()) {
         // A gap past the last id wraps to 0 here, which the delta's reader refuses.
-        entry.netIdGap = first ? gap : gap + 1;
+        entry.netIdGap = first ? gap : layout.consecutiveIds ? 1 : gap + 1;
         entry.flags = flagged != 0 ? flags : 0;
     }
     if ((entry.flags & TransformDeltaEntry::NEW_LARGEST) != 0) {
@@ -93,7 +104,7 @@ void SerializeBits(B& b, TransformDeltaEntry& entry, bool first, std::uint32_t p
     }
     const int order = (entry.flags & TransformDeltaEntry::WHOLE_POSITION) != 0
                           ? WHOLE_POSITION_ORDER
-                          : static_cast<int>(positionOrder);
+                          : static_cast<int>(layout.positionOrder);
     for (std::int32_t& axis : entry.position) {
         b.Signed(axis, order);
     }
@@ -101,7 +112,7 @@ void SerializeBits(B& b, TransformDeltaEntry& entry, bool first, std::uint32_t p
         b.Bits(entry.rotation, 32);
     } else {
         for (std::int32_t& component : entry.rotationResidual) {
-            b.Signed(component, static_cast<int>(rotationOrder));
+            b.Signed(component, static_cast<int>(layout.rotationOrder));
         }
     }
 }
@@ -130,6 +141,17 @@ void SerializeBits(B& b, TransformDelta& delta) {
     b.Unsigned(delta.elapsedMs, baselines > 0 ? ELAPSED_ORDER : HOST_CLOCK_ORDER);
     b.Bits(delta.positionOrder, 3);
     b.Bits(delta.rotationOrder, 3);
+    TransformDeltaLayout layout{true, true, delta.positionOrder, delta.rotationOrder};
+    for (std::size_t i = 0; i < delta.entries.size(); ++i) {
+        layout.consecutiveIds = layout.consecutiveIds && (i == 0 || delta.entries[i].netIdGap == 1);
+        layout.noFlags = layout.noFlags && delta.entries[i].flags == 0;
+    }
+    std::uint32_t consecutive = layout.consecutiveIds ? 1 : 0;
+    std::uint32_t plain = layout.noFlags ? 1 : 0;
+    b.Bits(consecutive, 1);
+    b.Bits(plain, 1);
+    layout.consecutiveIds = consecutive != 0;
+    layout.noFlags = plain != 0;
     auto count = static_cast<std::uint32_t>(delta.entries.size());
     b.Unsigned(count, 0);
     if constexpr (B::IsReading()) {
@@ -143,7 +165,7 @@ void SerializeBits(B& b, TransformDelta& delta) {
     }
     bool first = true;
     for (TransformDeltaEntry& entry : delta.entries) {
-        SerializeBits(b, entry, first, delta.positionOrder, delta.rotationOrder);
+        SerializeBits(b, entry, first, layout);
         first = false;
     }
 }
