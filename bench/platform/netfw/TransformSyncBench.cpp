@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Clock.h"
@@ -22,10 +24,12 @@ namespace {
 constexpr int BODIES = 12;
 constexpr int FRAMES_PER_SECOND = 60;
 
-// Counts the bytes a host hands to its transport: the framework's payload, before ENet's headers.
+// Counts the bytes and packets a host hands to its transport: the framework's payload, before ENet's
+// headers.
 class MeteredTransport final : public Transport {
 public:
-    MeteredTransport(MemoryNetwork& network, std::uint64_t& bytes) : inner_(network), bytes_(bytes) {}
+    MeteredTransport(MemoryNetwork& network, std::uint64_t& bytes, std::uint64_t& packets)
+        : inner_(network), bytes_(bytes), packets_(packets) {}
 
     bool Listen(const std::string& address, std::uint16_t port, std::uint32_t maxPeers) override {
         return inner_.Listen(address, port, maxPeers);
@@ -35,6 +39,7 @@ public:
     }
     void Send(PeerId peer, std::span<const std::uint8_t> packet, Channel channel) override {
         bytes_ += packet.size();
+        ++packets_;
         inner_.Send(peer, packet, channel);
     }
     void Disconnect(PeerId peer) override { inner_.Disconnect(peer); }
@@ -45,6 +50,46 @@ public:
 private:
     MemoryTransport inner_;
     std::uint64_t& bytes_;
+    std::uint64_t& packets_;
+};
+
+// Holds every packet a process receives for `lagFrames` frames: the one-way delay of an internet
+// link, so that acknowledgements are still on their way when the next snapshots are due.
+class LaggingTransport final : public Transport {
+public:
+    LaggingTransport(std::unique_ptr<Transport> inner, const int& frame, int lagFrames)
+        : inner_(std::move(inner)), frame_(frame), lagFrames_(lagFrames) {}
+
+    bool Listen(const std::string& address, std::uint16_t port, std::uint32_t maxPeers) override {
+        return inner_->Listen(address, port, maxPeers);
+    }
+    std::optional<PeerId> Connect(const std::string& address, std::uint16_t port) override {
+        return inner_->Connect(address, port);
+    }
+    void Send(PeerId peer, std::span<const std::uint8_t> packet, Channel channel) override {
+        inner_->Send(peer, packet, channel);
+    }
+    void Disconnect(PeerId peer) override { inner_->Disconnect(peer); }
+    bool Poll(TransportEvent& event) override {
+        TransportEvent arrived;
+        while (inner_->Poll(arrived)) {
+            held_.push_back({frame_, std::move(arrived)});
+        }
+        if (held_.empty() || frame_ - held_.front().first < lagFrames_) {
+            return false;
+        }
+        event = std::move(held_.front().second);
+        held_.pop_front();
+        return true;
+    }
+    void Flush() override { inner_->Flush(); }
+    void Shutdown() override { inner_->Shutdown(); }
+
+private:
+    std::unique_ptr<Transport> inner_;
+    const int& frame_;
+    int lagFrames_;
+    std::deque<std::pair<int, TransportEvent>> held_;
 };
 
 struct Process {
@@ -76,7 +121,8 @@ void Tumble(std::vector<Entity*>& dice, int frame) {
 void TransformSyncSecond(benchmark::State& state, bool moving) {
     MemoryNetwork network;
     std::uint64_t bytes = 0;
-    Process host([&] { return std::make_unique<MeteredTransport>(network, bytes); });
+    std::uint64_t packets = 0;
+    Process host([&] { return std::make_unique<MeteredTransport>(network, bytes, packets); });
     Process remote([&] { return std::make_unique<MemoryTransport>(network); });
     host.manager.StartHost();
     remote.manager.StartClient();
@@ -98,6 +144,7 @@ void TransformSyncSecond(benchmark::State& state, bool moving) {
     int frame = 0;
     std::uint64_t seconds = 0;
     const std::uint64_t before = bytes;
+    const std::uint64_t packetsBefore = packets;
     for (auto _ : state) {
         for (int f = 0; f < FRAMES_PER_SECOND; ++f, ++frame) {
             if (moving) {
@@ -108,9 +155,63 @@ void TransformSyncSecond(benchmark::State& state, bool moving) {
         }
         ++seconds;
     }
-    state.counters["host_bytes_per_second"] =
-        static_cast<double>(bytes - before) / static_cast<double>(seconds == 0 ? 1 : seconds);
+    const auto perSecond = [&](std::uint64_t count) {
+        return static_cast<double>(count) / static_cast<double>(seconds == 0 ? 1 : seconds);
+    };
+    state.counters["host_bytes_per_second"] = perSecond(bytes - before);
+    state.counters["host_packets_per_second"] = perSecond(packets - packetsBefore);
 }
+
+// As above with 50 ms each way (three frames), as between two phones over the internet: a send is
+// due again before the acknowledgement of the last one is back.
+void BM_TransformSyncTwelveBodiesMovingOverALaggingLink(benchmark::State& state) {
+    constexpr int LAG_FRAMES = 3;
+    MemoryNetwork network;
+    std::uint64_t bytes = 0;
+    std::uint64_t packets = 0;
+    int frame = 0;
+    Process host([&] {
+        return std::make_unique<LaggingTransport>(std::make_unique<MeteredTransport>(network, bytes, packets),
+                                                  frame, LAG_FRAMES);
+    });
+    Process remote([&] {
+        return std::make_unique<LaggingTransport>(std::make_unique<MemoryTransport>(network), frame,
+                                                  LAG_FRAMES);
+    });
+    host.manager.StartHost();
+    remote.manager.StartClient();
+    std::vector<Entity*> dice;
+    for (int i = 0; i < BODIES; ++i) {
+        Entity* die = host.manager.Instantiate("Die");
+        host.manager.Server()->Spawn(*die);
+        dice.push_back(die);
+    }
+    for (int i = 0; i < 30; ++i, ++frame) {
+        host.scene.Tick();
+        remote.scene.Tick();
+    }
+    if (remote.manager.Client() == nullptr || remote.manager.Client()->Objects().size() != BODIES) {
+        state.SkipWithError("the client did not receive the spawns");
+        return;
+    }
+    std::uint64_t seconds = 0;
+    const std::uint64_t before = bytes;
+    const std::uint64_t packetsBefore = packets;
+    for (auto _ : state) {
+        for (int f = 0; f < FRAMES_PER_SECOND; ++f, ++frame) {
+            Tumble(dice, frame);
+            host.scene.Tick();
+            remote.scene.Tick();
+        }
+        ++seconds;
+    }
+    const auto perSecond = [&](std::uint64_t count) {
+        return static_cast<double>(count) / static_cast<double>(seconds == 0 ? 1 : seconds);
+    };
+    state.counters["host_bytes_per_second"] = perSecond(bytes - before);
+    state.counters["host_packets_per_second"] = perSecond(packets - packetsBefore);
+}
+BENCHMARK(BM_TransformSyncTwelveBodiesMovingOverALaggingLink);
 
 void BM_TransformSyncTwelveBodiesMoving(benchmark::State& state) {
     TransformSyncSecond(state, true);
@@ -158,6 +259,7 @@ void TransformSyncOverEnet(benchmark::State& state, bool moving) {
     int frame = 0;
     std::uint64_t seconds = 0;
     const std::uint64_t before = hostTransport->SentBytes();
+    const std::uint64_t datagramsBefore = hostTransport->SentDatagrams();
     for (auto _ : state) {
         for (int f = 0; f < FRAMES_PER_SECOND; ++f, ++frame) {
             if (moving) {
@@ -169,8 +271,11 @@ void TransformSyncOverEnet(benchmark::State& state, bool moving) {
         }
         ++seconds;
     }
-    state.counters["wire_bytes_per_second"] = static_cast<double>(hostTransport->SentBytes() - before) /
-                                              static_cast<double>(seconds == 0 ? 1 : seconds);
+    const auto perSecond = [&](std::uint64_t count) {
+        return static_cast<double>(count) / static_cast<double>(seconds == 0 ? 1 : seconds);
+    };
+    state.counters["wire_bytes_per_second"] = perSecond(hostTransport->SentBytes() - before);
+    state.counters["wire_datagrams_per_second"] = perSecond(hostTransport->SentDatagrams() - datagramsBefore);
 }
 
 void BM_TransformSyncOverEnetMoving(benchmark::State& state) {
@@ -227,16 +332,19 @@ void BM_SnapshotDecode(benchmark::State& state) {
     const TwelveBodies bodies;
     NetWriter writer;
     Write(writer, MessageType::TransformDelta);
-    Write(writer,
-          MakeTransformDelta(3, 100066, bodies.next, Baselines{&bodies.baseline, &bodies.previous, nullptr}));
+    const Baselines baselines{&bodies.baseline, &bodies.previous, nullptr};
+    const TransformDelta delta = MakeTransformDelta(3, 100066, bodies.next, baselines);
+    Write(writer, delta);
+    // Moving poses arrive rounded: the host keeps the same rounded ones.
+    std::string hostError;
+    const auto expected = ApplyTransformDelta(delta, baselines, hostError);
     for (auto _ : state) {
         NetReader reader(writer.Bytes());
         const auto type = Read<MessageType>(reader);
-        const auto delta = Read<TransformDelta>(reader);
+        const auto received = Read<TransformDelta>(reader);
         std::string error;
-        const auto poses =
-            ApplyTransformDelta(delta, Baselines{&bodies.baseline, &bodies.previous, nullptr}, error);
-        if (!reader.Ok() || !poses || *poses != bodies.next) {
+        const auto poses = ApplyTransformDelta(received, baselines, error);
+        if (!reader.Ok() || !poses || !expected || *poses != *expected) {
             state.SkipWithError("decode failed");
             break;
         }

@@ -325,4 +325,8 @@ std::uint64_t EnetTransport::SentBytes() const {
     return host_ != nullptr ? host_->totalSentData : 0;
 }
 
+std::uint64_t EnetTransport::SentDatagrams() const {
+    return host_ != nullptr ? host_->totalSentPackets : 0;
+}
+
 }  // namespace sixdice

@@ -72,6 +72,8 @@ public:
     std::string PeerAddress(PeerId peer) const;
     // Bytes handed to the socket, ENet's own headers and acknowledgements included.
     std::uint64_t SentBytes() const;
+    // Datagrams handed to the socket: each costs ENet's header, and the IP and UDP headers below it.
+    std::uint64_t SentDatagrams() const;
 
 private:
     PeerId Adopt(_ENetPeer* peer);

@@ -1,5 +1,6 @@
 #include "platform/netfw/NetworkClient.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Entity.h"
@@ -407,7 +408,7 @@ const PoseTable* NetworkClient::ReceivedPoses(std::uint32_t sequence) const {
 }
 
 void NetworkClient::HandleTransformDelta(NetReader& reader) {
-    const auto delta = Read<TransformDelta>(reader);
+    auto delta = Read<TransformDelta>(reader);
     if (!reader.Ok() || !reader.AtEnd()) {
         Log::Error("Dropped a malformed transform snapshot" +
                    (reader.Ok() ? std::string(": bytes after its end") : ": " + reader.Error()));
@@ -416,6 +417,7 @@ void NetworkClient::HandleTransformDelta(NetReader& reader) {
     if (host_ != nullptr) {
         return;  // the host's own client shows the host's bodies as they are
     }
+    delta.sequence = UnwrapSequence(delta.sequence, newestSequence_);
     Baselines baselines{};
     std::uint32_t later = delta.sequence;
     for (size_t i = 0; i < baselines.size() && delta.baselineAges[i] != 0; ++i) {
@@ -432,10 +434,14 @@ void NetworkClient::HandleTransformDelta(NetReader& reader) {
         Log::Error("Dropped a malformed transform snapshot: " + error);
         return;
     }
+    const std::uint32_t hostTimeMs = HostTimeMs(delta, baselines);
+    newestSequence_ = std::max(newestSequence_, delta.sequence);
     if (ReceivedPoses(delta.sequence) == nullptr) {
-        receivedPoses_.push_back(MergePoses(baselines[0], delta.sequence, delta.hostTimeMs, *poses));
-        // The host builds on the two latest tables acknowledged; a few more cover sends in flight.
-        constexpr std::size_t KEPT_TABLES = 32;
+        receivedPoses_.push_back(MergePoses(baselines[0], delta.sequence, hostTimeMs, *poses));
+        // The host builds on the latest tables acknowledged. A resting pose is sent once, reliably,
+        // on the tables of its time: it must still find them after seconds of resends, while ENet
+        // would still wait for it (its time-out is 5 s, about 150 sends).
+        constexpr std::size_t KEPT_TABLES = 256;
         if (receivedPoses_.size() > KEPT_TABLES) {
             receivedPoses_.pop_front();
         }
@@ -447,11 +453,11 @@ void NetworkClient::HandleTransformDelta(NetReader& reader) {
         connection->Send(writer.Bytes(), Channel::Unreliable);
     }
     // A send overtaken by a later one holds older poses: its table serves as a baseline, no more.
-    if (newestPoseTimeMs_ && delta.hostTimeMs < *newestPoseTimeMs_) {
+    if (newestPoseTimeMs_ && hostTimeMs < *newestPoseTimeMs_) {
         return;
     }
-    newestPoseTimeMs_ = delta.hostTimeMs;
-    const double hostTime = delta.hostTimeMs / 1000.0;
+    newestPoseTimeMs_ = hostTimeMs;
+    const double hostTime = hostTimeMs / 1000.0;
     snapshotClock_.Observe(hostTime, scene_.Time().realTime);
     for (const TransformSnapshot& snapshot : *poses) {
         NetworkIdentity* identity = FindIdentity(snapshot.netId);

@@ -95,6 +95,7 @@ private:
     HostClock snapshotClock_;
     std::deque<PoseTable> receivedPoses_;  // the latest transform tables, oldest first
     std::optional<std::uint32_t> newestPoseTimeMs_;
+    std::uint32_t newestSequence_ = 0;  // of the transform sends read so far
 };
 
 }  // namespace sixdice

@@ -44,8 +44,9 @@ bool NetworkTransform::TakeSnapshot(double now, TransformSnapshot& snapshot) {
     if (now + SEND_SLACK_SECONDS < nextSendTime_) {
         return false;
     }
+    // On one grid of the clock for every body: bodies spawned at different frames still share sends.
     const double interval = SendInterval();
-    nextSendTime_ = std::max(nextSendTime_ + interval, now + interval - SEND_SLACK_SECONDS);
+    nextSendTime_ = (std::floor((now + SEND_SLACK_SECONDS) / interval) + 1.0) * interval;
 
     const Vec3 position = GetEntity().Position();
     const Quat rotation = GetEntity().Rotation();

@@ -36,16 +36,14 @@ std::int64_t SquareRoot(std::int64_t value) {
     return root;
 }
 
-// The rotation's three kept components as they would be with `largest` left out instead. In units of
-// 2 * step - 1023 the four components' squares add up to 2 * 1023^2, so the one left out follows in
-// integers, the same on every machine.
-std::array<std::int32_t, 3> ComponentsAs(std::uint32_t bits, std::uint32_t largest) {
+// A rotation's four components in units of 2 * step - 1023, in which their squares add up to
+// 2 * 1023^2: the one left out follows in integers, the same on every machine.
+using Units = std::array<std::int64_t, 4>;
+
+Units UnitsOf(std::uint32_t bits) {
     const std::uint32_t dropped = bits >> 30;
     const std::array<std::int32_t, 3> kept = Components(bits);
-    if (dropped == largest) {
-        return kept;
-    }
-    std::array<std::int64_t, 4> units{};
+    Units units{};
     std::int64_t sum = 0;
     for (std::uint32_t i = 0, k = 0; i < 4; ++i) {
         if (i != dropped) {
@@ -54,6 +52,11 @@ std::array<std::int32_t, 3> ComponentsAs(std::uint32_t bits, std::uint32_t large
         }
     }
     units[dropped] = SquareRoot(2 * static_cast<std::int64_t>(COMPONENT_MAX) * COMPONENT_MAX - sum);
+    return units;
+}
+
+// The three kept components with `largest` left out (and made positive).
+std::array<std::int32_t, 3> ComponentsFrom(const Units& units, std::uint32_t largest) {
     const std::int64_t sign = units[largest] < 0 ? -1 : 1;
     std::array<std::int32_t, 3> components{};
     for (std::uint32_t i = 0, k = 0; i < 4; ++i) {
@@ -63,6 +66,54 @@ std::array<std::int32_t, 3> ComponentsAs(std::uint32_t bits, std::uint32_t large
         }
     }
     return components;
+}
+
+// The rotation's three kept components as they would be with `largest` left out instead.
+std::array<std::int32_t, 3> ComponentsAs(std::uint32_t bits, std::uint32_t largest) {
+    return bits >> 30 == largest ? Components(bits) : ComponentsFrom(UnitsOf(bits), largest);
+}
+
+// The Hamilton product in units (x, y, z, w), rounded back to units: one unit is 1 / (1023 sqrt 2),
+// so the raw product is divided by that scale, here as a multiply by 2^40 / (1023 sqrt 2) and a shift.
+Units Multiply(const Units& a, const Units& b) {
+    constexpr std::int64_t INVERSE_SCALE = 759992305;
+    constexpr int SHIFT = 40;
+    const Units raw = {a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1],
+                       a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
+                       a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3],
+                       a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
+    Units product{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        product[i] = (raw[i] * INVERSE_SCALE + (std::int64_t{1} << (SHIFT - 1))) >> SHIFT;
+    }
+    return product;
+}
+
+// Most sends a spin is carried on by repeated turns; a longer wait falls back to the polynomial fit.
+constexpr std::int64_t MAX_SPIN_TURNS = 8;
+
+// A body in flight turns by the same rotation each equal stretch of time (a die's inertia is the
+// same about every axis): the turn from `older` to `newer`, applied again for each further `gap`
+// sends up to `ahead`. Nothing when `ahead` is not a whole number of gaps.
+std::optional<std::array<std::int32_t, 3>> SpinOn(std::uint32_t newer, std::uint32_t older, std::int64_t gap,
+                                                  std::int64_t ahead, std::uint32_t largest) {
+    if (gap <= 0 || ahead <= 0 || ahead % gap != 0 || ahead / gap > MAX_SPIN_TURNS) {
+        return std::nullopt;
+    }
+    const Units a = UnitsOf(newer);
+    Units b = UnitsOf(older);
+    // q and -q are one rotation: take the older one on the newer one's side for the shorter turn.
+    if (a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3] < 0) {
+        for (std::int64_t& unit : b) {
+            unit = -unit;
+        }
+    }
+    const Units turn = Multiply(a, {-b[0], -b[1], -b[2], b[3]});
+    Units predicted = a;
+    for (std::int64_t i = 0; i < ahead / gap; ++i) {
+        predicted = Multiply(turn, predicted);
+    }
+    return ComponentsFrom(predicted, largest);
 }
 
 std::uint32_t Bits(std::uint32_t largest, const std::array<std::int32_t, 3>& components) {
@@ -135,6 +186,13 @@ Prediction Predict(std::uint32_t netId, std::uint32_t sequence, const Baselines&
             static_cast<std::int32_t>(fit.At(values, sequence, -TransformSnapshot::POSITION_LIMIT_STEPS,
                                              TransformSnapshot::POSITION_LIMIT_STEPS));
     }
+    if (fit.points >= 2) {
+        if (const auto spun = SpinOn(poses[0]->rotation, poses[1]->rotation, fit.times[0] - fit.times[1],
+                                     sequence - fit.times[0], prediction.largest)) {
+            prediction.components = *spun;
+            return prediction;
+        }
+    }
     std::array<std::array<std::int32_t, 3>, 3> components{};
     for (int i = 0; i < fit.points; ++i) {
         components[static_cast<size_t>(i)] =
@@ -150,178 +208,62 @@ Prediction Predict(std::uint32_t netId, std::uint32_t sequence, const Baselines&
     return prediction;
 }
 
-// Exponential-Golomb codes: order k spends k + 1 bits on values under 2^k and two more for each
-// doubling beyond.
-class BitWriter {
-public:
-    void Bits(std::uint32_t value, int count) {
-        for (int i = count - 1; i >= 0; --i) {
-            Bit((value >> i & 1u) != 0);
-        }
-    }
-    void Unsigned(std::uint32_t value, int order) {
-        const std::uint64_t shifted = static_cast<std::uint64_t>(value) + (std::uint64_t{1} << order);
-        int length = 0;
-        while ((shifted >> (length + 1)) != 0) {
-            ++length;
-        }
-        for (int i = order; i < length; ++i) {
-            Bit(false);
-        }
-        for (int i = length; i >= 0; --i) {
-            Bit((shifted >> i & 1u) != 0);
-        }
-    }
-    void Signed(std::int32_t value, int order) {
-        Unsigned((static_cast<std::uint32_t>(value) << 1) ^ static_cast<std::uint32_t>(value >> 31), order);
-    }
-    std::string Take() { return std::move(bytes_); }
+std::int32_t Quantum(std::uint32_t flags, std::int32_t moving) {
+    return (flags & TransformDeltaEntry::AT_REST) != 0 ? 1 : moving;
+}
 
-private:
-    void Bit(bool one) {
-        if (used_ % 8 == 0) {
-            bytes_.push_back('\0');
-        }
-        if (one) {
-            bytes_.back() =
-                static_cast<char>(static_cast<unsigned char>(bytes_.back()) | 0x80u >> (used_ % 8));
-        }
-        ++used_;
+// The multiple of `quantum` nearest to `difference`, counted in quanta, that keeps `predicted` plus it
+// within [low, high], where `predicted` lies.
+std::int32_t Quantise(std::int32_t difference, std::int32_t quantum, std::int64_t predicted, std::int64_t low,
+                      std::int64_t high) {
+    const std::int32_t half = quantum / 2;
+    std::int32_t quanta = difference >= 0 ? (difference + half) / quantum : -((-difference + half) / quantum);
+    if (predicted + std::int64_t{quanta} * quantum > high) {
+        --quanta;
+    } else if (predicted + std::int64_t{quanta} * quantum < low) {
+        ++quanta;
     }
-    std::string bytes_;
-    std::size_t used_ = 0;
-};
+    return quanta;
+}
 
-class BitReader {
-public:
-    explicit BitReader(const std::string& bytes) : bytes_(bytes) {}
-    bool Ok() const { return ok_; }
-    // Only zero bits may pad the last byte.
-    bool AtEnd() const {
-        for (std::size_t i = used_; i < bytes_.size() * 8; ++i) {
-            if ((static_cast<unsigned char>(bytes_[i / 8]) & 0x80u >> (i % 8)) != 0) {
-                return false;
-            }
+// The order whose codes spend the fewest bits on all of `values`.
+std::uint32_t BestOrder(const std::vector<std::int32_t>& values) {
+    std::uint32_t best = 0;
+    long bestBits = -1;
+    for (std::uint32_t order = 0; order <= TransformDelta::MAX_ORDER; ++order) {
+        long bits = 0;
+        for (const std::int32_t value : values) {
+            bits += BitWriter::SignedLength(value, static_cast<int>(order));
         }
-        return used_ + 8 > bytes_.size() * 8;
+        if (bestBits < 0 || bits < bestBits) {
+            best = order;
+            bestBits = bits;
+        }
     }
-    std::uint32_t Bits(int count) {
-        std::uint32_t value = 0;
-        for (int i = 0; i < count; ++i) {
-            value = value << 1 | (Bit() ? 1u : 0u);
-        }
-        return value;
-    }
-    std::uint32_t Unsigned(int order) {
-        int zeros = 0;
-        while (ok_ && !Bit()) {
-            if (++zeros + order > 32) {
-                ok_ = false;
-            }
-        }
-        const int length = zeros + order;
-        std::uint64_t shifted = 1;
-        for (int i = 0; i < length && ok_; ++i) {
-            shifted = shifted << 1 | (Bit() ? 1u : 0u);
-        }
-        const std::uint64_t value = shifted - (std::uint64_t{1} << order);
-        if (value > 0xFFFFFFFFu) {
-            ok_ = false;
-        }
-        return ok_ ? static_cast<std::uint32_t>(value) : 0;
-    }
-    std::int32_t Signed(int order) {
-        const std::uint32_t bits = Unsigned(order);
-        return static_cast<std::int32_t>((bits >> 1) ^ (~(bits & 1u) + 1u));
-    }
-
-private:
-    bool Bit() {
-        if (used_ >= bytes_.size() * 8) {
-            ok_ = false;
-            return false;
-        }
-        const bool one = (static_cast<unsigned char>(bytes_[used_ / 8]) & 0x80u >> (used_ % 8)) != 0;
-        ++used_;
-        return one;
-    }
-    const std::string& bytes_;
-    std::size_t used_ = 0;
-    bool ok_ = true;
-};
-
-constexpr int FIRST_ID_ORDER = 4;
-constexpr int GAP_ORDER = 0;
-constexpr int RESIDUAL_ORDER = 2;
-constexpr int WHOLE_POSITION_ORDER = 10;
+    return best;
+}
 
 }  // namespace
 
-std::string PackDeltaEntries(const std::vector<TransformDeltaEntry>& entries) {
-    BitWriter writer;
-    writer.Unsigned(static_cast<std::uint32_t>(entries.size()), 0);
-    bool first = true;
-    for (const TransformDeltaEntry& entry : entries) {
-        // After the first, gaps are at least one; neighbouring bodies cost a single bit.
-        writer.Unsigned(first ? entry.netIdGap : entry.netIdGap - 1, first ? FIRST_ID_ORDER : GAP_ORDER);
-        first = false;
-        // A moving body with a prediction, the common case, needs no flags.
-        writer.Bits(entry.flags != 0 ? 1u : 0u, 1);
-        if (entry.flags != 0) {
-            writer.Bits(entry.flags & 15u, 4);
-        }
-        if ((entry.flags & TransformDeltaEntry::NEW_LARGEST) != 0) {
-            writer.Bits(entry.largest & 3u, 2);
-        }
-        const int positionOrder =
-            (entry.flags & TransformDeltaEntry::WHOLE_POSITION) != 0 ? WHOLE_POSITION_ORDER : RESIDUAL_ORDER;
-        for (const std::int32_t axis : entry.position) {
-            writer.Signed(axis, positionOrder);
-        }
-        if ((entry.flags & TransformDeltaEntry::WHOLE_ROTATION) != 0) {
-            writer.Bits(entry.rotation, 32);
-        } else {
-            for (const std::int32_t component : entry.rotationResidual) {
-                writer.Signed(component, RESIDUAL_ORDER);
-            }
-        }
+std::uint32_t UnwrapSequence(std::uint32_t lowBits, std::uint32_t newest) {
+    constexpr std::uint32_t SPAN = TransformDelta::SEQUENCE_MASK + 1;
+    const std::uint32_t low = lowBits & TransformDelta::SEQUENCE_MASK;
+    // The candidate in the newest one's window, or a window either side when that is nearer.
+    std::int64_t sequence = static_cast<std::int64_t>(newest & ~TransformDelta::SEQUENCE_MASK) + low;
+    if (sequence - static_cast<std::int64_t>(newest) > SPAN / 2) {
+        sequence -= SPAN;
+    } else if (static_cast<std::int64_t>(newest) - sequence > SPAN / 2) {
+        sequence += SPAN;
     }
-    return writer.Take();
+    // Sends count from 1.
+    while (sequence < 1) {
+        sequence += SPAN;
+    }
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(sequence, 0xFFFFFFFFu));
 }
 
-std::optional<std::vector<TransformDeltaEntry>> UnpackDeltaEntries(const std::string& bits) {
-    BitReader reader(bits);
-    const std::uint32_t count = reader.Unsigned(0);
-    // Every entry takes at least eight bits: no count beyond what the bytes could hold.
-    if (!reader.Ok() || count > bits.size()) {
-        return std::nullopt;
-    }
-    std::vector<TransformDeltaEntry> entries(count);
-    bool first = true;
-    for (TransformDeltaEntry& entry : entries) {
-        entry.netIdGap = first ? reader.Unsigned(FIRST_ID_ORDER) : reader.Unsigned(GAP_ORDER) + 1;
-        first = false;
-        entry.flags = reader.Bits(1) != 0 ? reader.Bits(4) : 0;
-        if ((entry.flags & TransformDeltaEntry::NEW_LARGEST) != 0) {
-            entry.largest = reader.Bits(2);
-        }
-        const int positionOrder =
-            (entry.flags & TransformDeltaEntry::WHOLE_POSITION) != 0 ? WHOLE_POSITION_ORDER : RESIDUAL_ORDER;
-        for (std::int32_t& axis : entry.position) {
-            axis = reader.Signed(positionOrder);
-        }
-        if ((entry.flags & TransformDeltaEntry::WHOLE_ROTATION) != 0) {
-            entry.rotation = reader.Bits(32);
-        } else {
-            for (std::int32_t& component : entry.rotationResidual) {
-                component = reader.Signed(RESIDUAL_ORDER);
-            }
-        }
-    }
-    if (!reader.Ok() || !reader.AtEnd()) {
-        return std::nullopt;
-    }
-    return entries;
+std::uint32_t HostTimeMs(const TransformDelta& delta, const Baselines& baselines) {
+    return baselines[0] != nullptr ? baselines[0]->hostTimeMs + delta.elapsedMs : delta.elapsedMs;
 }
 
 const TransformSnapshot* PoseTable::Find(std::uint32_t netId) const {
@@ -335,7 +277,7 @@ TransformDelta MakeTransformDelta(std::uint32_t sequence, std::uint32_t hostTime
                                   const std::vector<TransformSnapshot>& changed, const Baselines& baselines) {
     TransformDelta delta;
     delta.sequence = sequence;
-    delta.hostTimeMs = hostTimeMs;
+    delta.elapsedMs = baselines[0] != nullptr ? hostTimeMs - baselines[0]->hostTimeMs : hostTimeMs;
     std::uint32_t later = sequence;
     for (size_t i = 0; i < baselines.size() && baselines[i] != nullptr; ++i) {
         delta.baselineAges[i] = later - baselines[i]->sequence;
@@ -354,24 +296,47 @@ TransformDelta MakeTransformDelta(std::uint32_t sequence, std::uint32_t hostTime
             prediction = Predict(pose.netId, sequence, baselines, entry.largest);
         }
         if (!prediction.known) {
-            entry.flags |= TransformDeltaEntry::WHOLE_POSITION;
+            entry.flags |= TransformDeltaEntry::WHOLE_POSITION | TransformDeltaEntry::WHOLE_ROTATION;
             entry.position = pose.position;
-        } else {
-            for (int axis = 0; axis < 3; ++axis) {
-                entry.position[axis] = pose.position[axis] - prediction.position[axis];
-            }
+            entry.rotation = pose.rotation;
+            delta.entries.push_back(entry);
+            continue;
         }
-        if (!prediction.known) {
+        const std::int32_t positionQuantum =
+            Quantum(entry.flags, TransformDeltaEntry::MOVING_POSITION_QUANTUM);
+        for (int axis = 0; axis < 3; ++axis) {
+            entry.position[axis] = Quantise(
+                pose.position[axis] - prediction.position[axis], positionQuantum, prediction.position[axis],
+                -TransformSnapshot::POSITION_LIMIT_STEPS, TransformSnapshot::POSITION_LIMIT_STEPS);
+        }
+        const std::int32_t rotationQuantum =
+            Quantum(entry.flags, TransformDeltaEntry::MOVING_ROTATION_QUANTUM);
+        const std::array<std::int32_t, 3> components = Components(pose.rotation);
+        std::array<std::int32_t, 3> received{};
+        for (int i = 0; i < 3; ++i) {
+            entry.rotationResidual[i] = Quantise(components[i] - prediction.components[i], rotationQuantum,
+                                                 prediction.components[i], 0, COMPONENT_MAX);
+            received[i] = prediction.components[i] + entry.rotationResidual[i] * rotationQuantum;
+        }
+        // Rounding can only push the kept components' squares past one where they were on its edge.
+        if (!DecodeRotation(Bits(prediction.largest, received))) {
             entry.flags |= TransformDeltaEntry::WHOLE_ROTATION;
             entry.rotation = pose.rotation;
-        } else {
-            const std::array<std::int32_t, 3> components = Components(pose.rotation);
-            for (int i = 0; i < 3; ++i) {
-                entry.rotationResidual[i] = components[i] - prediction.components[i];
-            }
         }
         delta.entries.push_back(entry);
     }
+    std::vector<std::int32_t> positions;
+    std::vector<std::int32_t> rotations;
+    for (const TransformDeltaEntry& entry : delta.entries) {
+        if ((entry.flags & TransformDeltaEntry::WHOLE_POSITION) == 0) {
+            positions.insert(positions.end(), entry.position.begin(), entry.position.end());
+        }
+        if ((entry.flags & TransformDeltaEntry::WHOLE_ROTATION) == 0) {
+            rotations.insert(rotations.end(), entry.rotationResidual.begin(), entry.rotationResidual.end());
+        }
+    }
+    delta.positionOrder = BestOrder(positions);
+    delta.rotationOrder = BestOrder(rotations);
     return delta;
 }
 
@@ -399,9 +364,11 @@ std::optional<std::vector<TransformSnapshot>> ApplyTransformDelta(const Transfor
             error = "it builds on a pose the client does not hold";
             return std::nullopt;
         }
+        const std::int64_t positionQuantum =
+            wholePosition ? 1 : Quantum(entry.flags, TransformDeltaEntry::MOVING_POSITION_QUANTUM);
         for (int axis = 0; axis < 3; ++axis) {
-            const std::int64_t steps = static_cast<std::int64_t>(entry.position[axis]) +
-                                       (wholePosition ? 0 : prediction.position[axis]);
+            const std::int64_t steps =
+                entry.position[axis] * positionQuantum + (wholePosition ? 0 : prediction.position[axis]);
             if (steps < -TransformSnapshot::POSITION_LIMIT_STEPS ||
                 steps > TransformSnapshot::POSITION_LIMIT_STEPS) {
                 error = "a position lies outside the table range";
@@ -412,10 +379,12 @@ std::optional<std::vector<TransformSnapshot>> ApplyTransformDelta(const Transfor
         if (wholeRotation) {
             pose.rotation = entry.rotation;
         } else {
+            const std::int64_t rotationQuantum =
+                Quantum(entry.flags, TransformDeltaEntry::MOVING_ROTATION_QUANTUM);
             std::array<std::int32_t, 3> components{};
             for (int i = 0; i < 3; ++i) {
                 const std::int64_t value =
-                    static_cast<std::int64_t>(prediction.components[i]) + entry.rotationResidual[i];
+                    prediction.components[i] + entry.rotationResidual[i] * rotationQuantum;
                 if (value < 0 || value > COMPONENT_MAX) {
                     error = "a rotation is not a unit quaternion";
                     return std::nullopt;

@@ -72,25 +72,32 @@ void TransformSnapshotSender::SendTo(NetworkConnection& connection, Peer& peer, 
         baselines[i] = peer.Table(peer.acknowledged[i]);
     }
     const PoseTable* baseline = baselines[0];
-    const PoseTable* lastSent = peer.sent.empty() ? nullptr : &peer.sent.back();
     std::vector<TransformSnapshot> changed;
     bool cameToRest = false;
     for (const TransformSnapshot& pose : current_) {
         const TransformSnapshot* held = baseline != nullptr ? baseline->Find(pose.netId) : nullptr;
-        if (held != nullptr && *held == pose) {
+        const TransformSnapshot* told = peer.told.Find(pose.netId);
+        if ((held != nullptr && *held == pose) || (told != nullptr && *told == pose)) {
             continue;
         }
         if (changed.size() == MAX_BODIES_PER_SEND) {
             break;
         }
-        const TransformSnapshot* told = lastSent != nullptr ? lastSent->Find(pose.netId) : nullptr;
-        cameToRest = cameToRest || (pose.atRest && told != nullptr && !(*told == pose));
+        cameToRest = cameToRest || pose.atRest;
         changed.push_back(pose);
     }
     if (changed.empty()) {
         return;
     }
-    const TransformDelta delta = MakeTransformDelta(++lastSequence_, hostTimeMs, changed, baselines);
+    const TransformDelta delta = MakeTransformDelta(++peer.lastSequence, hostTimeMs, changed, baselines);
+    // The client will hold the poses as it rebuilds them, moving ones rounded: so must its tables here.
+    std::string error;
+    const std::optional<std::vector<TransformSnapshot>> received =
+        ApplyTransformDelta(delta, baselines, error);
+    if (!received) {
+        Log::Error("Cannot send transform snapshots: " + error);
+        return;
+    }
     NetWriter writer;
     Write(writer, MessageType::TransformDelta);
     Write(writer, delta);
@@ -99,7 +106,8 @@ void TransformSnapshotSender::SendTo(NetworkConnection& connection, Peer& peer, 
         return;
     }
     connection.Send(writer.Bytes(), cameToRest ? Channel::Reliable : Channel::Unreliable);
-    peer.sent.push_back(MergePoses(baseline, delta.sequence, hostTimeMs, changed));
+    peer.sent.push_back(MergePoses(baseline, delta.sequence, hostTimeMs, *received));
+    peer.told = MergePoses(&peer.told, delta.sequence, hostTimeMs, changed);
     // Only the acknowledged tables and later sends can still serve as baselines.
     std::uint32_t oldestUseful = 0;
     for (const std::optional<std::uint32_t>& sequence : peer.acknowledged) {

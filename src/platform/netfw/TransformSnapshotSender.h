@@ -16,10 +16,10 @@ class NetworkServer;
 
 // The host's half of transform sync, run in the network send phase: takes every spawned body's
 // snapshot when its NetworkTransform says one is due, and sends each ready remote client the bodies
-// whose poses differ from the last table that client acknowledged (the host's own client shares the
-// bodies). Moving bodies go unreliably, predicted from the client's latest tables; a send that
-// first tells a body came to rest goes reliably, so the final pose arrives even when every other send
-// is lost. Once the client holds every resting pose, nothing is sent.
+// whose poses differ from the last table that client acknowledged and from what it was last told
+// (the host's own client shares the bodies). Moving bodies go unreliably, predicted from the client's
+// latest tables; a send that first tells a body's resting pose goes reliably, so the final pose
+// arrives even when every other send is lost. Once every resting pose is told, nothing is sent.
 class TransformSnapshotSender {
 public:
     // Bodies in one send at most: it stays well under one datagram; the rest follow next time.
@@ -33,6 +33,10 @@ private:
     struct Peer {
         std::deque<PoseTable> sent;                                // oldest first
         std::array<std::optional<std::uint32_t>, 3> acknowledged;  // the latest three, newest first
+        std::uint32_t lastSequence = 0;  // each client's own count, so its short form stays near it
+        // Every body's exact pose as last sent: a pose goes once, not again each frame until the
+        // acknowledgement is back.
+        PoseTable told;
 
         const PoseTable* Table(std::optional<std::uint32_t> sequence) const;
     };
@@ -41,7 +45,6 @@ private:
 
     std::map<const NetworkConnection*, Peer> peers_;
     std::vector<TransformSnapshot> current_;  // every body's latest snapshot, sorted by net id
-    std::uint32_t lastSequence_ = 0;
 };
 
 }  // namespace sixdice

@@ -17,6 +17,8 @@ struct TrafficLog {
     std::vector<std::uint32_t> messages[2];
     // Every unreliable packet is lost on the way, as a bad network may do for a while.
     bool dropUnreliable = false;
+    // Every unreliable packet to the host is lost (transform acknowledgements among them).
+    bool dropIncomingUnreliable = false;
 
     std::size_t CountOf(Channel channel, std::uint32_t messageType) const {
         std::size_t count = 0;
@@ -50,7 +52,15 @@ public:
         inner_.Send(peer, packet, channel);
     }
     void Disconnect(PeerId peer) override { inner_.Disconnect(peer); }
-    bool Poll(TransportEvent& event) override { return inner_.Poll(event); }
+    bool Poll(TransportEvent& event) override {
+        while (inner_.Poll(event)) {
+            if (!(log_.dropIncomingUnreliable && event.kind == TransportEvent::Kind::Data &&
+                  event.channel == Channel::Unreliable)) {
+                return true;
+            }
+        }
+        return false;
+    }
     void Flush() override { inner_.Flush(); }
     void Shutdown() override { inner_.Shutdown(); }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <functional>
@@ -101,7 +102,10 @@ TEST(TransformDeltaCoding, EverySendDecodesToTheHostsPosesWhateverIsLostOnTheWay
         std::deque<PoseTable> clientHeld;
         std::array<std::optional<std::uint32_t>, 3> acknowledged;
         std::size_t bytes = 0;
-        for (std::uint32_t send = 1; send <= 240; ++send) {
+        std::uint32_t newest = 0;
+        float worstDegrees = 0.0f;
+        // Past 1024 sends, so the short sequences on the wire wrap at least once.
+        for (std::uint32_t send = 1; send <= 1100; ++send) {
             std::vector<TransformSnapshot> poses;
             for (std::uint32_t body = 0; body < 6; ++body) {
                 // Fast spins pass every component through the largest; one body lands and rests.
@@ -123,16 +127,40 @@ TEST(TransformDeltaCoding, EverySendDecodesToTheHostsPosesWhateverIsLostOnTheWay
             };
             const Baselines hostBaselines{table(hostSent, acknowledged[0]), table(hostSent, acknowledged[1]),
                                           table(hostSent, acknowledged[2])};
+            const TransformDelta made = MakeTransformDelta(send, send * 33, poses, hostBaselines);
+            // What the host keeps of the send: moving bodies rounded to their quanta, resting ones exact.
+            std::string hostError;
+            const auto kept = ApplyTransformDelta(made, hostBaselines, hostError);
+            ASSERT_TRUE(kept) << motion.what << ": " << hostError;
+            ASSERT_EQ(kept->size(), poses.size());
+            for (std::size_t i = 0; i < poses.size(); ++i) {
+                const TransformSnapshot& exact = poses[i];
+                const TransformSnapshot& rounded = (*kept)[i];
+                if (exact.atRest) {
+                    ASSERT_EQ(rounded, exact) << motion.what << " at send " << send;
+                    continue;
+                }
+                ASSERT_EQ(rounded.netId, exact.netId);
+                for (int axis = 0; axis < 3; ++axis) {
+                    ASSERT_LE(std::abs(rounded.position[axis] - exact.position[axis]),
+                              TransformDeltaEntry::MOVING_POSITION_QUANTUM / 2)
+                        << motion.what << " at send " << send;
+                }
+                worstDegrees = std::max(worstDegrees, AngleDegrees(*rounded.Rotation(), *exact.Rotation()));
+            }
             NetWriter writer;
-            Write(writer, MakeTransformDelta(send, send * 33, poses, hostBaselines));
-            hostSent.push_back(MergePoses(hostBaselines[0], send, send * 33, poses));
+            Write(writer, made);
+            hostSent.push_back(MergePoses(hostBaselines[0], send, send * 33, *kept));
             if (motion.lostEvery != 0 && send % static_cast<std::uint32_t>(motion.lostEvery) == 0) {
                 continue;
             }
             bytes += writer.Size();
             NetReader reader(writer.Bytes());
-            const auto delta = Read<TransformDelta>(reader);
+            auto delta = Read<TransformDelta>(reader);
             ASSERT_TRUE(reader.Ok() && reader.AtEnd()) << motion.what;
+            delta.sequence = UnwrapSequence(delta.sequence, newest);
+            ASSERT_EQ(delta.sequence, send) << motion.what;
+            newest = send;
             Baselines clientBaselines{};
             std::uint32_t later = send;
             for (size_t i = 0; i < 3 && delta.baselineAges[i] != 0; ++i) {
@@ -143,13 +171,138 @@ TEST(TransformDeltaCoding, EverySendDecodesToTheHostsPosesWhateverIsLostOnTheWay
             std::string error;
             const auto decoded = ApplyTransformDelta(delta, clientBaselines, error);
             ASSERT_TRUE(decoded) << motion.what << ": " << error;
-            ASSERT_EQ(*decoded, poses) << motion.what << " at send " << send;
+            ASSERT_EQ(*decoded, *kept) << motion.what << " at send " << send;
+            ASSERT_EQ(HostTimeMs(delta, clientBaselines), send * 33) << motion.what;
             clientHeld.push_back(MergePoses(clientBaselines[0], send, send * 33, *decoded));
+            if (clientHeld.size() > 8) {
+                clientHeld.pop_front();
+            }
             acknowledged = {send, acknowledged[0], acknowledged[1]};
         }
         // Six bodies sent whole every time would take about 16 bytes each.
-        EXPECT_LT(bytes, 240u * 6u * 8u) << motion.what;
+        EXPECT_LT(bytes, 1100u * 6u * 8u) << motion.what;
+        // Two rotation steps of rounding: under half a degree, a fraction of a pixel on a flying die.
+        EXPECT_LT(worstDegrees, 0.5f) << motion.what;
     }
+}
+
+TEST(TransformDeltaCoding, ASpinningBodyIsPredictedToWithinItsRoundingWhateverTheWaitBetweenBaselines) {
+    // Twenty radians a second about a tilted axis, as a thrown die spins between bounces.
+    const auto pose = [](std::uint32_t send) {
+        const float t = static_cast<float>(send) / 30.0f;
+        return TransformSnapshot::FromPose(
+            7, {0.0f, 2.0f, 0.0f}, glm::angleAxis(20.0f * t, glm::normalize(Vec3(0.3f, 1.0f, 0.5f))), false);
+    };
+    struct Wait {
+        const char* what;
+        std::uint32_t newestAge;  // sends from the newest baseline to this one
+        std::uint32_t olderAge;   // from the older baseline to the newest
+    };
+    const Wait waits[] = {{"the send before", 1, 1},
+                          {"acknowledgements three sends late", 3, 1},
+                          {"a lost send between the baselines", 4, 2},
+                          {"no whole number of turns", 3, 2}};
+    for (const Wait& wait : waits) {
+        for (std::uint32_t send = 40; send < 100; send += 7) {
+            PoseTable older{
+                send - wait.newestAge - wait.olderAge, 0, {pose(send - wait.newestAge - wait.olderAge)}};
+            PoseTable newer{send - wait.newestAge, 0, {pose(send - wait.newestAge)}};
+            const Baselines baselines{&newer, &older, nullptr};
+            const TransformDelta delta = MakeTransformDelta(send, 0, {pose(send)}, baselines);
+            ASSERT_EQ(delta.entries.size(), 1u);
+            const TransformDeltaEntry& entry = delta.entries.front();
+            if (std::string(wait.what) == "no whole number of turns") {
+                // The fit through two poses is all there is: far off at this speed, yet exact once decoded.
+                std::string error;
+                const auto decoded = ApplyTransformDelta(delta, baselines, error);
+                ASSERT_TRUE(decoded) << error;
+                EXPECT_LT(AngleDegrees(*decoded->front().Rotation(), *pose(send).Rotation()), 0.5f);
+                continue;
+            }
+            ASSERT_EQ(entry.flags & TransformDeltaEntry::WHOLE_ROTATION, 0u) << wait.what;
+            for (const std::int32_t residual : entry.rotationResidual) {
+                EXPECT_LE(std::abs(residual), 2) << wait.what << " at send " << send;
+            }
+        }
+    }
+}
+
+TEST(BitStream, CodesRoundTripAtTheirLengthsAndAReaderRefusesWhatNoWriterLeaves) {
+    struct Code {
+        std::uint32_t value;
+        int order;
+        int length;
+    };
+    const Code unsignedCodes[] = {{0, 0, 1},           {1, 0, 3},  {2, 0, 3},
+                                  {3, 0, 5},           {0, 2, 3},  {3, 2, 3},
+                                  {4, 2, 5},           {33, 5, 8}, {0xFFFFFFFFu, 0, 65},
+                                  {0xFFFFFFFFu, 7, 58}};
+    const std::int32_t signedValues[] = {
+        0, 1, -1, 5, -6, std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()};
+    BitWriter writer;
+    for (Code c : unsignedCodes) {
+        EXPECT_EQ(BitWriter::UnsignedLength(c.value, c.order), c.length)
+            << c.value << " at order " << c.order;
+        writer.Unsigned(c.value, c.order);
+    }
+    for (std::int32_t v : signedValues) {
+        writer.Signed(v, 3);
+    }
+    std::uint32_t pattern = 0x5A5;
+    writer.Bits(pattern, 11);
+    BitReader reader(writer.Bytes());
+    for (const Code c : unsignedCodes) {
+        std::uint32_t value = 1234;
+        reader.Unsigned(value, c.order);
+        EXPECT_EQ(value, c.value);
+    }
+    for (const std::int32_t v : signedValues) {
+        std::int32_t value = 1234;
+        reader.Signed(value, 3);
+        EXPECT_EQ(value, v);
+    }
+    std::uint32_t bits = 0;
+    reader.Bits(bits, 11);
+    EXPECT_EQ(bits, 0x5A5u);
+    EXPECT_TRUE(reader.Ok());
+    EXPECT_TRUE(reader.AtEnd());
+
+    struct Refused {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool readsOne;  // the code itself reads; only what follows it is wrong
+    };
+    const Refused refused[] = {
+        {"cut short", {0x00}, false},                         // zeros, then nothing
+        {"more than 32 bits", {0, 0, 0, 0, 0x80, 0}, false},  // 32 zeros before the one
+        {"a one in the padding", {0x81}, true},               // "1" then padding 0000001
+        {"a whole spare byte", {0x80, 0x00}, true},           // "1", then eight bits unread
+    };
+    for (const Refused& r : refused) {
+        BitReader broken(r.bytes);
+        std::uint32_t value = 99;
+        broken.Unsigned(value, 0);
+        EXPECT_EQ(broken.Ok(), r.readsOne) << r.what;
+        EXPECT_EQ(value, 0u) << r.what;  // the one code either case can read is 0
+        EXPECT_FALSE(broken.AtEnd()) << r.what;
+    }
+}
+
+TEST(TransformDeltaCoding, ShortSequencesUnwrapNearTheNewestReceived) {
+    struct Case {
+        std::uint32_t sent;
+        std::uint32_t newest;
+    };
+    const Case cases[] = {
+        {1, 0},       {5, 0},       {1023, 1000}, {1024, 1023},   {1030, 1020}, {1020, 1030},  // a late one
+        {4700, 5000}, {5300, 5000}, {2047, 2048}, {70000, 69900}, {512, 1},
+    };
+    for (const Case c : cases) {
+        EXPECT_EQ(UnwrapSequence(c.sent & TransformDelta::SEQUENCE_MASK, c.newest), c.sent)
+            << c.sent << " after " << c.newest;
+    }
+    // Sends count from 1: a lying host's 0 cannot name the start of the count.
+    EXPECT_EQ(UnwrapSequence(0, 0), 1024u);
 }
 
 TEST(TransformSnapshotEncoding, BitsThatNameNoUnitQuaternionAreRefused) {
@@ -310,6 +463,31 @@ TEST_F(TransformSyncTest, MovingBodySendsAboutThirtyTimesASecondThenOnceReliably
     EXPECT_EQ(traffic.CountOf(Channel::Reliable, SNAPSHOT), 1u);
 }
 
+TEST_F(TransformSyncTest, APoseIsSentOnceWhileItsAcknowledgementIsAwayAndBodiesShareSends) {
+    // No acknowledgement ever comes back: every send is built on nothing the client is known to hold.
+    traffic.dropIncomingUnreliable = true;
+    Entity& first = SpawnDie({0.0f, 0.0f, 0.0f});
+    // One frame later than the first: its sends must still fall on the same frames.
+    Entity& second = *host.manager.Instantiate("Die");
+    ASSERT_TRUE(host.manager.Server()->Spawn(second));
+    Tick(1);
+    for (int frame = 1; frame <= 60; ++frame) {
+        first.SetPosition({static_cast<float>(frame) * 0.01f, 0.0f, 0.0f});
+        second.SetPosition({0.0f, static_cast<float>(frame) * 0.01f, 0.0f});
+        Tick();
+    }
+    Tick(4);
+    const std::size_t unreliable = traffic.CountOf(Channel::Unreliable, SNAPSHOT);
+    EXPECT_GE(unreliable, 29u);
+    EXPECT_LE(unreliable, 31u);
+    EXPECT_EQ(traffic.CountOf(Channel::Reliable, SNAPSHOT), 1u);
+    Tick(60);
+    EXPECT_EQ(traffic.CountOf(Channel::Unreliable, SNAPSHOT), unreliable);
+    EXPECT_EQ(traffic.CountOf(Channel::Reliable, SNAPSHOT), 1u);
+    EXPECT_NEAR(glm::distance(CopyOf(first).Position(), first.Position()), 0.0f, 0.0006f);
+    EXPECT_NEAR(glm::distance(CopyOf(second).Position(), second.Position()), 0.0f, 0.0006f);
+}
+
 TEST_F(TransformSyncTest, RestingBodiesCostNoBytesAtAll) {
     std::vector<Entity*> dice;
     for (int i = 0; i < 12; ++i) {
@@ -375,7 +553,7 @@ TEST_F(TransformSyncTest, MalformedSnapshotsAreDroppedWithAnErrorAndChangeNothin
     const auto delta = [](std::uint32_t netId, std::uint32_t rotation, std::int32_t x) {
         TransformDelta d;
         d.sequence = 100000;
-        d.hostTimeMs = 100000;
+        d.elapsedMs = 100000;
         TransformDeltaEntry entry;
         entry.netIdGap = netId;
         entry.flags = TransformDeltaEntry::AT_REST | TransformDeltaEntry::WHOLE_POSITION |
