@@ -116,6 +116,30 @@ void Tumble(std::vector<Entity*>& dice, int frame) {
     }
 }
 
+// Runs whole simulated seconds as the benchmark's iterations and reports what the host sent in them;
+// `frame` goes on counting the motion's frames.
+void MeasureSeconds(benchmark::State& state, Process& host, Process& remote, std::vector<Entity*>& dice,
+                    int& frame, bool moving, const std::uint64_t& bytes, const std::uint64_t& packets) {
+    std::uint64_t seconds = 0;
+    const std::uint64_t before = bytes;
+    const std::uint64_t packetsBefore = packets;
+    for (auto _ : state) {
+        for (int f = 0; f < FRAMES_PER_SECOND; ++f, ++frame) {
+            if (moving) {
+                Tumble(dice, frame);
+            }
+            host.scene.Tick();
+            remote.scene.Tick();
+        }
+        ++seconds;
+    }
+    const auto perSecond = [&](std::uint64_t count) {
+        return static_cast<double>(count) / static_cast<double>(seconds == 0 ? 1 : seconds);
+    };
+    state.counters["host_bytes_per_second"] = perSecond(bytes - before);
+    state.counters["host_packets_per_second"] = perSecond(packets - packetsBefore);
+}
+
 // A simulated second of twelve dice on a host with one remote client, moving (tumbling across the
 // table) or resting; reports the bytes a second the host sends.
 void TransformSyncSecond(benchmark::State& state, bool moving) {
@@ -142,24 +166,7 @@ void TransformSyncSecond(benchmark::State& state, bool moving) {
         return;
     }
     int frame = 0;
-    std::uint64_t seconds = 0;
-    const std::uint64_t before = bytes;
-    const std::uint64_t packetsBefore = packets;
-    for (auto _ : state) {
-        for (int f = 0; f < FRAMES_PER_SECOND; ++f, ++frame) {
-            if (moving) {
-                Tumble(dice, frame);
-            }
-            host.scene.Tick();
-            remote.scene.Tick();
-        }
-        ++seconds;
-    }
-    const auto perSecond = [&](std::uint64_t count) {
-        return static_cast<double>(count) / static_cast<double>(seconds == 0 ? 1 : seconds);
-    };
-    state.counters["host_bytes_per_second"] = perSecond(bytes - before);
-    state.counters["host_packets_per_second"] = perSecond(packets - packetsBefore);
+    MeasureSeconds(state, host, remote, dice, frame, moving, bytes, packets);
 }
 
 // As above with 50 ms each way (three frames), as between two phones over the internet: a send is
@@ -194,22 +201,7 @@ void BM_TransformSyncTwelveBodiesMovingOverALaggingLink(benchmark::State& state)
         state.SkipWithError("the client did not receive the spawns");
         return;
     }
-    std::uint64_t seconds = 0;
-    const std::uint64_t before = bytes;
-    const std::uint64_t packetsBefore = packets;
-    for (auto _ : state) {
-        for (int f = 0; f < FRAMES_PER_SECOND; ++f, ++frame) {
-            Tumble(dice, frame);
-            host.scene.Tick();
-            remote.scene.Tick();
-        }
-        ++seconds;
-    }
-    const auto perSecond = [&](std::uint64_t count) {
-        return static_cast<double>(count) / static_cast<double>(seconds == 0 ? 1 : seconds);
-    };
-    state.counters["host_bytes_per_second"] = perSecond(bytes - before);
-    state.counters["host_packets_per_second"] = perSecond(packets - packetsBefore);
+    MeasureSeconds(state, host, remote, dice, frame, true, bytes, packets);
 }
 BENCHMARK(BM_TransformSyncTwelveBodiesMovingOverALaggingLink);
 
