@@ -251,11 +251,10 @@ struct PhysicsWorld::Impl {
         const btVector3 otherHalf = other.shape->getHalfExtentsWithMargin();
         const btVector3 triggerCore = trigger.shape->getHalfExtentsWithoutMargin();
         const btVector3 otherCore = other.shape->getHalfExtentsWithoutMargin();
-        // A phantom lies centred on the die it follows. A body with its centre or a corner in the
-        // trigger's core overlaps it too: that settles a die crossing the edge of a large area without
-        // the full box test.
-        if (triggerPose.getOrigin() == otherPose.getOrigin() ||
-            CorePointInside(triggerCore, triggerPose.inverseTimes(otherPose), otherCore) ||
+        // A body with its centre or a corner in the trigger's core overlaps it: that settles a phantom
+        // centred on the die it follows, and a die crossing the edge of a large area, without the full
+        // box test.
+        if (CorePointInside(triggerCore, triggerPose.inverseTimes(otherPose), otherCore) ||
             !BoxesApartBy(triggerCore, triggerPose, otherCore, otherPose, 0.0f)) {
             return true;
         }
