@@ -327,7 +327,7 @@ bool MyMatchMaker::OtherSideConnected() const {
         return false;
     }
     if (const NetworkServer* server = networkGameManager->Server()) {
-        return server->Connections().size() >= 2;
+        return server->SeatedConnections().size() >= 2;
     }
     const NetworkClient* client = networkGameManager->Client();
     return client != nullptr && client->IsConnected();

@@ -49,7 +49,6 @@ void LocalMatchMakerLink::HostLocalGame() {
     if (!Linked()) {
         return;
     }
-    networkGameManager->matchSize = NetworkConfig::Wifi().matchSize;
     StopAllTasks();
     localMatchMaker->HostLocalGame();
     if (networkGameManager->IsNetworkActive()) {

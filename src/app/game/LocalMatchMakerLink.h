@@ -19,9 +19,8 @@ class TextLabel;
 namespace game {
 
 // The LAN menus' match-maker: the networking entity's LocalMatchMaker behind the interface's view of
-// it. It also gives a LAN session room for two (a game alone before leaves room for one), and a host
-// that cannot listen, or a joiner that cannot listen for hosts, stops and says so on the waiting page
-// instead of waiting for nobody.
+// it. A host that cannot listen, or a joiner that cannot listen for hosts, stops and says so on the
+// waiting page instead of waiting for nobody.
 class LocalMatchMakerLink final : public Component, public ILocalMatchMaker {
 public:
     static constexpr const char* HOST_FAILED_TITLE = "Cannot Host A Game";

@@ -14,6 +14,7 @@
 #include "app/scene/InternetPlay.h"
 #include "app/scene/MatchBot.h"
 #include "match/GameHandler.h"
+#include "match/NetworkConfig.h"
 #include "net/LocalMatchMaker.h"
 #include "net/MyMatchMaker.h"
 #include "net/MyNetworkDiscovery.h"
@@ -294,6 +295,7 @@ int RunHeadlessNetplay(const NetplayOptions& options) {
     switch (options.role) {
         case NetplayRole::Host:
             manager.networkPort = options.port;
+            manager.matchSize = NetworkConfig::Wifi().matchSize;
             started = manager.StartHost() != nullptr;
             break;
         case NetplayRole::Connect:
