@@ -53,7 +53,9 @@ void MyMatchMaker::DisableMatchMaker() {
     matchSecret_.clear();
     // Answers to requests sent before this point belong to the search that just ended.
     lastHandled_ = lastSent_;
-    StartTask(PostForm(Constants::API::LEAVE_MATCH, Body(uniqueIdentifier, -1).Form(), nullptr), "PostForm");
+    StartTask(
+        PostForm(Constants::API::LEAVE_MATCH, uniqueIdentifier, Body(uniqueIdentifier, -1).Form(), nullptr),
+        "PostForm");
     if (networkGameManager != nullptr) {
         // A match this device created goes with the search, rather than waiting out the relay's idle time.
         const MatchInfo& hosted = networkGameManager->matchInfo;
@@ -80,21 +82,49 @@ std::string MyMatchMaker::PlayerSecret(const std::string& playerId) const {
 
 void MyMatchMaker::PlayerCheckIn(const std::string& playerId) {
     const int version = environment != nullptr ? environment->netcodeVersion : 1;
-    StartTask(PostForm(Constants::API::CHECK_IN, Body(playerId, version).Form(),
-                       [this, playerId](const HttpRequest& request) {
-                           KeepSecret(playerId, request);
-                           HandlePotentialMatch(request);
-                       }),
+    ++*checkInsInFlight_;
+    // The count goes down when the task ends, however it ends.
+    auto done = std::shared_ptr<void>(nullptr, [count = checkInsInFlight_](void*) { --*count; });
+    StartTask(PostForm(
+                  Constants::API::CHECK_IN, playerId, Body(playerId, version).Form(),
+                  [this, playerId, done](const HttpRequest& request) {
+                      KeepSecret(playerId, request);
+                      HandlePotentialMatch(request);
+                  },
+                  [done] {}),
               "PostForm");
 }
 
 void MyMatchMaker::PlayerFlagReady(const std::string& playerId) {
-    StartTask(PostForm(Constants::API::FLAG_READY, Body(playerId, -1).Form(),
-                       [this, playerId](const HttpRequest& request) {
-                           KeepSecret(playerId, request);
-                           HandlePotentialMatch(request);
-                       }),
+    StartTask(PostForm(
+                  Constants::API::FLAG_READY, playerId, Body(playerId, -1).Form(),
+                  [this, playerId](const HttpRequest& request) {
+                      KeepSecret(playerId, request);
+                      HandlePotentialMatch(request);
+                  },
+                  [this, playerId] {
+                      if (playerId == uniqueIdentifier) {
+                          m_FlagReadyFailed.Invoke();
+                      }
+                  }),
               "PostForm");
+}
+
+bool MyMatchMaker::OwnSeatReady() const {
+    if (potentialMatch.serverPlayer.playerId == uniqueIdentifier) {
+        return potentialMatch.serverReady;
+    }
+    return potentialMatch.clientPlayer.playerId == uniqueIdentifier && potentialMatch.clientReady;
+}
+
+void MyMatchMaker::RenewIdentifier() {
+    // Another device holds this id's secret now: going on under a new id is all a person needs.
+    Log::Warning("The match-maker refused this device's id; going on with a new one");
+    playerSecrets_.erase(uniqueIdentifier);
+    uniqueIdentifier = AppServices::Current().RenewDeviceUniqueIdentifier();
+    if (!setupStarted_) {
+        potentialMatch = {};
+    }
 }
 
 void MyMatchMaker::KeepSecret(const std::string& playerId, const HttpRequest& request) {
@@ -115,10 +145,22 @@ double MyMatchMaker::CurrentBackOffSeconds() const {
     return std::min(maxBackOffSeconds, pollInterval * std::pow(2.0, std::min(failedRequests_, 10)));
 }
 
-FrameTask MyMatchMaker::PostForm(std::string path, FormFields form, CompletedRequestHandler handler) {
+double MyMatchMaker::JitteredBackOffSeconds() {
+    const double wait = CurrentBackOffSeconds();
+    if (failedRequests_ == 0) {
+        return wait;
+    }
+    return wait * (1.0 - std::uniform_real_distribution<double>(0.0, backOffJitter)(jitter_));
+}
+
+FrameTask MyMatchMaker::PostForm(std::string path, std::string playerId, FormFields form,
+                                 CompletedRequestHandler handler, std::function<void()> failed) {
     const std::optional<Url> root = environment != nullptr ? environment->RootUrl() : std::nullopt;
     if (!root) {
         Log::Error("The match-maker service has no usable address; " + path + " not sent");
+        if (failed) {
+            failed();
+        }
         co_return;
     }
     const std::string url = root->Append(path).ToString();
@@ -126,6 +168,9 @@ FrameTask MyMatchMaker::PostForm(std::string path, FormFields form, CompletedReq
     const HttpRequestPtr request = HttpClient::Current().PostForm(url, form);
     co_await WaitFor(*request);
     if (WebRequestNetworkErrorHandler(*request)) {
+        if (failed) {
+            failed();
+        }
         co_return;
     }
     if (failedRequests_ > 0) {
@@ -136,6 +181,12 @@ FrameTask MyMatchMaker::PostForm(std::string path, FormFields form, CompletedReq
     const std::string status = "POST (" + std::to_string(request->ResponseCode()) + ") " + url;
     if (request->ResponseCode() >= 400) {
         Log::Error(status + "; Error: " + request->Text());
+        if (request->ResponseCode() == 403 && playerId == uniqueIdentifier) {
+            RenewIdentifier();
+        }
+        if (failed) {
+            failed();
+        }
         co_await NextFrame();
         co_return;
     }
@@ -167,10 +218,12 @@ FrameTask MyMatchMaker::CheckInPoller() {
         ++pollCount;
         Log::Info("CheckInPoller run " + std::to_string(pollCount));
         PlayerCheckIn(uniqueIdentifier);
-        // An error that arrives during the wait already lengthens it.
+        // One check-in at a time: a later one would overtake the reply that brings the secret, and
+        // under load only add to it. An error that arrives meanwhile already lengthens the wait.
         const double sentAt = GetScene().Time().realTime;
-        co_await WaitUntil(
-            [this, sentAt] { return GetScene().Time().realTime - sentAt >= CurrentBackOffSeconds(); });
+        co_await WaitWhile([this] { return CheckInInFlight(); });
+        const double wait = JitteredBackOffSeconds();
+        co_await WaitUntil([this, sentAt, wait] { return GetScene().Time().realTime - sentAt >= wait; });
         if (!enablePolling) {
             co_return;
         }
@@ -208,6 +261,7 @@ void MyMatchMaker::HandlePotentialMatch(const HttpRequest& request) {
         setupTask_ = StartTask(HandleMatchReady(), "HandleMatchReady");
         m_MatchReady.Invoke();
     }
+    m_MatchUpdated.Invoke();
 }
 
 FrameTask MyMatchMaker::HandleMatchReady() {
@@ -267,6 +321,9 @@ void MyMatchMaker::HandleListMatches(bool success, const std::string& extendedIn
                                      const std::vector<MatchInfoSnapshot>& matchList) {
     if (!success) {
         Log::Error("HandleListMatches Error: " + extendedInfo);
+        if (RelayMatchService::IsUnreachable(extendedInfo)) {
+            FailMatch(RELAY_UNREACHABLE);
+        }
         return;
     }
     StartTask(_HandleListMatches(matchList), "_HandleListMatches");
@@ -296,7 +353,7 @@ void MyMatchMaker::OnMatchCreated(bool success, const std::string& extendedInfo,
     if (!success) {
         Log::Error(extendedInfo);
         Log::Error(matchInfo.Describe());
-        FailMatch(CREATE_FAILED);
+        FailMatch(RelayMatchService::IsUnreachable(extendedInfo) ? RELAY_UNREACHABLE : CREATE_FAILED);
         return;
     }
     if (GameCreator::singleton != nullptr) {
@@ -313,7 +370,7 @@ void MyMatchMaker::OnMatchJoined(bool success, const std::string& extendedInfo, 
     if (!success) {
         Log::Error(extendedInfo);
         Log::Error(matchInfo.Describe());
-        FailMatch(JOIN_FAILED);
+        FailMatch(RelayMatchService::IsUnreachable(extendedInfo) ? RELAY_UNREACHABLE : JOIN_FAILED);
         return;
     }
     if (networkGameManager == nullptr || networkGameManager->StartClient(matchInfo) == nullptr) {

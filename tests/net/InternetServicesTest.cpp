@@ -258,6 +258,16 @@ TEST_F(Networking, TheRelayServiceSpeaksTheRelaysJsonAndReadsItsReplies) {
         EXPECT_EQ(outcomes[0], c.outcome);
     }
 
+    // A relay that cannot be reached says so, apart from one that answers no.
+    outcomes.clear();
+    service.JoinMatch({}, matchAnswer);
+    http.sent.back().request->Fail("Connection refused");
+    Frames(1);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0], "no unreachable: Connection refused 0 :0 ");
+    EXPECT_TRUE(RelayMatchService::IsUnreachable("unreachable: Connection refused"));
+    EXPECT_FALSE(RelayMatchService::IsUnreachable("wrong password"));
+
     std::vector<MatchInfoSnapshot> found;
     service.ListMatches({}, [&](bool, const std::string&, const std::vector<MatchInfoSnapshot>& matches) {
         found = matches;

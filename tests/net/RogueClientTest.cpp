@@ -460,8 +460,7 @@ TEST_F(RogueClientTest, HandshakeRefusesPlayersBeforeReadyAndControllersTakenOrO
             }
             return intruderDropped;
         }));
-        EXPECT_TRUE(
-            log.Contains(LogLevel::Warning, "Refused a connection: the session's 2 seats are taken"));
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "Refused a connection: the session's 2 seats are taken"));
         EXPECT_EQ(Server().Connections().size(), 2u);
     }
 
