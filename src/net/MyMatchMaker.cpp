@@ -24,9 +24,30 @@ void MyMatchMaker::Start() {
     }
     pollCount = 0;
     uniqueIdentifier = GetUniqueIdentifier();
+    if (GameCreator::singleton != nullptr) {
+        // Another game started here: a search left running would offer a match over it.
+        GameCreator::singleton->m_GameDidStart.AddListener(
+            [this, alive = std::weak_ptr<bool>(alive_)](const GameOptions&) {
+                if (!alive.expired() && isMatchMakerEnabled && !setupStarted_) {
+                    Log::Info("Another game started; the internet search ends");
+                    DisableMatchMaker();
+                }
+            });
+    }
     if (isMatchMakerEnabled) {
         EnableMatchMaker();
     }
+}
+
+void MyMatchMaker::OnDestroy() {
+    alive_.reset();
+}
+
+void MyMatchMaker::CancelMatch() {
+    if (setupStarted_ && networkGameManager != nullptr) {
+        networkGameManager->StopHost();
+    }
+    DisableMatchMaker();
 }
 
 std::string MyMatchMaker::GetUniqueIdentifier() const {
@@ -96,13 +117,15 @@ void MyMatchMaker::PlayerCheckIn(const std::string& playerId) {
 }
 
 void MyMatchMaker::PlayerFlagReady(const std::string& playerId) {
+    ++*flagReadiesInFlight_;
+    auto done = std::shared_ptr<void>(nullptr, [count = flagReadiesInFlight_](void*) { --*count; });
     StartTask(PostForm(
                   Constants::API::FLAG_READY, playerId, Body(playerId, -1).Form(),
-                  [this, playerId](const HttpRequest& request) {
+                  [this, playerId, done](const HttpRequest& request) {
                       KeepSecret(playerId, request);
                       HandlePotentialMatch(request);
                   },
-                  [this, playerId] {
+                  [this, playerId, done] {
                       if (playerId == uniqueIdentifier) {
                           m_FlagReadyFailed.Invoke();
                       }

@@ -73,6 +73,8 @@ public:
 
     void EnableMatchMaker();
     void DisableMatchMaker();
+    // The person leaves the search, a match being set up included: its session goes too.
+    void CancelMatch();
     void PlayerCheckIn(const std::string& playerId);
     void PlayerFlagReady(const std::string& playerId);
     void HandlePotentialMatch(const HttpRequest& request);
@@ -94,11 +96,13 @@ public:
     // The wait before the next check-in, jitter left out.
     double CurrentBackOffSeconds() const;
     bool CheckInInFlight() const { return *checkInsInFlight_ > 0; }
+    bool FlagReadyInFlight() const { return *flagReadiesInFlight_ > 0; }
     // The held match shows this device's seat ready.
     bool OwnSeatReady() const;
 
 protected:
     void Start() override;
+    void OnDestroy() override;
 
 private:
     using CompletedRequestHandler = std::function<void(const HttpRequest&)>;
@@ -126,6 +130,9 @@ private:
     std::uint64_t lastHandled_ = 0;
     int failedRequests_ = 0;
     std::shared_ptr<int> checkInsInFlight_ = std::make_shared<int>(0);
+    std::shared_ptr<int> flagReadiesInFlight_ = std::make_shared<int>(0);
+    // The game creator's Signal outlives this component; its listener checks this first.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::minstd_rand jitter_{std::random_device{}()};
     TaskHandle setupTask_;
     TaskHandle watchTask_;

@@ -33,7 +33,7 @@ NetworkServer::~NetworkServer() {
 
 bool NetworkServer::Listen(std::unique_ptr<Transport> transport, const std::string& address,
                            std::uint16_t port, std::uint32_t seats) {
-    if (transport == nullptr || !transport->Listen(address, port, seats + limits_.spareHandshakes)) {
+    if (transport == nullptr || !transport->Listen(address, port, seats)) {
         return false;
     }
     transport_ = std::move(transport);
