@@ -48,6 +48,7 @@
 #include "table/GameAudioController.h"
 #include "table/GlobalConfig.h"
 #include "table/PhantomDie.h"
+#include "ui/controls/TabButton.h"
 #include "ui/controls/TabManager.h"
 #include "ui/menu/DieLooks.h"
 #include "ui/menus/LanGameUIManager.h"
@@ -586,6 +587,59 @@ TEST_F(LanPlayTest, AGameGivenUpOnTheHostSaysSoOnBothDevices) {
     EXPECT_EQ(joiner->world->Flow().victoryHeadline->text, "Victory!");
     EXPECT_EQ(joiner->world->Flow().victoryLine->text, "Your opponent conceded");
     EXPECT_EQ(joiner->world->Flow().GamesFinished(), 0);
+}
+
+// Whichever device concedes, on whichever's turn: no Roll or Pass stays on either screen, over the
+// results or the menu after them.
+TEST_F(LanPlayTest, AfterAConcessionNoDeviceKeepsItsTabs) {
+    struct Case {
+        const char* name;
+        bool hostConcedes;
+        bool onHostsTurn;
+    };
+    const Case cases[] = {
+        {"joiner concedes on its turn", false, false},
+        {"host concedes on the joiner's turn", true, false},
+        {"joiner concedes on the host's turn", false, true},
+        {"host concedes on its turn", true, true},
+    };
+    const auto tabsIn = [](const Device& device) {
+        for (const TabButton* tab : device.world->Interface().controls.tabManager->AllButtons()) {
+            if (tab->IsShowing()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases[0]) {
+            TearDown();
+            SetUp();
+        }
+        GameOptions options = GameOptions::LAN();
+        options.firstTurn = c.onHostsTurn ? FirstTurn::Player : FirstTurn::Opponent;
+        host->slots.creator->AssignNextMultiplayerGame(options);
+        HostAndJoin();
+        Device& onTurn = c.onHostsTurn ? *host : *joiner;
+        ASSERT_TRUE(RunUntil([&] { return BothPlaying() && tabsIn(onTurn); }, 120.0));
+        Device& conceder = c.hostConcedes ? *host : *joiner;
+        conceder.slots.Restore();
+        conceder.world->Interface().pauseMenu.controller->Concede();
+        ConfirmTheConcession(conceder);
+        const auto resultsShowing = [](const Device& device) {
+            return device.world->Interface().overlays.exit.entity->ActiveInHierarchy();
+        };
+        ASSERT_TRUE(RunUntil([&] { return resultsShowing(*host) && resultsShowing(*joiner); }, 10.0));
+        RunFor(1.0);
+        EXPECT_FALSE(tabsIn(*host));
+        EXPECT_FALSE(tabsIn(*joiner));
+        Tap(*host, *host->world->Interface().overlays.exit.entity);
+        Tap(*joiner, *joiner->world->Interface().overlays.exit.entity);
+        ASSERT_TRUE(RunUntil([&] { return host->BackAtTheMenu() && joiner->BackAtTheMenu(); }, 10.0));
+        EXPECT_FALSE(tabsIn(*host));
+        EXPECT_FALSE(tabsIn(*joiner));
+    }
 }
 
 // Which device goes away in the middle of the game.
