@@ -14,10 +14,12 @@
 #include "app/game/SessionTransport.h"
 #include "app/game/TableDressing.h"
 #include "app/game/TurnSigns.h"
+#include "app/netplay/OwnThrowReader.h"
 #include "app/scene/GameScene.h"
 #include "app/scene/InternetPlay.h"
 #include "match/DicePlayer.h"
 #include "match/GameCreator.h"
+#include "match/GameHandler.h"
 #include "net/LocalMatchMaker.h"
 #include "net/MatchMakerStatus.h"
 #include "net/MyMatchMaker.h"
@@ -615,6 +617,9 @@ void GameWorld::ConnectTheMatch() {
     turnSigns_->bustSign = &bustSign;
     selectionHud_ = &BuildSelectionHud(*interface_.root.hudLayer, tabs);
     selectionHud_->tapDie = [this](Entity* die) { TapDieIfReachable(die); };
+    ownThrow_ = &scene_->CreateEntity("Own Throw").AddComponent<OwnThrowReader>();
+    ownThrow_->playArea = c.table.inBoundsArea;
+    selectionHud_->ownFreeDice = [this] { return ownThrow_->FreeDice(); };
     hudLayout_->selection = selectionHud_;
 
     flow_ = &scene_->CreateEntity("Game Flow").AddComponent<GameFlow>();
@@ -769,13 +774,38 @@ void GameWorld::OnKey(char key) {
     } else if (key == 'a' || key == 'A') {
         selectionHud_->TakeAllScoringDice();
     } else if (key >= '1' && key <= '6') {
-        const std::vector<Entity*> phantoms = PlayerPhantoms();
+        const std::vector<Entity*> dice = KeyedDice();
         const auto index = static_cast<size_t>(key - '1');
-        Entity* phantom = index < phantoms.size() ? phantoms[index] : nullptr;
-        if (const auto* follower = phantom != nullptr ? phantom->GetComponent<IPhantomFollower>() : nullptr) {
-            TapDieIfReachable(follower->GetFollowObject());
+        if (index < dice.size()) {
+            TapDieIfReachable(dice[index]);
         }
     }
+}
+
+std::vector<Entity*> GameWorld::KeyedDice() const {
+    const GameHandler* handler = GameHandler::singleton;
+    if (handler == nullptr || !handler->gameInProgress.Get()) {
+        return {};
+    }
+    if (!handler->IsServer()) {
+        // A joining device knows its dice only by their landing; the keys count them from the left.
+        std::vector<Entity*> dice = ownThrow_->FreeDice();
+        std::sort(dice.begin(), dice.end(), [this](const Entity* a, const Entity* b) {
+            return ScreenPointOf(a->Position()).x < ScreenPointOf(b->Position()).x;
+        });
+        return dice;
+    }
+    const GameStateStruct& state = handler->gameStateStruct;
+    // Both people of a split screen share the keys: they act for the side to play.
+    const PlayerType side =
+        state.gameOptions.gameType == GameType::SplitScreen ? state.currentPlayerTurn : PlayerType::Player;
+    for (Entity* player : scene_->FindAllWithTag(DicePlayer::NETWORK_PLAYER_TAG)) {
+        const auto* dicePlayer = player->GetComponent<DicePlayer>();
+        if (dicePlayer != nullptr && dicePlayer->playerType.Get() == side) {
+            return dicePlayer->playerDiceSet.dice;
+        }
+    }
+    return {};
 }
 
 void GameWorld::TapDieIfReachable(Entity* die) {

@@ -11,6 +11,7 @@
 #include "platform/ui2d/RectTransform.h"
 #include "platform/ui2d/TextLabel.h"
 #include "progression/NumberCulture.h"
+#include "rules/ScoreSetResult.h"
 #include "table/DiePhysicsHandler.h"
 #include "table/DieStateController.h"
 #include "ui/controls/TabButton.h"
@@ -46,6 +47,18 @@ std::vector<Entity*> SelectionHud::ScoringDiceNotTaken() const {
     std::vector<Entity*> dice;
     const GameHandler* handler = GameHandler::singleton;
     if (handler == nullptr || !handler->gameInProgress) {
+        return dice;
+    }
+    if (!handler->IsServer()) {
+        if (ownFreeDice) {
+            for (const ScoreSet& set : ScoreSetResult(ownFreeDice()).scoreSets) {
+                for (Entity* die : set.dice) {
+                    if (!Picked(die) && std::find(dice.begin(), dice.end(), die) == dice.end()) {
+                        dice.push_back(die);
+                    }
+                }
+            }
+        }
         return dice;
     }
     const DicePlayer* player = PlayerOnTurn(GetScene(), *handler);

@@ -31,6 +31,8 @@ public:
     // One under each Roll tab, so it comes and goes with the tab's layout.
     std::vector<ui2d::TextLabel*> reasons;
     std::function<void(Entity* die)> tapDie;
+    // On a joining device, which scores nothing itself: the person's free dice of this throw, faces read.
+    std::function<std::vector<Entity*>()> ownFreeDice;
     // Set by the HUD layout: the pill and the button keep at least this far above the screen's bottom
     // (canvas units), clear of the near board and its set-aside dice. 0: no limit.
     float keepAboveBottom = 0.0f;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/netplay/CountingTransport.h"
+#include "app/netplay/OwnThrowReader.h"
 #include "app/netplay/RemoteMatchBot.h"
 #include "app/scene/GameScene.h"
 #include "app/scene/InternetPlay.h"
@@ -260,10 +261,13 @@ int RunHeadlessNetplay(const NetplayOptions& options) {
         if (hosting) {
             botEntity.AddComponent<MatchBot>().side = *ownSide;
         } else {
+            auto& reader = botEntity.AddComponent<OwnThrowReader>();
+            reader.side = *ownSide;
+            reader.playArea = content->table.inBoundsArea;
             auto& bot = botEntity.AddComponent<RemoteMatchBot>();
             bot.side = *ownSide;
             bot.tabs = &content->tabs;
-            bot.playArea = content->table.inBoundsArea;
+            bot.reader = &reader;
         }
     };
     if (!internet) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +15,7 @@
 
 #include "app/game/GameFlow.h"
 #include "app/game/GameWorld.h"
+#include "app/game/SelectionHud.h"
 #include "app/game/LocalMatchMakerLink.h"
 #include "app/game/SessionTransport.h"
 #include "app/scene/GameScene.h"
@@ -44,6 +47,7 @@
 #include "table/CameraRigController.h"
 #include "table/ClickHandler.h"
 #include "table/DieAppearance.h"
+#include "table/DieStateController.h"
 #include "table/EffectsController.h"
 #include "table/GameAudioController.h"
 #include "table/GlobalConfig.h"
@@ -640,6 +644,42 @@ TEST_F(LanPlayTest, AfterAConcessionNoDeviceKeepsItsTabs) {
         EXPECT_FALSE(tabsIn(*host));
         EXPECT_FALSE(tabsIn(*joiner));
     }
+}
+
+// The joining device scores nothing itself: what it knows of its own throw is what landed on its felt.
+// Take Scoring shows there, A takes the scoring dice, and 1 to 6 tap its dice counted from the left.
+TEST_F(LanPlayTest, OnTheJoiningDeviceTakeScoringAndTheKeysActForItsPerson) {
+    GameOptions options = GameOptions::LAN();
+    options.firstTurn = FirstTurn::Opponent;
+    host->slots.creator->AssignNextMultiplayerGame(options);
+    HostAndJoin();
+    const widgets::ButtonParts& takeAll = joiner->world->Selection().takeAll;
+    ASSERT_TRUE(RunUntil([&] { return BothPlaying() && takeAll.entity->ActiveInHierarchy(); }, 60.0));
+    const GameStateStruct& state = host->Game()->gameStateStruct;
+    ASSERT_EQ(state.currentPlayerTurn, PlayerType::Opponent);
+    joiner->slots.Restore();
+    joiner->world->OnKey('a');
+    ASSERT_TRUE(RunUntil([&] { return state.opponentPoints.selectedPoints > 0; }, 5.0));
+    ASSERT_TRUE(RunUntil([&] { return !takeAll.entity->ActiveInHierarchy(); }, 2.0)) << "all taken";
+    const int taken = state.opponentPoints.selectedPoints;
+
+    joiner->slots.Restore();
+    const std::vector<Entity*> keyed = joiner->world->KeyedDice();
+    ASSERT_FALSE(keyed.empty());
+    for (size_t i = 1; i < keyed.size(); ++i) {
+        EXPECT_LE(joiner->world->ScreenPointOf(keyed[i - 1]->Position()).x,
+                  joiner->world->ScreenPointOf(keyed[i]->Position()).x);
+    }
+    const auto selected = [](const Entity* die) {
+        return die->GetComponent<DieStateController>()->isSelected.Get();
+    };
+    const auto pick = std::find_if(keyed.begin(), keyed.end(), selected);
+    ASSERT_NE(pick, keyed.end());
+    const bool before = selected(*pick);
+    joiner->world->OnKey(static_cast<char>('1' + (pick - keyed.begin())));
+    ASSERT_TRUE(RunUntil([&] { return selected(*pick) != before; }, 5.0));
+    EXPECT_LT(state.opponentPoints.selectedPoints, taken);
+    EXPECT_EQ(state.playerPoints.selectedPoints, 0) << "the host's side was never touched";
 }
 
 // Which device goes away in the middle of the game.
