@@ -359,6 +359,8 @@ void GameWorld::BuildInterface(Vec2 screenPixels) {
     multiplayer_ = BuildMultiplayerPage(*interface_.root.pagesLayer, lanLink_);
     lanLink_->waitingTitle = multiplayer_.lookingForGame.controller->title;
     lanLink_->retryButton = multiplayer_.lookingForGame.retry.entity;
+    lanLink_->waitingText = multiplayer_.lookingForGame.waiting;
+    lanLink_->hostAddress = multiplayer_.lookingForGame.address;
     LocalMatchMakerLink* link = lanLink_;
     multiplayer_.lookingForGame.retry.button->m_OnClick.AddListener([link] { link->RetryJoin(); });
     pages_.customGame =

@@ -15,8 +15,8 @@
 
 #include "app/game/GameFlow.h"
 #include "app/game/GameWorld.h"
-#include "app/game/SelectionHud.h"
 #include "app/game/LocalMatchMakerLink.h"
+#include "app/game/SelectionHud.h"
 #include "app/game/SessionTransport.h"
 #include "app/scene/GameScene.h"
 #include "match/BoardGroupManager.h"
@@ -38,6 +38,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/WorldText.h"
+#include "platform/ui2d/Canvas.h"
 #include "platform/ui2d/TextLabel.h"
 #include "progression/AdsManager.h"
 #include "progression/DiceCollection.h"
@@ -164,6 +165,37 @@ struct Device {
     }
     bool DisconnectShowing() const { return world->Interface().disconnected.screen->ActiveInHierarchy(); }
 };
+
+// The waiting card as it stands: no two of the things shown on it overlap.
+void ExpectNothingOverlaps(const Device& device) {
+    const LookingForGameScreen& card = device.Waiting();
+    std::vector<const Entity*> shown;
+    for (const char* die : {"Die1", "Die2", "Die3"}) {
+        shown.push_back(card.entity->FindChild(die));
+    }
+    shown.push_back(card.waiting);
+    shown.push_back(&card.address->GetEntity());
+    shown.push_back(card.retry.entity);
+    shown.push_back(card.cancel.entity);
+    std::vector<std::pair<std::string, ui2d::Rect>> rects;
+    for (const Entity* entity : shown) {
+        if (entity == nullptr || !entity->ActiveInHierarchy()) {
+            continue;
+        }
+        const std::optional<ui2d::Rect> rect = device.world->Interface().root.canvas->WindowRectOf(*entity);
+        ASSERT_TRUE(rect) << entity->name;
+        rects.emplace_back(entity->name, *rect);
+    }
+    for (size_t i = 0; i < rects.size(); ++i) {
+        for (size_t j = i + 1; j < rects.size(); ++j) {
+            const ui2d::Rect& a = rects[i].second;
+            const ui2d::Rect& b = rects[j].second;
+            const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                               b.y + b.height <= a.y;
+            EXPECT_TRUE(apart) << rects[i].first << " overlaps " << rects[j].first;
+        }
+    }
+}
 
 // A port the probe holds for as long as it lives.
 std::uint16_t HeldUdpPort(UdpBroadcastSocket& probe) {
@@ -487,6 +519,8 @@ TEST_F(LanPlayTest, AJoinThatFindsNoGameSaysSoAfterFifteenSecondsAndRetryFindsTh
     EXPECT_EQ(joiner->WaitingTitle(), LocalMatchMakerLink::NO_GAME_TITLE);
     ASSERT_TRUE(retry.ActiveInHierarchy());
     EXPECT_FALSE(joiner->Discovery().Running()) << "it stopped listening";
+    EXPECT_FALSE(joiner->Waiting().waiting->ActiveInHierarchy()) << "nothing to wait for";
+    ExpectNothingOverlaps(*joiner);
 
     // A friend hosts now; Retry looks again and finds the game.
     PressOnTheLanTab(*host, host->world->Multiplayer().host);
@@ -494,6 +528,43 @@ TEST_F(LanPlayTest, AJoinThatFindsNoGameSaysSoAfterFifteenSecondsAndRetryFindsTh
     EXPECT_FALSE(retry.ActiveInHierarchy());
     EXPECT_EQ(joiner->WaitingTitle(), LanGameUIManager::JOINING_TITLE);
     ASSERT_TRUE(RunUntil([&] { return BothPlaying(); }, 30.0));
+}
+
+// The hosting card says where the game can be joined by address, every local address with the port.
+TEST_F(LanPlayTest, TheHostShowsItsLocalAddressesAndPortOnTheWaitingCard) {
+    const std::string port = std::to_string(LocalMatchMaker::DEFAULT_PORT);
+    const struct {
+        const char* name;
+        std::vector<std::string> addresses;
+        std::string shown;
+    } cases[] = {
+        {"two networks", {"192.168.1.20", "10.0.0.5"}, "Join at 192.168.1.20:" + port + "  10.0.0.5:" + port},
+        {"none", {}, LocalMatchMakerLink::NO_NETWORK_ADDRESS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host->world->LanMatchMaker().localAddresses = [&c] { return c.addresses; };
+        PressOnTheLanTab(*host, host->world->Multiplayer().host);
+        RunFor(1.0);
+        ASSERT_TRUE(host->Waiting().page->IsShowing());
+        EXPECT_EQ(host->Waiting().address->text, c.shown);
+        ExpectNothingOverlaps(*host);
+        Tap(*host, *host->Waiting().cancel.entity);
+        RunFor(1.0);
+        EXPECT_EQ(host->Waiting().address->text, "");
+        Tap(*host, *host->world->Multiplayer().close.entity);
+        RunFor(1.0);
+    }
+    // This machine's own, as the platform finds them.
+    host->world->LanMatchMaker().localAddresses = LocalNetworkAddresses;
+    PressOnTheLanTab(*host, host->world->Multiplayer().host);
+    RunFor(1.0);
+    for (const std::string& address : LocalNetworkAddresses()) {
+        EXPECT_NE(host->Waiting().address->text.find(address + ":" + port), std::string::npos) << address;
+        EXPECT_NE(address, "127.0.0.1");
+    }
+    PressOnTheLanTab(*joiner, joiner->world->Multiplayer().join);
+    EXPECT_EQ(joiner->Waiting().address->text, "") << "a joiner hosts nothing";
 }
 
 TEST_F(LanPlayTest, AHostWhoseAnnouncementReachesNobodySaysSoOnScreen) {
