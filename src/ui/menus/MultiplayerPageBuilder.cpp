@@ -171,13 +171,16 @@ MultiplayerScreen BuildMultiplayerPage(Entity& pagesLayer, ILocalMatchMaker* loc
         [tabs] { tabs->HandleTabSelected(static_cast<int>(NetworkMode::LAN)); });
     built.splitScreenTab.button->m_OnClick.AddListener(
         [tabs] { tabs->HandleTabSelected(static_cast<int>(NetworkMode::SplitScreen)); });
-    // The chosen tab wears the accent colour and its dark text; the lips keep their own so the row stays
-    // even.
+    // The chosen tab wears the accent colour and its dark text; each lip follows its face, or the tab
+    // built in accent keeps an orange edge once another is chosen.
     tabs->m_NetworkModeOnSelect.AddListener([lanTab, splitTab](NetworkMode mode) {
         const auto wear = [](const widgets::ButtonParts& tab, bool chosen) {
             const widgets::ButtonStyle style = chosen ? widgets::AccentButton() : widgets::SecondaryButton();
             tab.face->color = style.face;
             tab.label->color = style.text;
+            if (Entity* lip = tab.entity->FindChild("Lip")) {
+                lip->GetComponent<ui2d::Image>()->color = widgets::LipColor(style);
+            }
         };
         wear(lanTab, mode == NetworkMode::LAN);
         wear(splitTab, mode == NetworkMode::SplitScreen);
