@@ -110,6 +110,12 @@ void GameFlow::GameDidEnd(const GameOptions& options, bool localWon) {
         headline->text = wording.headline;
         line->text = wording.line;
     }
+    if (finalScore != nullptr && handler != nullptr) {
+        const GameStateStruct& state = handler->gameStateStruct;
+        finalScore->text =
+            ResultsWording::FinalScore(options.gameType, handler->gamePlayerType,
+                                       state.playerPoints.bankedPoints, state.opponentPoints.bankedPoints);
+    }
     if (overlays != nullptr) {
         if (wording.victorySign) {
             overlays->ShowWinScreen(std::any(options));

@@ -635,6 +635,7 @@ void GameWorld::ConnectTheMatch() {
     };
     signLabels(interface_.overlays.victorySign, flow_->victoryHeadline, flow_->victoryLine);
     signLabels(interface_.overlays.defeatSign, flow_->defeatHeadline, flow_->defeatLine);
+    flow_->finalScore = interface_.overlays.finalScore;
     flow_->creator = c.gameCreator;
     flow_->rig = rig_;
     flow_->tabManager = &tabs;

@@ -1,9 +1,23 @@
 #include "app/game/ResultsWording.h"
 
+#include "progression/NumberCulture.h"
+
 namespace sixdice::game {
 
 std::string ResultsWording::SideName(PlayerType side) {
     return side == PlayerType::Player ? "Player 1" : "Player 2";
+}
+
+std::string ResultsWording::FinalScore(GameType gameType, PlayerType localSide, int playerBanked,
+                                       int opponentBanked) {
+    const NumberCulture& numbers = NumberCulture::Device();
+    if (gameType == GameType::SplitScreen) {
+        return SideName(PlayerType::Player) + " " + numbers.FormatWhole(playerBanked) + " - " +
+               numbers.FormatWhole(opponentBanked) + " " + SideName(PlayerType::Opponent);
+    }
+    const bool near = localSide == PlayerType::Player;
+    return "You " + numbers.FormatWhole(near ? playerBanked : opponentBanked) + " - " +
+           numbers.FormatWhole(near ? opponentBanked : playerBanked) + " Opponent";
 }
 
 ResultsWording ResultsWording::For(GameType gameType, bool localWon, bool conceded) {

@@ -709,6 +709,15 @@ TEST_F(LanPlayTest, AfterAConcessionNoDeviceKeepsItsTabs) {
         RunFor(1.0);
         EXPECT_FALSE(tabsIn(*host));
         EXPECT_FALSE(tabsIn(*joiner));
+        // Each card gives both final scores, its own side first.
+        const GameStateStruct& state = host->Game()->gameStateStruct;
+        const std::string hostBanked = std::to_string(state.playerPoints.bankedPoints);
+        const std::string joinerBanked = std::to_string(state.opponentPoints.bankedPoints);
+        EXPECT_EQ(host->world->Interface().overlays.finalScore->text,
+                  "You " + hostBanked + " - " + joinerBanked + " Opponent");
+        EXPECT_EQ(joiner->world->Interface().overlays.finalScore->text,
+                  "You " + joinerBanked + " - " + hostBanked + " Opponent");
+        EXPECT_TRUE(host->world->Interface().overlays.finalScore->GetEntity().ActiveInHierarchy());
         Tap(*host, *host->world->Interface().overlays.exit.entity);
         Tap(*joiner, *joiner->world->Interface().overlays.exit.entity);
         ASSERT_TRUE(RunUntil([&] { return host->BackAtTheMenu() && joiner->BackAtTheMenu(); }, 10.0));
