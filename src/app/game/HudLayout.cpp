@@ -4,10 +4,12 @@
 
 #include "app/game/SelectionHud.h"
 #include "platform/core/Entity.h"
+#include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
 #include "platform/ui2d/Canvas.h"
 #include "platform/ui2d/RectTransform.h"
 #include "platform/ui2d/TextLabel.h"
+#include "table/Constants.h"
 #include "ui/builders/InGameControlsBuilder.h"
 #include "ui/controls/TabButton.h"
 #include "ui/widgets/Theme.h"
@@ -83,6 +85,19 @@ ui2d::Rect HudLayout::Project(const Mat4& toWorld, const Vec3& halfSize) const {
     return ui2d::Rect{low.x, low.y, high.x - low.x, high.y - low.y};
 }
 
+std::vector<ui2d::Rect> HudLayout::DiceOnScreen() const {
+    std::vector<ui2d::Rect> rects;
+    if (camera == nullptr || canvas == nullptr || controls == nullptr) {
+        return rects;
+    }
+    for (Entity* die : GetScene().FindAllWithTag(Constants::TAGS::DIE)) {
+        if (die->ActiveInHierarchy()) {
+            rects.push_back(Project(die->LocalToWorld(), Vec3(table.dieSize * 0.5f)));
+        }
+    }
+    return rects;
+}
+
 ui2d::Rect HudLayout::BoardRect(size_t side) const {
     const Entity* board = view != nullptr ? view->boards[side].root : nullptr;
     if (board == nullptr || camera == nullptr || canvas == nullptr) {
@@ -119,6 +134,8 @@ void HudLayout::Update() {
     PlaceTabs(BoardRect(0), nearRail, column);
     if (selection != nullptr) {
         selection->keepAboveBottom = canvas->Size().y - (nearRail.y - GAP);
+        selection->canvasSize = canvas->Size();
+        selection->diceOnScreen = DiceOnScreen();
     }
 }
 

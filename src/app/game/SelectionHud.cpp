@@ -117,6 +117,37 @@ void SelectionHud::Update() {
     PlaceForLayout();
 }
 
+float SelectionHud::ClearOfDice(Vec2 anchor, float x, float y) const {
+    if (canvasSize.y <= 0.0f) {
+        return y;
+    }
+    // The button with the pill above it, as one block whose bottom edge sits at `y` from the bottom.
+    const float height = BUTTON_SIZE.y + 10.0f + PILL_SIZE.y;
+    const float left = anchor.x * canvasSize.x + x - anchor.x * BUTTON_SIZE.x;
+    // It may climb to the table's upper third; a table that full is left as it is.
+    const float highest = canvasSize.y / 3.0f;
+    float bottom = canvasSize.y + y;
+    for (size_t moves = 0; moves <= diceOnScreen.size(); ++moves) {
+        const float top = bottom - height;
+        float coveredTop = bottom;
+        for (const ui2d::Rect& die : diceOnScreen) {
+            const bool covers = die.x < left + BUTTON_SIZE.x && left < die.x + die.width && die.y < bottom &&
+                                top < die.y + die.height;
+            if (covers) {
+                coveredTop = std::min(coveredTop, die.y);
+            }
+        }
+        if (coveredTop == bottom) {
+            return bottom - canvasSize.y;
+        }
+        bottom = coveredTop - 8.0f;
+        if (bottom - height < highest) {
+            break;
+        }
+    }
+    return y;
+}
+
 void SelectionHud::PlaceForLayout() {
     const ControlsModeType mode = tabs != nullptr ? tabs->controlsMode : ControlsModeType::Classic;
     Vec2 anchor(0.5f, 1.0f);
@@ -132,6 +163,7 @@ void SelectionHud::PlaceForLayout() {
         y = CORNER;
     }
     y = std::min(y, -keepAboveBottom);
+    y = ClearOfDice(anchor, x, y);
     for (Entity* entity : {takeAll.entity, pill}) {
         if (auto* place = entity != nullptr ? entity->GetComponent<ui2d::RectTransform>() : nullptr) {
             place->anchorMin = place->anchorMax = place->pivot = anchor;

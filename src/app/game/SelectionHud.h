@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/ui2d/DrawList.h"
 #include "ui/widgets/WidgetFactory.h"
 
 namespace sixdice {
@@ -36,6 +38,10 @@ public:
     // Set by the HUD layout: the pill and the button keep at least this far above the screen's bottom
     // (canvas units), clear of the near board and its set-aside dice. 0: no limit.
     float keepAboveBottom = 0.0f;
+    // Set by the HUD layout each frame: the canvas and where the dice lie on it, which the pill and the
+    // button move up to keep clear of.
+    Vec2 canvasSize{0.0f};
+    std::vector<ui2d::Rect> diceOnScreen;
 
     // Picks, in one go, every die of the throw that is in a score set and not picked yet.
     // False when there was none.
@@ -48,6 +54,8 @@ protected:
 
 private:
     void PlaceForLayout();
+    // The `y` (from the bottom, negative) at or above the given one where the block covers no die.
+    float ClearOfDice(Vec2 anchor, float x, float y) const;
 };
 
 // Builds the pill, the button and the reasons on the HUD over the tabs.
