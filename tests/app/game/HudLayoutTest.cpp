@@ -55,6 +55,12 @@ protected:
         world->Flow().StartQuickGame();
         return true;
     }
+    // The person is to pick from a throw that scored, the camera at the table and the tabs in place.
+    bool PersonPicksWithTheTabsIn() const {
+        const TabButton* roll = world->Interface().controls.tabManager->CurrentRollButton();
+        return PersonToAct() && !world->Rig().IsMoving() && roll->IsShowing() &&
+               !roll->canvasShowable->IsMoving();
+    }
 };
 
 // At each phone screen, with the person to play and the tabs up, in each of the three tab layouts:
@@ -66,12 +72,7 @@ TEST_F(HudLayoutTest, NoControlCoversABoardOrASetAsideDieAtPhoneSizes) {
                      std::to_string(static_cast<int>(size.y)));
         ASSERT_TRUE(StartQuickGameAt(size));
         TabManager& tabs = *world->Interface().controls.tabManager;
-        ASSERT_TRUE(RunUntil(
-            [&] {
-                return PersonToAct() && !world->Rig().IsMoving() && tabs.CurrentRollButton()->IsShowing() &&
-                       !tabs.CurrentRollButton()->canvasShowable->IsMoving();
-            },
-            120.0));
+        ASSERT_TRUE(RunUntil([&] { return PersonPicksWithTheTabsIn(); }, 120.0));
         const render::TableLayout layout = world->Hud().table;
         const render::TableView& table = world->TableSet();
         std::vector<std::pair<std::string, ui2d::Rect>> keepClear;
@@ -128,13 +129,7 @@ TEST_F(HudLayoutTest, ThePickedValueAndTakeScoringCoverNoDie) {
         SCOPED_TRACE(std::to_string(static_cast<int>(size.x)) + "x" +
                      std::to_string(static_cast<int>(size.y)));
         ASSERT_TRUE(StartQuickGameAt(size));
-        TabManager& tabs = *world->Interface().controls.tabManager;
-        ASSERT_TRUE(RunUntil(
-            [&] {
-                return PersonToAct() && !world->Rig().IsMoving() && tabs.CurrentRollButton()->IsShowing() &&
-                       !tabs.CurrentRollButton()->canvasShowable->IsMoving();
-            },
-            120.0));
+        ASSERT_TRUE(RunUntil([&] { return PersonPicksWithTheTabsIn(); }, 120.0));
         const SelectionHud& selection = world->Selection();
         const std::vector<Entity*> scoring = selection.ScoringDiceNotTaken();
         ASSERT_FALSE(scoring.empty());

@@ -6,35 +6,10 @@
 # look at). Every process is started here and stopped on exit.
 set -euo pipefail
 game="$1"; server_bin="$2"; relay_bin="$3"; pictures="$4"
-work="$(mktemp -d)"
+# shellcheck source=window_script_helpers.sh
+source "$(dirname "$0")/window_script_helpers.sh"
 mkdir -p "$pictures"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-wait_for() {  # FILE PATTERN SECONDS
-    for _ in $(seq $(( $3 * 20 ))); do
-        grep -q -- "$2" "$1" 2>/dev/null && return 0
-        sleep 0.05
-    done
-    echo "timed out waiting for \"$2\" in $1"; tail -n 20 "$1"; return 1
-}
 count() { grep -c -- "$2" "$1" 2>/dev/null || true; }  # FILE PATTERN
-# Clicks once a second until the click's effect shows in the log: a page may still be sliding in.
-click_until() {  # DISPLAY X Y FILE PATTERN SECONDS
-    for _ in $(seq "$6"); do
-        DISPLAY="$1" xdotool mousemove "$2" "$3" click 1
-        for _ in $(seq 20); do
-            grep -q -- "$5" "$4" && return 0
-            sleep 0.05
-        done
-    done
-    echo "no \"$5\" after clicking ($2,$3) on $1"; tail -n 20 "$4"; return 1
-}
 # A picture of the window as it is now, by the game's own renderer.
 picture() {  # SIDE NAME
     local before; before=$(count "$work/$1.log" "sixdice: saved")
