@@ -394,6 +394,7 @@ void NetworkServer::DropSilentConnections() {
 
 void NetworkServer::RemoveConnection(NetworkConnection& connection) {
     awaitingHello_.erase(&connection);
+    std::erase_if(toDrop_, [&](const auto& drop) { return drop.first == &connection; });
     LogSuppressedErrors(&connection);
     // One that never said hello never took part: its leaving is nobody's business.
     if (connection.isReady_ && callbacks_.disconnected) {
