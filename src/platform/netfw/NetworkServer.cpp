@@ -356,13 +356,13 @@ void NetworkServer::LogSuppressedErrors(const NetworkConnection* leaving) {
 }
 
 void NetworkServer::DropMarked() {
-    for (const auto& [marked, reason] : std::exchange(toDrop_, {})) {
-        const auto found =
-            std::find_if(remote_.begin(), remote_.end(), [&](const auto& c) { return c.get() == marked; });
+    for (const auto& drop : std::exchange(toDrop_, {})) {
+        const auto found = std::find_if(remote_.begin(), remote_.end(),
+                                        [&](const auto& c) { return c.get() == drop.first; });
         if (!active_ || found == remote_.end()) {
             continue;
         }
-        Log::Warning(reason);
+        Log::Warning(drop.second);
         TransportConnection& connection = **found;
         const PeerId peer = connection.Peer();
         RemoveConnection(connection);
