@@ -41,27 +41,18 @@ PlayerData PlayerDataInterface::Load(bool aiPlayer) {
     if (!text && errno == EFBIG) {
         error = filename + " is larger than " + std::to_string(MAX_FILE_BYTES) + " bytes";
     }
-    std::optional<PlayerData> record = text ? PlayerData::FromJson(*text, error) : std::nullopt;
+    std::vector<std::string> fieldRepairs;
+    std::optional<PlayerData> record =
+        text ? PlayerData::FromJson(*text, error, &fieldRepairs) : std::nullopt;
     if (!record) {
         Log::Warning(error);
         Log::Warning("JSON file was unreadable, returning new PlayerData()");
         return PlayerData("", *allDice->defaultDie);
     }
-    return RepairPlayerData(std::move(*record));
-}
-
-std::filesystem::path PlayerDataInterface::LockFilepath() const {
-    std::filesystem::path lock = DataFilepath();
-    lock += ".lock";
-    return lock;
-}
-
-std::optional<FileLock> PlayerDataInterface::LockData() const {
-    std::optional<FileLock> lock = FileLock::Acquire(LockFilepath(), FileLock::Wait::UntilFree);
-    if (!lock) {
-        Log::Warning("Could not lock " + LockFilepath().string() + ": " + SystemReason());
+    for (const std::string& repair : fieldRepairs) {
+        Log::Warning(filename + ": " + repair);
     }
-    return lock;
+    return RepairPlayerData(std::move(*record));
 }
 
 bool PlayerDataInterface::KeepUnreadableFile() {
@@ -74,7 +65,8 @@ bool PlayerDataInterface::KeepUnreadableFile() {
         return true;
     }
     std::string error;
-    if (text && PlayerData::FromJson(*text, error)) {
+    std::vector<std::string> fieldRepairs;
+    if (text && PlayerData::FromJson(*text, error, &fieldRepairs) && fieldRepairs.empty()) {
         return true;
     }
     if (!KeepCorruptCopy(fs_, DataFilepath())) {
@@ -84,33 +76,39 @@ bool PlayerDataInterface::KeepUnreadableFile() {
     return true;
 }
 
-void PlayerDataInterface::RemoveLeftTemporaries() {
-    const std::string prefix = filename + ".tmp-";
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(dataFolder_, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().filename().string().starts_with(prefix)) {
-            fs_.Remove(it->path());
-        }
-    }
+bool PlayerDataInterface::Failed(const std::string& why) {
+    const SaveFailure failure{DataFilepath(), errno};
+    ++failedSaves_;
+    Log::Error("PlayerData was not saved" + why);
+    m_SaveDidFail.Invoke(failure);
+    return false;
 }
 
 bool PlayerDataInterface::Save(PlayerData playerData) {
-    const std::optional<FileLock> lock = LockData();
-    if (lock) {
-        RemoveLeftTemporaries();
+    const std::optional<FileLock> lock = LockForUpdate(fs_, DataFilepath());
+    if (!lock) {
+        return Failed(": its lock could not be taken");
     }
     return SaveLocked(std::move(playerData));
+}
+
+bool PlayerDataInterface::Update(const std::function<void(PlayerData&)>& change) {
+    const std::optional<FileLock> lock = LockForUpdate(fs_, DataFilepath());
+    if (!lock) {
+        return Failed(": its lock could not be taken");
+    }
+    PlayerData record = Load(false);
+    change(record);
+    return SaveLocked(std::move(record));
 }
 
 bool PlayerDataInterface::SaveLocked(PlayerData playerData) {
     PlayerData repaired = RepairPlayerData(std::move(playerData));
     if (!KeepUnreadableFile()) {
-        Log::Error("PlayerData was not saved: the unreadable " + filename + " could not be kept");
-        return false;
+        return Failed(": the unreadable " + filename + " could not be kept");
     }
     if (!WriteFileAtomic(fs_, DataFilepath(), repaired.ToJson())) {
-        Log::Error("PlayerData was not saved");
-        return false;
+        return Failed("");
     }
     e_PlayerData = std::move(repaired);
     m_PlayerDataDidSave.Invoke();
@@ -118,27 +116,21 @@ bool PlayerDataInterface::SaveLocked(PlayerData playerData) {
 }
 
 bool PlayerDataInterface::AddDieToPlayer(const CollectibleDie& dieToAdd) {
-    const std::optional<FileLock> lock = LockData();
-    if (lock) {
-        RemoveLeftTemporaries();
-    }
-    PlayerData record = Load(false);
-    std::vector<PlayerCollectedDie> list = record.diceCollection;
-    bool matched = false;
-    for (PlayerCollectedDie& entry : list) {
-        if (entry.dieId == dieToAdd.id) {
-            if (matched) {
-                Log::Error("Dice Collection has duplicated dice-ids!");
+    return Update([&dieToAdd](PlayerData& record) {
+        bool matched = false;
+        for (PlayerCollectedDie& entry : record.diceCollection) {
+            if (entry.dieId == dieToAdd.id) {
+                if (matched) {
+                    Log::Error("Dice Collection has duplicated dice-ids!");
+                }
+                ++entry.quantity;
+                matched = true;
             }
-            ++entry.quantity;
-            matched = true;
         }
-    }
-    if (!matched) {
-        list.emplace_back(dieToAdd.id, 1);
-    }
-    record.diceCollection = std::move(list);
-    return SaveLocked(std::move(record));
+        if (!matched) {
+            record.diceCollection.emplace_back(dieToAdd.id, 1);
+        }
+    });
 }
 
 PlayerCollectedDie PlayerDataInterface::GetPlayerCollectedDie(std::string_view id) {
