@@ -108,6 +108,13 @@ SimGame PlayOne(const SimOptions& options, std::uint64_t seed, int index,
         Log::Error("The simulator could not build the game scene");
         return game;
     }
+    GameScene& content = device.Content();
+    const auto noteFailure = [&game](const SaveFailure& failure) {
+        ++game.failedSaves;
+        game.saveFailure = failure.Text();
+    };
+    const ScopedListener playerDataFailures(content.playerData->m_SaveDidFail, noteFailure);
+    const ScopedListener prefsFailures(content.prefs->m_SaveDidFail, noteFailure);
     device.AddBot(PlayerType::Player).difficulty = options.player;
     GameOptions gameOptions = OptionsOf(options);
     if (options.mode == SimMode::SplitScreen) {
