@@ -419,6 +419,10 @@ int GameWorld::FailedSaves() const {
     return content_->playerData->FailedSaves() + content_->prefs->FailedSaves();
 }
 
+std::string GameWorld::SaveFailureText() const {
+    return saveNotice_ != nullptr ? saveNotice_->text : std::string();
+}
+
 void GameWorld::ConnectTheSaves() {
     const auto show = [this](const SaveFailure& failure) { ShowSaveFailure(failure); };
     saveListeners_.emplace_back(content_->playerData->m_SaveDidFail, show);
