@@ -108,13 +108,9 @@ SimGame PlayOne(const SimOptions& options, std::uint64_t seed, int index,
         Log::Error("The simulator could not build the game scene");
         return game;
     }
-    GameScene& content = device.Content();
-    const auto noteFailure = [&game](const SaveFailure& failure) {
-        ++game.failedSaves;
-        game.saveFailure = failure.Text();
-    };
-    const ScopedListener playerDataFailures(content.playerData->m_SaveDidFail, noteFailure);
-    const ScopedListener prefsFailures(content.prefs->m_SaveDidFail, noteFailure);
+    SaveFailureCount failures;
+    failures.Watch(device.Content().playerData->m_SaveDidFail);
+    failures.Watch(device.Content().prefs->m_SaveDidFail);
     device.AddBot(PlayerType::Player).difficulty = options.player;
     GameOptions gameOptions = OptionsOf(options);
     if (options.mode == SimMode::SplitScreen) {
@@ -134,6 +130,8 @@ SimGame PlayOne(const SimOptions& options, std::uint64_t seed, int index,
     game.winningScore = result.finalState.gameOptions.winningScore;
     game.playerBanked = result.finalState.playerPoints.bankedPoints;
     game.opponentBanked = result.finalState.opponentPoints.bankedPoints;
+    game.failedSaves = failures.Count();
+    game.saveFailure = failures.LatestText();
     return game;
 }
 

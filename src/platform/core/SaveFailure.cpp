@@ -36,4 +36,11 @@ std::string SaveFailure::Text() const {
     return "Progress could not be saved: " + Reason(error);
 }
 
+void SaveFailureCount::Watch(Signal<const SaveFailure&>& failures) {
+    listeners_.emplace_back(failures, [this](const SaveFailure& failure) {
+        ++count_;
+        latest_ = failure.Text();
+    });
+}
+
 }  // namespace sixdice
