@@ -76,43 +76,55 @@ bool PlayerDataInterface::KeepUnreadableFile() {
     return true;
 }
 
-bool PlayerDataInterface::Failed(const std::string& why) {
-    const SaveFailure failure{DataFilepath(), errno};
-    ++failedSaves_;
-    Log::Error("PlayerData was not saved" + why);
-    m_SaveDidFail.Invoke(failure);
-    return false;
-}
-
 bool PlayerDataInterface::Save(PlayerData playerData) {
-    const std::optional<FileLock> lock = LockForUpdate(fs_, DataFilepath());
-    if (!lock) {
-        return Failed(": its lock could not be taken");
-    }
-    return SaveLocked(std::move(playerData));
+    return UnderLock([&playerData] { return std::move(playerData); });
 }
 
 bool PlayerDataInterface::Update(const std::function<void(PlayerData&)>& change) {
-    const std::optional<FileLock> lock = LockForUpdate(fs_, DataFilepath());
-    if (!lock) {
-        return Failed(": its lock could not be taken");
-    }
-    PlayerData record = Load(false);
-    change(record);
-    return SaveLocked(std::move(record));
+    return UnderLock([this, &change] {
+        PlayerData onDisk = Load(false);
+        change(onDisk);
+        return onDisk;
+    });
 }
 
-bool PlayerDataInterface::SaveLocked(PlayerData playerData) {
-    PlayerData repaired = RepairPlayerData(std::move(playerData));
-    if (!KeepUnreadableFile()) {
-        return Failed(": the unreadable " + filename + " could not be kept");
+bool PlayerDataInterface::UnderLock(const std::function<PlayerData()>& makeRecord) {
+    std::optional<PlayerData> saved;
+    std::string why;
+    int failure = 0;
+    {
+        const std::optional<FileLock> lock = LockForUpdate(fs_, DataFilepath());
+        if (!lock) {
+            why = ": its lock could not be taken";
+        } else {
+            saved = WriteRepaired(makeRecord(), why);
+        }
+        failure = errno;
     }
-    if (!WriteFileAtomic(fs_, DataFilepath(), repaired.ToJson())) {
-        return Failed("");
+    // Told once the lock is let go: a listener may save again.
+    if (!saved) {
+        errno = failure;
+        const SaveFailure told{DataFilepath(), failure};
+        ++failedSaves_;
+        Log::Error("PlayerData was not saved" + why);
+        m_SaveDidFail.Invoke(told);
+        return false;
     }
-    e_PlayerData = std::move(repaired);
+    e_PlayerData = std::move(*saved);
     m_PlayerDataDidSave.Invoke();
     return true;
+}
+
+std::optional<PlayerData> PlayerDataInterface::WriteRepaired(PlayerData playerData, std::string& why) {
+    PlayerData repaired = RepairPlayerData(std::move(playerData));
+    if (!KeepUnreadableFile()) {
+        why = ": the unreadable " + filename + " could not be kept";
+        return std::nullopt;
+    }
+    if (!WriteFileAtomic(fs_, DataFilepath(), repaired.ToJson())) {
+        return std::nullopt;
+    }
+    return repaired;
 }
 
 bool PlayerDataInterface::AddDieToPlayer(const CollectibleDie& dieToAdd) {

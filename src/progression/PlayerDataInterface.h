@@ -59,9 +59,11 @@ public:
     PlayerData RepairPlayerData(PlayerData playerData);
 
 private:
-    bool SaveLocked(PlayerData playerData);
-    // Logs, counts and raises m_SaveDidFail for errno's reason; false.
-    bool Failed(const std::string& why);
+    // Under the file's lock, writes the record `makeRecord` makes (it may load the file); then, the
+    // lock let go, raises m_PlayerDataDidSave, or logs, counts and raises m_SaveDidFail.
+    bool UnderLock(const std::function<PlayerData()>& makeRecord);
+    // Nothing, with errno and `why` saying what failed, when the record could not be written.
+    std::optional<PlayerData> WriteRepaired(PlayerData playerData, std::string& why);
     // Before a file that could not be read whole is replaced, it is kept as "<file>.corrupt" so a
     // collection can be recovered by hand. False when it could not be kept.
     bool KeepUnreadableFile();

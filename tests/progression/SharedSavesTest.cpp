@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ProgressionFixture.h"
@@ -281,6 +282,32 @@ TEST_F(SaveSafetyTest, ALockFilePlantedAsASymlinkRefusesTheSaveAndSaysWhy) {
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(ReadText(File()), before);
     EXPECT_EQ(ReadText(victim), "keep me");
+}
+
+// Listeners hear of a save once its lock is let go, so one that saves again (a record of the game kept
+// beside the collection, a failure shown and retried) goes ahead.
+TEST_F(SaveSafetyTest, AListenerOfASaveMaySaveAgain) {
+    bool again = true;
+    playerData.m_PlayerDataDidSave.AddListener([&] {
+        if (std::exchange(again, false)) {
+            EXPECT_TRUE(playerData.AddDieToPlayer(catalogue->GetDieById("epic0")));
+        }
+    });
+    int failures = 0;
+    playerData.m_SaveDidFail.AddListener([&](const SaveFailure&) {
+        if (++failures == 1) {
+            fs.failWrite = false;
+            EXPECT_TRUE(playerData.AddDieToPlayer(catalogue->GetDieById("rare1")));
+        }
+    });
+    ASSERT_TRUE(playerData.AddDieToPlayer(catalogue->GetDieById("rare0")));
+    EXPECT_EQ(playerData.GetPlayerCollectedDie("epic0").quantity, 1);
+    fs.failWrite = true;
+    LogCapture log;
+    EXPECT_FALSE(playerData.AddDieToPlayer(catalogue->GetDieById("common0")));
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(playerData.GetPlayerCollectedDie("rare1").quantity, 1);
+    EXPECT_EQ(playerData.GetPlayerCollectedDie("rare0").quantity, 1);
 }
 
 // Whatever this copy loaded earlier, a change is made to the record as the file holds it now.

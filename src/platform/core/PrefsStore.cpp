@@ -196,18 +196,25 @@ bool PrefsStore::Flush() {
 }
 
 bool PrefsStore::Update(const std::function<void(PrefsStore&)>& change) {
-    const std::optional<FileLock> lock = LockForUpdate(fs_, file_);
-    if (!lock) {
+    bool saved = false;
+    int failure = 0;
+    {
+        const std::optional<FileLock> lock = LockForUpdate(fs_, file_);
+        if (lock) {
+            Reload();
+            if (change) {
+                change(*this);
+            }
+            saved = (!Dirty() && onDisk_) || WriteLocked();
+        }
+        failure = errno;
+    }
+    // Told once the lock is let go: a listener may save again.
+    if (!saved) {
+        errno = failure;
         return Failed();
     }
-    Reload();
-    if (change) {
-        change(*this);
-    }
-    if (!Dirty() && onDisk_) {
-        return true;
-    }
-    return WriteLocked() || Failed();
+    return true;
 }
 
 bool PrefsStore::WriteLocked() {
