@@ -66,13 +66,16 @@ bool PlayerDataInterface::KeepUnreadableFile() {
     }
     std::string error;
     std::vector<std::string> fieldRepairs;
-    if (text && PlayerData::FromJson(*text, error, &fieldRepairs) && fieldRepairs.empty()) {
+    const bool readable = text && PlayerData::FromJson(*text, error, &fieldRepairs);
+    if (readable && fieldRepairs.empty()) {
         return true;
     }
     if (!KeepCorruptCopy(fs_, DataFilepath())) {
         return false;
     }
-    Log::Warning("Kept the unreadable " + filename + " as " + filename + ".corrupt");
+    const std::string kept = readable ? "Kept " + filename + ", with fields that could not be read whole,"
+                                      : "Kept the unreadable " + filename;
+    Log::Warning(kept + " as " + filename + ".corrupt");
     return true;
 }
 

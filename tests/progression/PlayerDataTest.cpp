@@ -147,6 +147,9 @@ TEST_F(PlayerDataTest, ABadFieldIsRepairedOnItsOwnAndTheRestIsKept) {
 
         ASSERT_TRUE(playerData.AddDieToPlayer(catalogue->GetDieById("rare1")));
         EXPECT_EQ(ReadText(CorruptCopy()), text);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                                 "with fields that could not be read whole, as "
+                                 "PlayerData.json.corrupt"));
         std::vector<PlayerCollectedDie> saved = c.dice;
         saved.emplace_back("rare1", 1);
         std::string error;
