@@ -200,14 +200,18 @@ bool PrefsStore::Update(const std::function<void(PrefsStore&)>& change) {
     int failure = 0;
     {
         const std::optional<FileLock> lock = LockForUpdate(fs_, file_);
+        failure = errno;
         if (lock) {
             Reload();
-            if (change) {
-                change(*this);
-            }
-            saved = (!Dirty() && onDisk_) || WriteLocked();
         }
-        failure = errno;
+        // Without the lock the change is still made here, kept for the next flush like a failed write.
+        if (change) {
+            change(*this);
+        }
+        if (lock) {
+            saved = (!Dirty() && onDisk_) || WriteLocked();
+            failure = errno;
+        }
     }
     // Told once the lock is let go: a listener may save again.
     if (!saved) {

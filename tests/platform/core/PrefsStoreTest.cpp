@@ -274,11 +274,14 @@ TEST(PrefsStoreTest, AFailedSaveIsReportedWithItsReason) {
     EXPECT_EQ(told.back(), "Progress could not be saved: a lock file in the data folder is a symbolic link");
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "elsewhere"));
     EXPECT_FALSE(std::filesystem::exists(file));
+    // The game goes on counting here meanwhile.
+    EXPECT_FALSE(prefs.Update([](PrefsStore& p) { p.SetInt("games", p.GetInt("games") + 1); }));
+    EXPECT_EQ(prefs.GetInt("games"), 2);
 
     std::filesystem::remove(dir.Path() / "prefs.json.lock");
     EXPECT_TRUE(prefs.Flush());
-    EXPECT_EQ(PrefsStore(FileSystem::Disk(), file).GetInt("games"), 1);
-    EXPECT_EQ(prefs.FailedSaves(), 2);
+    EXPECT_EQ(PrefsStore(FileSystem::Disk(), file).GetInt("games"), 2);
+    EXPECT_EQ(prefs.FailedSaves(), 3);
 }
 
 TEST(DataFolderTest, ResolvesInOrderOfPrecedence) {
