@@ -28,11 +28,26 @@ void MyMatchMaker::Start() {
         // Another game started here: a search left running would offer a match over it.
         GameCreator::singleton->m_GameDidStart.AddListener(
             [this, alive = std::weak_ptr<bool>(alive_)](const GameOptions&) {
-                if (!alive.expired() && isMatchMakerEnabled && !setupStarted_) {
+                if (alive.expired()) {
+                    return;
+                }
+                if (setupStarted_) {
+                    matchGameStarted_ = true;
+                } else if (isMatchMakerEnabled) {
                     Log::Info("Another game started; the internet search ends");
                     DisableMatchMaker();
                 }
             });
+    }
+    if (networkGameManager != nullptr) {
+        for (Signal<>* lost :
+             {&networkGameManager->m_DidClientStop, &networkGameManager->m_OnServerTimeout}) {
+            lost->AddListener([this, alive = std::weak_ptr<bool>(alive_)] {
+                if (!alive.expired()) {
+                    MatchSessionLost();
+                }
+            });
+        }
     }
     if (isMatchMakerEnabled) {
         EnableMatchMaker();
@@ -43,7 +58,17 @@ void MyMatchMaker::OnDestroy() {
     alive_.reset();
 }
 
+void MyMatchMaker::MatchSessionLost() {
+    if (!setupStarted_ || !matchSessionUp_ || matchGameStarted_ || failing_) {
+        return;
+    }
+    Log::Warning("The relay session ended before the game began");
+    FailMatch(PARTNER_LEFT);
+}
+
 void MyMatchMaker::CancelMatch() {
+    // Leaving is this person's doing, not a lost partner.
+    matchSessionUp_ = false;
     if (setupStarted_ && networkGameManager != nullptr) {
         networkGameManager->StopHost();
     }
@@ -57,6 +82,8 @@ std::string MyMatchMaker::GetUniqueIdentifier() const {
 void MyMatchMaker::EnableMatchMaker() {
     CheckIn.Stop();
     failedRequests_ = 0;
+    matchSessionUp_ = false;
+    matchGameStarted_ = false;
     CheckIn = StartTask(CheckInPoller(), "CheckInPoller");
     isMatchMakerEnabled = true;
     enablePolling = true;
@@ -70,6 +97,8 @@ void MyMatchMaker::DisableMatchMaker() {
     isMatchMakerEnabled = false;
     enablePolling = false;
     setupStarted_ = false;
+    matchSessionUp_ = false;
+    matchGameStarted_ = false;
     potentialMatch = {};
     matchSecret_.clear();
     // Answers to requests sent before this point belong to the search that just ended.
@@ -385,7 +414,9 @@ void MyMatchMaker::OnMatchCreated(bool success, const std::string& extendedInfo,
     if (networkGameManager == nullptr || networkGameManager->StartHost(matchInfo) == nullptr) {
         Log::Error("Could not host the relay match " + matchInfo.Describe());
         FailMatch(CREATE_FAILED);
+        return;
     }
+    matchSessionUp_ = true;
 }
 
 void MyMatchMaker::OnMatchJoined(bool success, const std::string& extendedInfo, const MatchInfo& matchInfo) {
@@ -399,7 +430,9 @@ void MyMatchMaker::OnMatchJoined(bool success, const std::string& extendedInfo, 
     if (networkGameManager == nullptr || networkGameManager->StartClient(matchInfo) == nullptr) {
         Log::Error("Could not join the relay match " + matchInfo.Describe());
         FailMatch(JOIN_FAILED);
+        return;
     }
+    matchSessionUp_ = true;
 }
 
 bool MyMatchMaker::OtherSideConnected() const {
@@ -425,14 +458,17 @@ FrameTask MyMatchMaker::_WatchSetup() {
 }
 
 void MyMatchMaker::FailMatch(const std::string& text) {
-    if (!setupStarted_) {
+    if (!setupStarted_ || failing_) {
         return;
     }
+    // Stopping the session raises its own stop Signals, which must not fail the match again.
+    failing_ = true;
     if (networkGameManager != nullptr) {
         networkGameManager->StopHost();
     }
     // The failure may come from inside the set-up's own task or watch: end them by the switch-off.
     DisableMatchMaker();
+    failing_ = false;
     m_MatchFailed.Invoke(text);
 }
 

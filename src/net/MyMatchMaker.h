@@ -30,6 +30,7 @@ public:
     static constexpr const char* CREATE_FAILED = "Could not create the game.";
     static constexpr const char* JOIN_FAILED = "Could not join the game.";
     static constexpr const char* RELAY_UNREACHABLE = "Cannot reach the game relay.";
+    static constexpr const char* PARTNER_LEFT = "The other player left.";
 
     GameCameraRig* cameraRigController = nullptr;
     NetworkGameManager* networkGameManager = nullptr;
@@ -119,11 +120,17 @@ private:
     void FailMatch(const std::string& text);
     bool OtherSideConnected() const;
     void RenewIdentifier();
+    // The match's session ended before its game began: nothing else would bring the menus back.
+    void MatchSessionLost();
     double JitteredBackOffSeconds();
 
     std::map<std::string, std::string> playerSecrets_;
     std::string matchSecret_;
     bool setupStarted_ = false;
+    // This match's relay session is up, and its game has begun; a failure under way.
+    bool matchSessionUp_ = false;
+    bool matchGameStarted_ = false;
+    bool failing_ = false;
     // Potential-match replies carry the order their requests were sent in; an older one than the
     // last handled is stale.
     std::uint64_t lastSent_ = 0;

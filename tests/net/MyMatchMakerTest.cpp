@@ -10,6 +10,9 @@
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/netfw/MemoryTransport.h"
+#include "platform/netfw/NetMessages.h"
+#include "platform/netfw/NetWriter.h"
 #include "platform/services/AppServices.h"
 #include "support/FakeRelayMatchService.h"
 #include "support/ScriptedHttpClient.h"
@@ -346,6 +349,88 @@ TEST_F(MatchMakerDevice, ErrorStatusesAndGarbageChangeNothingAndTheScheduleHolds
     Frames(2);
     EXPECT_EQ(matchMaker->potentialMatch._id, "m1");
     EXPECT_EQ(signals["ServerError"], 0);
+}
+
+// The other device goes after the relay session came up and before the game began (it cancelled, or
+// its set-up failed): this one says so and goes back to its menus, on either side of the match.
+TEST_F(MatchMakerDevice, APartnerLostBeforeTheGameBeganEndsTheSetUpWithAText) {
+    MemoryNetwork network;
+    manager->relayTransportFactory = [&network](const RelayEndpoint&) {
+        return std::make_unique<MemoryTransport>(network);
+    };
+    manager->playerTemplateId = "none";
+    const auto hello = [] {
+        NetWriter message;
+        Write(message, MessageType::Ready);
+        NetWriter framed;
+        framed.WritePacked(static_cast<std::uint32_t>(message.Bytes().size()));
+        framed.WriteBytes(message.Bytes());
+        return framed.Bytes();
+    };
+    struct Case {
+        const char* name;
+        const char* self;
+    };
+    for (const Case& c : {Case{"hosting", "abc"}, Case{"joining", "xyz"}}) {
+        SCOPED_TRACE(c.name);
+        failures.clear();
+        matchMaker->uniqueIdentifier = c.self;
+        matchMaker->EnableMatchMaker();
+        Answer(Last("check-in"),
+               Reply(std::string("m-") + c.name, "abc", "xyz", true, true, R"("matchSecret":"s")"));
+        Frames(2);
+        MatchInfo match;
+        match.networkId = 7;
+        match.domain = 1;
+        match.endpoint = {"127.0.0.1", 7780, "token"};
+        MemoryTransport partner(network);
+        std::optional<PeerId> link;
+        if (std::string(c.self) == "abc") {
+            relay.createCallbacks.back()(true, "", match);
+            ASSERT_NE(manager->Server(), nullptr);
+            link = partner.Connect("relay", 7780);
+            ASSERT_TRUE(link.has_value());
+            partner.Send(*link, hello(), Channel::Reliable);
+            Frames(2);
+            ASSERT_EQ(manager->Server()->SeatedConnections().size(), 2u);
+        } else {
+            ASSERT_TRUE(partner.Listen("relay", 7780, 2));
+            MatchInfoSnapshot listed;
+            listed.networkId = 7;
+            relay.listCallbacks.back()(true, "", {listed});
+            Frames(1);
+            relay.joinCallbacks.back()(true, "", match);
+            Frames(2);
+            ASSERT_NE(manager->Client(), nullptr);
+            TransportEvent event;
+            while (partner.Poll(event)) {
+                link = event.peer;
+            }
+            ASSERT_TRUE(link.has_value());
+        }
+        EXPECT_TRUE(failures.empty());
+        partner.Disconnect(*link);
+        Frames(3);
+        EXPECT_EQ(failures, std::vector<std::string>{MyMatchMaker::PARTNER_LEFT});
+        EXPECT_FALSE(matchMaker->isMatchMakerEnabled);
+        EXPECT_FALSE(manager->IsNetworkActive());
+        partner.Shutdown();
+    }
+    // One's own Cancel is no lost partner.
+    failures.clear();
+    matchMaker->uniqueIdentifier = "abc";
+    matchMaker->EnableMatchMaker();
+    Answer(Last("check-in"), Reply("m-cancel", "abc", "xyz", true, true, R"("matchSecret":"s")"));
+    Frames(2);
+    MatchInfo match;
+    match.networkId = 8;
+    match.endpoint = {"127.0.0.1", 7781, "token"};
+    relay.createCallbacks.back()(true, "", match);
+    ASSERT_NE(manager->Server(), nullptr);
+    matchMaker->CancelMatch();
+    Frames(2);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_FALSE(manager->IsNetworkActive());
 }
 
 // A check-in waits for the last one's reply, so no reply can overtake the one that brings the secret; cut
