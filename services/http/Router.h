@@ -21,7 +21,8 @@ struct HttpReply {
     unsigned status = 200;
     std::string contentType = "application/json";
     std::string body;
-    std::string allow;  // the Allow header of a 405
+    std::string allow;       // the Allow header of a 405
+    std::string retryAfter;  // seconds, for a 503 or 429 that will pass
 };
 
 // A one-line plain-text reply for a refused request.
@@ -41,6 +42,8 @@ public:
     void Add(boost::beast::http::verb method, std::string path, Handler handler);
     void AddDeferred(boost::beast::http::verb method, std::string path, DeferredHandler handler);
     void Dispatch(const HttpRequest& request, Responder respond) const;
+    bool Has(std::string_view path) const;
+    std::vector<std::string> Paths() const;
 
 private:
     std::unordered_map<std::string, std::vector<std::pair<boost::beast::http::verb, DeferredHandler>>>

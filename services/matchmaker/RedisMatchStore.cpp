@@ -1,6 +1,7 @@
 #include "matchmaker/RedisMatchStore.h"
 
 #include "http/Secrets.h"
+#include "http/WallClock.h"
 #include "matchmaker/MatchIds.h"
 #include "matchmaker/MatchScript.h"
 
@@ -8,13 +9,18 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iostream>
 
 namespace sixdice::services {
 
 namespace {
 
-constexpr timeval kTimeout{2, 0};
+constexpr std::chrono::milliseconds kFirstBackoff{50};
+constexpr std::chrono::milliseconds kLongestBackoff{2000};
+
+timeval Timeval(std::chrono::milliseconds duration) {
+    return {static_cast<time_t>(duration.count() / 1000),
+            static_cast<suseconds_t>(duration.count() % 1000 * 1000)};
+}
 
 std::string_view Element(const redisReply* reply, std::size_t index) {
     if (reply->type != REDIS_REPLY_ARRAY || index >= reply->elements ||
@@ -73,8 +79,11 @@ void RedisMatchStore::ReplyDeleter::operator()(redisReply* reply) const {
 }
 
 RedisMatchStore::RedisMatchStore(RedisAddress address, std::chrono::milliseconds expiry,
-                                 std::string keyPrefix, int connections)
-    : address_(std::move(address)), expiryMs_(expiry.count()), prefix_(std::move(keyPrefix)) {
+                                 std::string keyPrefix, int connections, std::chrono::milliseconds timeout)
+    : address_(std::move(address)),
+      expiryMs_(expiry.count()),
+      prefix_(std::move(keyPrefix)),
+      timeout_(timeout) {
     for (int i = 0; i < std::max(1, connections); ++i) {
         pipelines_.emplace_back([this] { Pipeline(); });
     }
@@ -93,18 +102,29 @@ RedisMatchStore::~RedisMatchStore() {
 
 std::unique_ptr<RedisMatchStore::Connection> RedisMatchStore::Connect() {
     auto connection = std::make_unique<Connection>();
-    connection->context = redisConnectWithTimeout(address_.host.c_str(), address_.port, kTimeout);
+    connection->context = redisConnectWithTimeout(address_.host.c_str(), address_.port, Timeval(timeout_));
     if (connection->context == nullptr || connection->context->err != 0) {
-        std::cerr << "sixdice-server: cannot reach Redis at " << address_.host << ':' << address_.port << ": "
-                  << (connection->context != nullptr ? connection->context->errstr : "out of memory") << '\n';
+        if (const auto held = connectFailures_.Pass(WallClockMs())) {
+            ServiceLog().Error(
+                "store_unreachable",
+                {{"address", address_.host + ':' + std::to_string(address_.port)},
+                 {"reason", connection->context != nullptr ? connection->context->errstr : "out of memory"},
+                 {"heldBack", *held}});
+        }
         return nullptr;
     }
-    redisSetTimeout(connection->context, kTimeout);
+    redisSetTimeout(connection->context, Timeval(timeout_));
     Reply loaded(static_cast<redisReply*>(redisCommand(connection->context, "SCRIPT LOAD %s", kMatchScript)));
     if (!loaded || loaded->type != REDIS_REPLY_STRING) {
-        std::cerr << "sixdice-server: Redis refused the match script: "
-                  << (loaded && loaded->type == REDIS_REPLY_ERROR ? loaded->str : connection->context->errstr)
-                  << '\n';
+        if (const auto held = connectFailures_.Pass(WallClockMs())) {
+            ServiceLog().Error(
+                "store_unreachable",
+                {{"address", address_.host + ':' + std::to_string(address_.port)},
+                 {"reason", std::string("the match script was not loaded: ") +
+                                (loaded && loaded->type == REDIS_REPLY_ERROR ? loaded->str
+                                                                             : connection->context->errstr)},
+                 {"heldBack", *held}});
+        }
         return nullptr;
     }
     connection->scriptSha.assign(loaded->str, loaded->len);
@@ -118,7 +138,7 @@ bool RedisMatchStore::Reachable() {
 void RedisMatchStore::Run(std::vector<std::string> arguments, std::function<void(Reply)> done) {
     {
         std::lock_guard lock(queueMutex_);
-        queue_.push_back(Job{std::move(arguments), std::move(done)});
+        queue_.push_back(Job{std::move(arguments), std::move(done), std::chrono::steady_clock::now()});
     }
     queued_.notify_one();
 }
@@ -126,6 +146,8 @@ void RedisMatchStore::Run(std::vector<std::string> arguments, std::function<void
 void RedisMatchStore::Pipeline() {
     constexpr std::size_t kBatchLimit = 256;
     std::unique_ptr<Connection> connection;
+    std::chrono::milliseconds backoff{0};
+    std::chrono::steady_clock::time_point nextAttempt;
     while (true) {
         std::vector<Job> batch;
         {
@@ -139,16 +161,34 @@ void RedisMatchStore::Pipeline() {
                 queue_.pop_front();
             }
         }
-        if (!connection) {
+        // While Redis is away, requests fail at once instead of each waiting for a connect.
+        if (!connection && std::chrono::steady_clock::now() >= nextAttempt) {
             connection = Connect();
+            if (!connection) {
+                backoff = std::min(backoff == backoff.zero() ? kFirstBackoff : backoff * 2, kLongestBackoff);
+                nextAttempt = std::chrono::steady_clock::now() + backoff;
+            } else if (backoff != backoff.zero()) {
+                ServiceLog().Info("store_reconnected",
+                                  {{"address", address_.host + ':' + std::to_string(address_.port)}});
+                backoff = backoff.zero();
+            }
         }
         RunBatch(connection, batch);
     }
 }
 
 void RedisMatchStore::RunBatch(std::unique_ptr<Connection>& connection, std::vector<Job>& batch) {
+    // A request that waited its whole timeout for its turn has been given up on: it must not run late.
+    const auto givenUp = std::chrono::steady_clock::now() - timeout_;
+    std::erase_if(batch, [givenUp](Job& job) {
+        if (job.queued > givenUp) {
+            return false;
+        }
+        job.done(nullptr);
+        return true;
+    });
     std::size_t answered = 0;
-    if (connection) {
+    if (connection && !batch.empty()) {
         const std::string expiry = std::to_string(expiryMs_);
         for (const Job& job : batch) {
             std::vector<const char*> argv = {"EVALSHA", connection->scriptSha.c_str(), "0", prefix_.c_str(),
@@ -166,15 +206,20 @@ void RedisMatchStore::RunBatch(std::unique_ptr<Connection>& connection, std::vec
         for (; answered < batch.size(); ++answered) {
             void* raw = nullptr;
             if (redisGetReply(connection->context, &raw) != REDIS_OK || raw == nullptr) {
-                std::cerr << "sixdice-server: lost Redis: " << connection->context->errstr << '\n';
+                if (const auto held = connectFailures_.Pass(WallClockMs())) {
+                    ServiceLog().Error("store_lost",
+                                       {{"reason", connection->context->errstr}, {"heldBack", *held}});
+                }
                 connection.reset();
                 break;
             }
             Reply reply(static_cast<redisReply*>(raw));
             if (reply->type == REDIS_REPLY_ERROR) {
                 // A flushed script cache or a restarted Redis: a new connection loads the script again.
-                std::cerr << "sixdice-server: Redis error: " << std::string_view(reply->str, reply->len)
-                          << '\n';
+                if (const auto held = connectFailures_.Pass(WallClockMs())) {
+                    ServiceLog().Error("store_error", {{"reason", std::string(reply->str, reply->len)},
+                                                       {"heldBack", *held}});
+                }
                 failed = true;
                 batch[answered].done(nullptr);
                 continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "matchmaker/MatchStore.h"
+#include "ops/EventLog.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -30,11 +31,13 @@ std::optional<RedisAddress> ParseRedisUri(std::string_view uri);
 // Players and matches in Redis, so that several services behind one address pair across instances. Every
 // operation is one Lua script, run atomically by Redis on Redis's own clock; records expire by Redis TTL.
 // Requests are pipelined on a few connections of the store's own threads, so that no HTTP thread waits
-// for Redis.
+// for Redis. A lost connection is made again with back-off; an operation Redis has not answered within the
+// timeout (or that waited that long for its turn) is answered Unavailable.
 class RedisMatchStore final : public MatchStore {
 public:
     RedisMatchStore(RedisAddress address, std::chrono::milliseconds expiry,
-                    std::string keyPrefix = "sixdice:", int connections = 2);
+                    std::string keyPrefix = "sixdice:", int connections = 2,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(2));
     ~RedisMatchStore() override;
 
     // Connects once, to report a wrong address at start-up rather than on the first request.
@@ -57,6 +60,7 @@ private:
     struct Job {
         std::vector<std::string> arguments;
         std::function<void(Reply)> done;
+        std::chrono::steady_clock::time_point queued;
     };
 
     std::unique_ptr<Connection> Connect();
@@ -69,6 +73,8 @@ private:
     const RedisAddress address_;
     const std::int64_t expiryMs_;
     const std::string prefix_;
+    const std::chrono::milliseconds timeout_;
+    LogThrottle connectFailures_;
     std::mutex queueMutex_;
     std::condition_variable queued_;
     std::deque<Job> queue_;

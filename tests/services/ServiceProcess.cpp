@@ -95,17 +95,45 @@ std::optional<std::string> ServiceProcess::WaitForLine(const std::string& text,
     }
 }
 
-std::optional<int> ServiceProcess::WaitForPort(const std::string& marker) {
-    const auto line = WaitForLine(marker);
-    if (!line) {
+std::optional<nlohmann::json> ServiceProcess::WaitForEvent(const std::string& event,
+                                                           const std::string& alsoHolding,
+                                                           std::chrono::milliseconds wait, std::size_t from) {
+    const std::string marker = "\"event\":\"" + event + "\"";
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const auto line = WaitForLine(marker, std::max(left, std::chrono::milliseconds(0)), from);
+        if (!line) {
+            return std::nullopt;
+        }
+        // Lines before the one found hold no match: look on after it.
+        std::size_t index = from;
+        {
+            std::lock_guard lock(mutex_);
+            for (; index < lines_.size() && lines_[index] != *line; ++index) {
+            }
+        }
+        from = index + 1;
+        if (line->find(alsoHolding) == std::string::npos) {
+            continue;
+        }
+        auto parsed = nlohmann::json::parse(*line, nullptr, false);
+        if (!parsed.is_discarded()) {
+            return parsed;
+        }
+    }
+}
+
+std::optional<int> ServiceProcess::WaitForPort(const std::string& event, const std::string& field) {
+    const auto line = WaitForEvent(event);
+    if (!line || !line->contains(field) || !(*line)[field].is_string()) {
         return std::nullopt;
     }
-    const std::size_t at = line->find(marker) + marker.size();
-    const std::size_t colon = line->find(':', at);
-    if (colon == std::string::npos) {
-        return std::nullopt;
-    }
-    return std::stoi(line->substr(colon + 1));
+    const std::string address = (*line)[field];
+    const std::size_t colon = address.rfind(':');
+    return colon == std::string::npos ? std::nullopt
+                                      : std::optional<int>(std::stoi(address.substr(colon + 1)));
 }
 
 int ServiceProcess::Stop() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -26,8 +28,12 @@ public:
                                            std::chrono::milliseconds wait = std::chrono::seconds(20),
                                            std::size_t from = 0);
     std::size_t LineCount() const;
-    // "...: listening on 127.0.0.1:PORT" style lines: the port after `marker`'s ADDR:.
-    std::optional<int> WaitForPort(const std::string& marker);
+    // The first JSON log line of `event` whose text also holds `alsoHolding`, parsed.
+    std::optional<nlohmann::json> WaitForEvent(const std::string& event, const std::string& alsoHolding = "",
+                                               std::chrono::milliseconds wait = std::chrono::seconds(20),
+                                               std::size_t from = 0);
+    // The port of the "ADDR:PORT" in `field` of the first `event` line (the start's "listening").
+    std::optional<int> WaitForPort(const std::string& event, const std::string& field);
     // SIGTERM, then waits; the exit status, or -1 when it had to be killed.
     int Stop();
     int Pid() const { return pid_; }

@@ -106,7 +106,7 @@ TEST_F(TwoInstancesTest, LosingRedisIsA503AndTheServersKeepRunning) {
     EXPECT_EQ(http.Get("/").status, 503);
     EXPECT_EQ(abc.Leave().status, 503) << "a leave that could not be stored is not reported as done";
     EXPECT_EQ(http.Get("/api/json/utc/now").status, 200) << "what needs no store still answers";
-    EXPECT_TRUE(first_->Process().WaitForLine("Redis"));
+    EXPECT_TRUE(first_->Process().WaitForEvent("store_error"));
 }
 
 }  // namespace
