@@ -34,7 +34,7 @@ ConnectionTable::Admission ConnectionTable::Admit(const boost::asio::ip::address
 std::shared_ptr<TrackedConnection> ConnectionTable::TakeIdlest(const std::string& address) {
     Entry* idlest = nullptr;
     std::shared_ptr<TrackedConnection> chosen;
-    std::int64_t oldest = std::numeric_limits<std::int64_t>::max();
+    std::uint64_t oldest = std::numeric_limits<std::uint64_t>::max();
     for (auto& [key, entry] : entries_) {
         if (entry.evicted || (!address.empty() && entry.address != address)) {
             continue;
@@ -42,7 +42,7 @@ std::shared_ptr<TrackedConnection> ConnectionTable::TakeIdlest(const std::string
         if (key->busy.load(std::memory_order_relaxed)) {
             continue;
         }
-        const std::int64_t active = key->lastActiveMs.load(std::memory_order_relaxed);
+        const std::uint64_t active = key->lastActive.load(std::memory_order_relaxed);
         if (active < oldest) {
             if (auto alive = entry.connection.lock()) {
                 oldest = active;

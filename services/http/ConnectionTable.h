@@ -22,8 +22,8 @@ public:
     // Closes at once when no request is being answered, otherwise after the reply; from any thread.
     virtual void CloseWhenIdle(ConnectionClose why) = 0;
 
-    std::atomic<std::int64_t> lastActiveMs{0};
-    std::atomic<bool> busy{false};  // a request is being answered
+    std::atomic<std::uint64_t> lastActive{0};  // a ConnectionTable::Activity() mark
+    std::atomic<bool> busy{false};             // a request is being answered
 };
 
 // Every open connection, so that a full server can make room by closing the idlest, and a drain can
@@ -40,6 +40,8 @@ public:
     Admission Admit(const boost::asio::ip::address& address);
 
     void Add(const std::shared_ptr<TrackedConnection>& connection, const boost::asio::ip::address& address);
+    // A mark of when a connection last finished a request: later marks are larger, also within a millisecond.
+    std::uint64_t Activity() { return activity_.fetch_add(1, std::memory_order_relaxed) + 1; }
     void Remove(const TrackedConnection* connection);
     std::size_t Size() const;
     std::size_t Busy() const;
@@ -57,6 +59,7 @@ private:
 
     const std::size_t maxConnections_;
     const std::size_t maxPerAddress_;
+    std::atomic<std::uint64_t> activity_{0};
     mutable std::mutex mutex_;
     std::unordered_map<const TrackedConnection*, Entry> entries_;
     std::unordered_map<std::string, std::size_t> perAddress_;

@@ -26,6 +26,21 @@ std::int64_t NowMs() {
         .count();
 }
 
+// The reply to a request that broke the protocol; nothing when the read ended for another reason.
+std::optional<HttpReply> ProtocolRefusal(beast::error_code error) {
+    if (error == http::error::body_limit) {
+        return ErrorReply(413, "request body over the limit");
+    }
+    if (error == http::error::header_limit) {
+        return ErrorReply(431, "request header over the limit");
+    }
+    if (error && error.category() == beast::http::make_error_code(http::error::bad_target).category() &&
+        error != http::error::end_of_stream && error != http::error::partial_message) {
+        return ErrorReply(400, "malformed HTTP request");
+    }
+    return std::nullopt;
+}
+
 class HttpSession final : public TrackedConnection, public std::enable_shared_from_this<HttpSession> {
 public:
     HttpSession(asio::ip::tcp::socket socket, HttpServerShared& server)
@@ -35,7 +50,7 @@ public:
         if (!error) {
             address_ = peer.address();
         }
-        lastActiveMs = NowMs();
+        lastActive = server_.connections.Activity();
     }
 
     ~HttpSession() override {
@@ -91,17 +106,9 @@ private:
         reading_ = false;
         started_ = std::chrono::steady_clock::now();
         path_ = "other";
-        if (error == http::error::body_limit) {
-            Reply(ErrorReply(413, "request body over the limit"), 11, false);
-            return;
-        }
-        if (error == http::error::header_limit) {
-            Reply(ErrorReply(431, "request header over the limit"), 11, false);
-            return;
-        }
-        if (error && error.category() == beast::http::make_error_code(http::error::bad_target).category() &&
-            error != http::error::end_of_stream && error != http::error::partial_message) {
-            Reply(ErrorReply(400, "malformed HTTP request"), 11, false);
+        if (auto refusal = ProtocolRefusal(error)) {
+            server_.metrics.Started();
+            Reply(std::move(*refusal), 11, false);
             return;
         }
         if (error) {
@@ -109,6 +116,7 @@ private:
             return;
         }
         busy = true;
+        server_.metrics.Started();
         const auto& request = parser_->get();
         const std::string_view target = request.target();
         const HttpRequest incoming{request.method(), target.substr(0, target.find('?')), request.body()};
@@ -178,12 +186,13 @@ private:
 
     void OnWrite(beast::error_code error) {
         busy = false;
-        lastActiveMs = NowMs();
+        lastActive = server_.connections.Activity();
         if (error) {
             Close();
             return;
         }
-        if (!response_.keep_alive()) {
+        // A close asked for while this reply was on its way takes effect now.
+        if (!response_.keep_alive() || closeAfterReply_ || server_.draining.load()) {
             // Closing on unread input would reset the connection and could lose the reply in flight:
             // stop sending, then read and drop what the client still sends until it closes or times out.
             stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_send, error);

@@ -9,11 +9,11 @@
 #include "ops/FileLimit.h"
 #include "ops/Metrics.h"
 #include "ops/SettingSources.h"
+#include "ops/TerminationSignals.h"
 
 #include "app/common/CommandLine.h"
 
 #include <CLI/CLI.hpp>
-#include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 
 #include <functional>
@@ -66,6 +66,7 @@ std::string Redacted(const std::string& uri) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    TerminationSignals signals;
     NameServiceLog("sixdice-server");
     CLI::App app{
         "Six Dice match-maker web service. Every setting is also read from the environment "
@@ -137,11 +138,7 @@ int main(int argc, char** argv) {
     }
 
     const auto drainLimit = std::chrono::milliseconds(static_cast<std::int64_t>(http.drainSeconds * 1000));
-    boost::asio::signal_set signals(server->MainContext(), SIGINT, SIGTERM);
-    signals.async_wait([&server, drainLimit](boost::system::error_code error, int signal) {
-        if (error) {
-            return;
-        }
+    signals.OnFirst([&server, drainLimit](int signal) {
         ServiceLog().Info("draining", {{"signal", signal == SIGTERM ? "SIGTERM" : "SIGINT"}});
         server->Drain(drainLimit, [](const DrainReport& report) {
             ServiceLog().Info("drained", {{"connections", report.connections},

@@ -257,19 +257,22 @@ void EnetRelay::Housekeeping(std::int64_t nowMs) {
 namespace sixdice::services {
 
 std::size_t EnetRelay::DisconnectAll(std::chrono::milliseconds wait) {
-    std::size_t told = 0;
+    const auto stillOpen = [this] {
+        std::size_t open = 0;
+        for (std::size_t i = 0; i < host_->peerCount; ++i) {
+            open += host_->peers[i].state != ENET_PEER_STATE_DISCONNECTED ? 1 : 0;
+        }
+        return open;
+    };
+    const std::size_t told = stillOpen();
     for (std::size_t i = 0; i < host_->peerCount; ++i) {
-        ENetPeer& peer = host_->peers[i];
-        if (peer.state == ENET_PEER_STATE_CONNECTED || peer.state == ENET_PEER_STATE_CONNECTING ||
-            peer.state == ENET_PEER_STATE_CONNECTION_PENDING ||
-            peer.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED) {
-            enet_peer_disconnect(&peer, kRelayStopping);
-            ++told;
+        if (host_->peers[i].state != ENET_PEER_STATE_DISCONNECTED) {
+            enet_peer_disconnect(&host_->peers[i], kRelayStopping);
         }
     }
     // Each peer acknowledges its disconnect; until then ENet resends it.
     const std::int64_t deadline = WallClockMs() + wait.count();
-    while (host_->connectedPeers > 0 && WallClockMs() < deadline) {
+    while (stillOpen() > 0 && WallClockMs() < deadline) {
         ENetEvent event;
         if (enet_host_service(host_, &event, 5) > 0) {
             if (event.type == ENET_EVENT_TYPE_RECEIVE) {
@@ -279,6 +282,7 @@ std::size_t EnetRelay::DisconnectAll(std::chrono::milliseconds wait) {
             }
         }
     }
+    enet_host_flush(host_);
     return told;
 }
 

@@ -6,6 +6,7 @@
 #include "ops/FileLimit.h"
 #include "ops/Metrics.h"
 #include "ops/SettingSources.h"
+#include "ops/TerminationSignals.h"
 #include "relay/EnetRelay.h"
 #include "relay/RelayApi.h"
 #include "relay/RelayEvents.h"
@@ -14,7 +15,6 @@
 #include "app/common/CommandLine.h"
 
 #include <CLI/CLI.hpp>
-#include <boost/asio/signal_set.hpp>
 
 #include <atomic>
 #include <iostream>
@@ -29,6 +29,7 @@ constexpr std::chrono::milliseconds kPeersGoodbyeWait{500};
 }  // namespace
 
 int main(int argc, char** argv) {
+    TerminationSignals signals;
     NameServiceLog("sixdice-relay");
     CLI::App app{
         "Six Dice relay. Every setting is also read from the environment (SIXDICE_RELAY_ and the "
@@ -120,11 +121,7 @@ int main(int argc, char** argv) {
 
     std::atomic<bool> stop{false};
     const auto drainLimit = std::chrono::milliseconds(static_cast<std::int64_t>(http.drainSeconds * 1000));
-    boost::asio::signal_set signals(server->MainContext(), SIGINT, SIGTERM);
-    signals.async_wait([&](boost::system::error_code error, int signal) {
-        if (error) {
-            return;
-        }
+    signals.OnFirst([&](int signal) {
         ServiceLog().Info("draining", {{"signal", signal == SIGTERM ? "SIGTERM" : "SIGINT"}});
         stop = true;
         server->Drain(drainLimit, [](const DrainReport& report) {

@@ -15,7 +15,7 @@ extern char** environ;
 
 namespace sixdice::testing {
 
-ServiceProcess::ServiceProcess(std::vector<std::string> command) {
+ServiceProcess::ServiceProcess(std::vector<std::string> command, std::vector<std::string> environment) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
@@ -30,7 +30,15 @@ ServiceProcess::ServiceProcess(std::vector<std::string> command) {
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
-    const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    std::vector<char*> envp;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        envp.push_back(*variable);
+    }
+    for (std::string& variable : environment) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+    const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (failed != 0) {
@@ -184,17 +192,36 @@ int FreeTcpPort() {
     return named ? ntohs(address.sin_port) : 0;
 }
 
+namespace {
+
+std::unique_ptr<ServiceProcess> StartRedis(int port) {
+    auto process = std::make_unique<ServiceProcess>(
+        std::vector<std::string>{"/usr/bin/redis-server", "--port", std::to_string(port), "--bind",
+                                 "127.0.0.1", "--save", "", "--appendonly", "no", "--daemonize", "no"});
+    if (!process->WaitForLine("Ready to accept connections")) {
+        return nullptr;
+    }
+    return process;
+}
+
+}  // namespace
+
 RedisProcess::RedisProcess() {
     // Another program may take the port between asking and binding: try a few.
     for (int attempt = 0; attempt < 5 && !process_; ++attempt) {
         port_ = FreeTcpPort();
-        auto process = std::make_unique<ServiceProcess>(
-            std::vector<std::string>{"/usr/bin/redis-server", "--port", std::to_string(port_), "--bind",
-                                     "127.0.0.1", "--save", "", "--appendonly", "no", "--daemonize", "no"});
-        if (process->WaitForLine("Ready to accept connections")) {
-            process_ = std::move(process);
-        }
+        process_ = StartRedis(port_);
     }
+}
+
+bool RedisProcess::Restart() {
+    process_->Stop();
+    auto restarted = StartRedis(port_);
+    if (!restarted) {
+        return false;
+    }
+    process_ = std::move(restarted);
+    return true;
 }
 
 }  // namespace sixdice::testing

@@ -16,7 +16,8 @@ namespace sixdice::testing {
 // A program the test starts and stops itself, with its output read line by line.
 class ServiceProcess {
 public:
-    explicit ServiceProcess(std::vector<std::string> command);
+    // `environment`: NAME=VALUE entries added to the test's own.
+    explicit ServiceProcess(std::vector<std::string> command, std::vector<std::string> environment = {});
     ~ServiceProcess();
     ServiceProcess(const ServiceProcess&) = delete;
     ServiceProcess& operator=(const ServiceProcess&) = delete;
@@ -62,6 +63,8 @@ public:
     std::string Uri() const { return "redis://127.0.0.1:" + std::to_string(port_); }
     bool Ready() const { return process_ != nullptr; }
     void Stop() { process_->Stop(); }
+    // A new, empty redis-server on the same port (as after a crash); false when it did not come up.
+    bool Restart();
 
 private:
     int port_ = 0;
