@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
         ->check(sixdice::FiniteRange(0.01, 60.0))
         ->capture_default_str();
     AddSettingSources(app, "SIXDICE_SERVER");
-    if (const auto exitCode = sixdice::ParseMainCommandLine(app, argc, argv)) {
+    if (const auto exitCode = ParseSettings(app, "SIXDICE_SERVER", argc, argv)) {
         return *exitCode;
     }
 

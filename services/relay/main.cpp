@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         ->check(sixdice::FiniteRange(0.05, 3600.0))
         ->capture_default_str();
     AddSettingSources(app, "SIXDICE_RELAY");
-    if (const auto exitCode = sixdice::ParseMainCommandLine(app, argc, argv)) {
+    if (const auto exitCode = ParseSettings(app, "SIXDICE_RELAY", argc, argv)) {
         return *exitCode;
     }
 

@@ -2,17 +2,10 @@
 // settings from three sources, the descriptor limit and the connection caps.
 #include "services/MatchMakerHarness.h"
 #include "services/PrometheusText.h"
+#include "services/RawConnection.h"
 #include "services/RelayHarness.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-
-#include <boost/asio/connect.hpp>
-#include <boost/asio/read.hpp>
-#include <boost/asio/read_until.hpp>
-#include <boost/asio/streambuf.hpp>
-#include <boost/asio/write.hpp>
 
 #include <signal.h>
 #include <atomic>
@@ -34,72 +27,6 @@ std::vector<MetricSample> Scrape(HttpClient& http) {
     auto samples = ParsePrometheusText(result.body);
     EXPECT_TRUE(samples) << "not Prometheus text:\n" << result.body;
     return samples.value_or(std::vector<MetricSample>{});
-}
-
-// A plain TCP connection to a loopback port, for what HttpClient hides: a request written and its reply
-// read later, a connection that sends nothing, the server closing it.
-class RawConnection {
-public:
-    explicit RawConnection(int port) : socket_(context_) {
-        boost::system::error_code error;
-        socket_.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, error);
-        connected_ = !error;
-        // Only a deadline for a test that would otherwise hang: nothing waits on it.
-        const timeval limit{30, 0};
-        setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    }
-    bool Connected() const { return connected_; }
-
-    void Write(const std::string& bytes) {
-        boost::system::error_code error;
-        asio::write(socket_, asio::buffer(bytes), error);
-    }
-    // The whole reply to one request (headers and a Content-Length body); empty when the connection ended.
-    std::string ReadReply() {
-        boost::system::error_code error;
-        const std::size_t headerEnd = asio::read_until(socket_, buffer_, "\r\n\r\n", error);
-        if (error) {
-            return {};
-        }
-        std::string reply(asio::buffers_begin(buffer_.data()),
-                          asio::buffers_begin(buffer_.data()) + headerEnd);
-        buffer_.consume(headerEnd);
-        std::smatch length;
-        const std::size_t bodyBytes =
-            std::regex_search(reply, length, std::regex("Content-Length: ([0-9]+)", std::regex::icase))
-                ? std::stoul(length[1])
-                : 0;
-        if (buffer_.size() < bodyBytes) {
-            asio::read(socket_, buffer_, asio::transfer_exactly(bodyBytes - buffer_.size()), error);
-        }
-        reply.append(asio::buffers_begin(buffer_.data()), asio::buffers_begin(buffer_.data()) + bodyBytes);
-        buffer_.consume(bodyBytes);
-        return reply;
-    }
-    // Whether the server has closed the connection (a read ends with no byte).
-    bool ClosedByServer() {
-        char byte;
-        boost::system::error_code error;
-        const std::size_t got = socket_.read_some(asio::buffer(&byte, 1), error);
-        return got == 0 && (error == asio::error::eof || error == asio::error::connection_reset);
-    }
-
-private:
-    asio::io_context context_;
-    asio::ip::tcp::socket socket_;
-    asio::streambuf buffer_;
-    bool connected_ = false;
-};
-
-std::string GetRequest(const std::string& path) {
-    return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-}
-
-std::string CheckInRequest(const std::string& playerId) {
-    const std::string body = Form({{"playerId", playerId}, {"netcodeVersion", "1"}});
-    return "POST /check-in HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-           "Content-Length: " +
-           std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 TEST(OperationsTest, MetricsCountRequestsByRouteAndStatusAndTimeThemAndTheStore) {
