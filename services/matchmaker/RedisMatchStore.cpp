@@ -128,6 +128,7 @@ std::unique_ptr<RedisMatchStore::Connection> RedisMatchStore::Connect() {
         return nullptr;
     }
     connection->scriptSha.assign(loaded->str, loaded->len);
+    lastConnected_ = std::chrono::steady_clock::now().time_since_epoch().count();
     return connection;
 }
 
@@ -148,6 +149,7 @@ void RedisMatchStore::Pipeline() {
     std::unique_ptr<Connection> connection;
     std::chrono::milliseconds backoff{0};
     std::chrono::steady_clock::time_point nextAttempt;
+    std::chrono::steady_clock::time_point failedAt;
     while (true) {
         std::vector<Job> batch;
         {
@@ -162,11 +164,15 @@ void RedisMatchStore::Pipeline() {
             }
         }
         // While Redis is away, requests fail at once instead of each waiting for a connect.
-        if (!connection && std::chrono::steady_clock::now() >= nextAttempt) {
+        // Another connection getting through ends this one's wait too.
+        const auto now = std::chrono::steady_clock::now();
+        if (!connection &&
+            (now >= nextAttempt || lastConnected_.load() > failedAt.time_since_epoch().count())) {
             connection = Connect();
             if (!connection) {
+                failedAt = std::chrono::steady_clock::now();
                 backoff = std::min(backoff == backoff.zero() ? kFirstBackoff : backoff * 2, kLongestBackoff);
-                nextAttempt = std::chrono::steady_clock::now() + backoff;
+                nextAttempt = failedAt + backoff;
             } else if (backoff != backoff.zero()) {
                 ServiceLog().Info("store_reconnected",
                                   {{"address", address_.host + ':' + std::to_string(address_.port)}});

@@ -3,6 +3,7 @@
 #include "matchmaker/MatchStore.h"
 #include "ops/EventLog.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -75,6 +76,7 @@ private:
     const std::string prefix_;
     const std::chrono::milliseconds timeout_;
     LogThrottle connectFailures_;
+    std::atomic<std::chrono::steady_clock::rep> lastConnected_{0};
     std::mutex queueMutex_;
     std::condition_variable queued_;
     std::deque<Job> queue_;

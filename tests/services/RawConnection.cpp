@@ -50,6 +50,17 @@ std::string RawConnection::ReadReply() {
     return reply;
 }
 
+std::string RawConnection::ReadLine() {
+    boost::system::error_code error;
+    const std::size_t end = asio::read_until(socket_, buffer_, "\r\n", error);
+    if (error) {
+        return {};
+    }
+    std::string line(asio::buffers_begin(buffer_.data()), asio::buffers_begin(buffer_.data()) + end - 2);
+    buffer_.consume(end);
+    return line;
+}
+
 bool RawConnection::ClosedByServer() {
     char byte;
     boost::system::error_code error;

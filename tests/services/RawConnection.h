@@ -18,6 +18,8 @@ public:
     void Write(const std::string& bytes);
     // The whole reply to one request (headers and a Content-Length body); empty when the connection ended.
     std::string ReadReply();
+    // One line of a line-based reply (Redis's "+OK"), without its line end.
+    std::string ReadLine();
     // Whether the server has closed the connection (a read ends with no byte).
     bool ClosedByServer();
 
