@@ -44,10 +44,26 @@ std::optional<RedisAddress> ParseRedisUri(std::string_view uri) {
         return std::nullopt;
     }
     std::string_view rest = uri.substr(kScheme.size());
-    if (!rest.empty() && rest.back() == '/') {
-        rest.remove_suffix(1);
-    }
     RedisAddress address;
+    if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos) {
+        std::string_view credentials = rest.substr(0, at);
+        if (!credentials.starts_with(':') || credentials.size() < 2) {
+            return std::nullopt;
+        }
+        address.password = std::string(credentials.substr(1));
+        rest.remove_prefix(at + 1);
+    }
+    if (const std::size_t slash = rest.find('/'); slash != std::string_view::npos) {
+        const std::string_view database = rest.substr(slash + 1);
+        if (!database.empty()) {
+            const auto [end, error] =
+                std::from_chars(database.data(), database.data() + database.size(), address.database);
+            if (error != std::errc{} || end != database.data() + database.size() || address.database < 0) {
+                return std::nullopt;
+            }
+        }
+        rest = rest.substr(0, slash);
+    }
     const std::size_t colon = rest.rfind(':');
     address.host = std::string(rest.substr(0, colon));
     if (colon != std::string_view::npos) {
@@ -114,6 +130,9 @@ std::unique_ptr<RedisMatchStore::Connection> RedisMatchStore::Connect() {
         return nullptr;
     }
     redisSetTimeout(connection->context, Timeval(timeout_));
+    if (!Prepare(*connection)) {
+        return nullptr;
+    }
     Reply loaded(static_cast<redisReply*>(redisCommand(connection->context, "SCRIPT LOAD %s", kMatchScript)));
     if (!loaded || loaded->type != REDIS_REPLY_STRING) {
         if (const auto held = connectFailures_.Pass(WallClockMs())) {
@@ -130,6 +149,40 @@ std::unique_ptr<RedisMatchStore::Connection> RedisMatchStore::Connect() {
     connection->scriptSha.assign(loaded->str, loaded->len);
     lastConnected_ = std::chrono::steady_clock::now().time_since_epoch().count();
     return connection;
+}
+
+bool RedisMatchStore::Prepare(Connection& connection) {
+    const auto refusal = [&](std::vector<std::string> words) -> const char* {
+        std::vector<const char*> argv;
+        std::vector<std::size_t> lengths;
+        for (const std::string& word : words) {
+            argv.push_back(word.c_str());
+            lengths.push_back(word.size());
+        }
+        Reply reply(static_cast<redisReply*>(redisCommandArgv(
+            connection.context, static_cast<int>(argv.size()), argv.data(), lengths.data())));
+        if (reply && reply->type != REDIS_REPLY_ERROR) {
+            return nullptr;
+        }
+        return words.front() == "AUTH" ? "Redis refused the password" : "Redis refused the database number";
+    };
+    const char* refused = nullptr;
+    if (!address_.password.empty()) {
+        refused = refusal({"AUTH", address_.password});
+    }
+    if (refused == nullptr && address_.database != 0) {
+        refused = refusal({"SELECT", std::to_string(address_.database)});
+    }
+    if (refused != nullptr) {
+        if (const auto held = connectFailures_.Pass(WallClockMs())) {
+            ServiceLog().Error("store_unreachable",
+                               {{"address", address_.host + ':' + std::to_string(address_.port)},
+                                {"reason", refused},
+                                {"heldBack", *held}});
+        }
+        return false;
+    }
+    return true;
 }
 
 bool RedisMatchStore::Reachable() {

@@ -24,9 +24,11 @@ namespace sixdice::services {
 struct RedisAddress {
     std::string host;
     int port = 6379;
+    std::string password;  // sent with AUTH when not empty; never logged
+    int database = 0;
 };
 
-// "redis://HOST:PORT" (the port may be left out); nothing when it is not one.
+// "redis://[:PASSWORD@]HOST[:PORT][/DB]" (a managed Redis wants the password); nothing when it is not one.
 std::optional<RedisAddress> ParseRedisUri(std::string_view uri);
 
 // Players and matches in Redis, so that several services behind one address pair across instances. Every
@@ -65,6 +67,8 @@ private:
     };
 
     std::unique_ptr<Connection> Connect();
+    // Logs in and picks the database, as the address asks.
+    bool Prepare(Connection& connection);
     void Run(std::vector<std::string> arguments, std::function<void(Reply)> done);
     void Pipeline();
     void RunBatch(std::unique_ptr<Connection>& connection, std::vector<Job>& batch);

@@ -174,5 +174,43 @@ TEST(RedisFaultsTest, WhileRedisIsGoneEachFailureIsCountedButLoggedOnceASecond) 
     EXPECT_LE(lines + heldBack, kTries);
 }
 
+TEST(RedisAccessTest, APasswordAndADatabaseInTheAddressAreUsedAndNeverLogged) {
+    RedisProcess redis({"--requirepass", "s3cret-pass"});
+    ASSERT_TRUE(redis.Ready());
+    const std::string where = "127.0.0.1:" + std::to_string(redis.Port());
+    struct Case {
+        const char* what;
+        std::string uri;
+        bool serves;
+    };
+    const std::vector<Case> cases = {
+        {"the right password and database 2", "redis://:s3cret-pass@" + where + "/2", true},
+        {"a wrong password", "redis://:wrong-pass@" + where, false},
+        {"no password", "redis://" + where, false},
+    };
+    for (const Case& c : cases) {
+        ServiceProcess server(
+            {SIXDICE_SERVER_BIN, "--listen", "127.0.0.1:0", "--threads", "1", "--store", c.uri});
+        const auto port = server.WaitForPort("listening", "address");
+        EXPECT_EQ(port.has_value(), c.serves) << c.what << '\n' << server.Output();
+        if (port) {
+            HttpClient http(*port);
+            EXPECT_EQ(TestPlayer(http, "authed").CheckIn().status, 200) << c.what;
+        }
+        EXPECT_EQ(server.Stop(), c.serves ? 0 : 1) << c.what;
+        if (!c.serves) {
+            EXPECT_TRUE(server.WaitForEvent("store_unreachable")) << c.what << '\n' << server.Output();
+        }
+        for (const char* secret : {"s3cret-pass", "wrong-pass"}) {
+            EXPECT_EQ(server.Output().find(secret), std::string::npos) << c.what << '\n' << server.Output();
+        }
+    }
+    RawConnection inspect(redis.Port());
+    inspect.Write("AUTH s3cret-pass\r\nSELECT 2\r\nDBSIZE\r\n");
+    EXPECT_EQ(inspect.ReadLine(), "+OK");
+    EXPECT_EQ(inspect.ReadLine(), "+OK");
+    EXPECT_NE(inspect.ReadLine(), ":0") << "the records went to database 2";
+}
+
 }  // namespace
 }  // namespace sixdice::testing

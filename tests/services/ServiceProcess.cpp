@@ -194,10 +194,11 @@ int FreeTcpPort() {
 
 namespace {
 
-std::unique_ptr<ServiceProcess> StartRedis(int port) {
-    auto process = std::make_unique<ServiceProcess>(
-        std::vector<std::string>{"/usr/bin/redis-server", "--port", std::to_string(port), "--bind",
-                                 "127.0.0.1", "--save", "", "--appendonly", "no", "--daemonize", "no"});
+std::unique_ptr<ServiceProcess> StartRedis(int port, const std::vector<std::string>& extraArguments) {
+    std::vector<std::string> command = {"/usr/bin/redis-server", "--port", std::to_string(port), "--bind",
+                                        "127.0.0.1", "--save", "", "--appendonly", "no", "--daemonize", "no"};
+    command.insert(command.end(), extraArguments.begin(), extraArguments.end());
+    auto process = std::make_unique<ServiceProcess>(command);
     if (!process->WaitForLine("Ready to accept connections")) {
         return nullptr;
     }
@@ -206,17 +207,18 @@ std::unique_ptr<ServiceProcess> StartRedis(int port) {
 
 }  // namespace
 
-RedisProcess::RedisProcess() {
+RedisProcess::RedisProcess(std::vector<std::string> extraArguments)
+    : extraArguments_(std::move(extraArguments)) {
     // Another program may take the port between asking and binding: try a few.
     for (int attempt = 0; attempt < 5 && !process_; ++attempt) {
         port_ = FreeTcpPort();
-        process_ = StartRedis(port_);
+        process_ = StartRedis(port_, extraArguments_);
     }
 }
 
 bool RedisProcess::Restart() {
     process_->Stop();
-    auto restarted = StartRedis(port_);
+    auto restarted = StartRedis(port_, extraArguments_);
     if (!restarted) {
         return false;
     }

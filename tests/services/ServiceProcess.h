@@ -58,7 +58,8 @@ int FreeTcpPort();
 // A private redis-server on a free loopback port, persistence off.
 class RedisProcess {
 public:
-    RedisProcess();
+    // `extraArguments`: more of redis-server's own settings (a password).
+    explicit RedisProcess(std::vector<std::string> extraArguments = {});
     int Port() const { return port_; }
     std::string Uri() const { return "redis://127.0.0.1:" + std::to_string(port_); }
     bool Ready() const { return process_ != nullptr; }
@@ -68,6 +69,7 @@ public:
 
 private:
     int port_ = 0;
+    std::vector<std::string> extraArguments_;
     std::unique_ptr<ServiceProcess> process_;
 };
 
