@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
     std::string storeUri = "memory";
     int expireSeconds = 10;
     double redisTimeoutSeconds = 2;
-    app.add_option("--store", storeUri, "memory, or redis://HOST:PORT to share players with other instances")
+    app.add_option("--store", storeUri,
+                   "memory, or redis://[:PASSWORD@]HOST[:PORT][/DB] to share players with other instances")
         ->capture_default_str();
     app.add_option("--expire-seconds", expireSeconds, "a player silent this long loses its seat")
         ->check(CLI::Range(1, 86400))
@@ -116,8 +117,9 @@ int main(int argc, char** argv) {
         }
         store = std::move(redisStore);
     } else {
-        std::cerr << "sixdice-server: --store wants memory or redis://HOST:PORT, got \"" << storeUri
-                  << "\"\n";
+        // Debian's hiredis has no TLS: a rediss:// address is refused rather than used in the clear.
+        std::cerr << "sixdice-server: --store wants memory or redis://[:PASSWORD@]HOST[:PORT][/DB], got \""
+                  << Redacted(storeUri) << "\"\n";
         return 2;
     }
 
