@@ -5,6 +5,7 @@
 #include <boost/asio/ip/address.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -40,8 +41,11 @@ public:
     Admission Admit(const boost::asio::ip::address& address);
 
     void Add(const std::shared_ptr<TrackedConnection>& connection, const boost::asio::ip::address& address);
-    // A mark of when a connection last finished a request: later marks are larger, also within a millisecond.
-    std::uint64_t Activity() { return activity_.fetch_add(1, std::memory_order_relaxed) + 1; }
+    // A mark of when a connection last finished a request: the monotonic clock's nanoseconds, which every
+    // thread reads without sharing a counter.
+    static std::uint64_t Activity() {
+        return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    }
     void Remove(const TrackedConnection* connection);
     std::size_t Size() const;
     std::size_t Busy() const;
@@ -59,7 +63,6 @@ private:
 
     const std::size_t maxConnections_;
     const std::size_t maxPerAddress_;
-    std::atomic<std::uint64_t> activity_{0};
     mutable std::mutex mutex_;
     std::unordered_map<const TrackedConnection*, Entry> entries_;
     std::unordered_map<std::string, std::size_t> perAddress_;

@@ -28,8 +28,6 @@ HttpMetrics::HttpMetrics(MetricsRegistry& registry, const std::vector<std::strin
       latency_(registry.Histogram("sixdice_http_request_duration_seconds",
                                   "From a request read whole to its reply handed to the socket")),
       open_(registry.Gauge("sixdice_http_connections", "HTTP connections open").Add({})),
-      inFlight_(
-          registry.Gauge("sixdice_http_requests_in_flight", "Requests read and not yet answered").Add({})),
       closed_(registry.Counter("sixdice_http_connections_closed_total",
                                "Connections the server closed or refused before the client did, by reason")) {
     for (const std::string& route : routes) {
@@ -44,7 +42,6 @@ HttpMetrics::Route& HttpMetrics::RouteOf(std::string_view path) {
 }
 
 void HttpMetrics::Request(std::string_view path, unsigned status, double seconds) {
-    inFlight_.Decrement();
     Route& route = RouteOf(path);
     route.latency->Observe(seconds);
     const std::size_t slot = status < 600 ? status : 0;

@@ -22,7 +22,6 @@ public:
     // cannot grow the series without bound.
     HttpMetrics(MetricsRegistry& registry, const std::vector<std::string>& routes);
 
-    void Started() { inFlight_.Increment(); }
     void Request(std::string_view path, unsigned status, double seconds);
     void Opened() { open_.Increment(); }
     void Closed() { open_.Decrement(); }
@@ -38,7 +37,6 @@ private:
     prometheus::Family<prometheus::Counter>& requests_;
     prometheus::Family<prometheus::Histogram>& latency_;
     prometheus::Gauge& open_;
-    prometheus::Gauge& inFlight_;
     prometheus::Family<prometheus::Counter>& closed_;
     std::unordered_map<std::string, Route> routes_;
     Route other_;

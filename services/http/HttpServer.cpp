@@ -52,6 +52,10 @@ HttpServerShared::HttpServerShared(const Router& serviceRoutes, const HttpServer
       options(serverOptions),
       metrics(registry, RoutesOf(serviceRoutes)),
       connections(serverOptions.maxConnections, serverOptions.maxConnectionsPerAddress) {
+    // Read from the connections when scraped: no shared counter for the request path to contend on.
+    registry.Sampled("sixdice_http_requests_in_flight", "Requests read and not yet answered",
+                     prometheus::MetricType::Gauge, {},
+                     [this] { return static_cast<double>(connections.Busy()); });
     for (LogThrottle& throttle : refusalLog_) {
         throttle.SetInterval(std::chrono::milliseconds(100));
     }

@@ -107,7 +107,6 @@ private:
         started_ = std::chrono::steady_clock::now();
         path_ = "other";
         if (auto refusal = ProtocolRefusal(error)) {
-            server_.metrics.Started();
             Reply(std::move(*refusal), 11, false);
             return;
         }
@@ -116,7 +115,6 @@ private:
             return;
         }
         busy = true;
-        server_.metrics.Started();
         const auto& request = parser_->get();
         const std::string_view target = request.target();
         const HttpRequest incoming{request.method(), target.substr(0, target.find('?')), request.body()};
