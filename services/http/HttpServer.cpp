@@ -7,6 +7,7 @@
 #include <boost/asio/write.hpp>
 
 #include <algorithm>
+#include <csignal>
 
 namespace sixdice::services {
 
@@ -15,6 +16,9 @@ namespace http = boost::beast::http;
 using tcp = asio::ip::tcp;
 
 namespace {
+
+// Connections closed for new ones that may still be open; the descriptor reserve covers them.
+constexpr std::size_t kClosingAtMost = 16;
 
 std::vector<std::unique_ptr<asio::io_context>> MakeContexts(int threads) {
     std::vector<std::unique_ptr<asio::io_context>> contexts;
@@ -104,6 +108,18 @@ tcp::endpoint HttpServer::LocalEndpoint() const {
 }
 
 void HttpServer::Accept() {
+    // Connections closed to make room go on their own threads: while too many are still open, accepting
+    // more would run the process out of descriptors.
+    const std::size_t cap = shared_->options.maxConnections;
+    if (cap > 0 && shared_->connections.Size() >= cap + kClosingAtMost) {
+        acceptPause_.expires_after(std::chrono::milliseconds(1));
+        acceptPause_.async_wait([this](boost::system::error_code waited) {
+            if (!waited) {
+                Accept();
+            }
+        });
+        return;
+    }
     asio::io_context& target = *contexts_[nextContext_];
     nextContext_ = (nextContext_ + 1) % contexts_.size();
     acceptor_.async_accept(target, [this](boost::system::error_code error, tcp::socket socket) {
@@ -216,6 +232,17 @@ void HttpServer::WaitForDrain(std::chrono::steady_clock::time_point started, std
                 WaitForDrain(started, limit, report, std::move(done));
             }
         });
+}
+
+void DrainOnSignal(HttpServer& server, std::chrono::milliseconds limit, int signal) {
+    ServiceLog().Info("draining", {{"signal", signal == SIGTERM ? "SIGTERM" : "SIGINT"}});
+    server.Drain(limit, [](const DrainReport& report) {
+        ServiceLog().Info("drained", {{"connections", report.connections},
+                                      {"busy", report.busy},
+                                      {"answered", report.answered},
+                                      {"leftOpen", report.leftOpen},
+                                      {"seconds", report.seconds}});
+    });
 }
 
 }  // namespace sixdice::services

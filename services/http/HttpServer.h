@@ -105,4 +105,8 @@ private:
     LogThrottle refusedConnections_;
 };
 
+// What a service does on SIGTERM or SIGINT: logs the signal, drains `server` within `limit`, logs what it
+// drained.
+void DrainOnSignal(HttpServer& server, std::chrono::milliseconds limit, int signal);
+
 }  // namespace sixdice::services

@@ -1,6 +1,7 @@
 #include "http/HttpSettings.h"
 
 #include "http/ListenAddress.h"
+#include "ops/EventLog.h"
 
 #include "app/common/CommandLine.h"
 
@@ -58,6 +59,14 @@ std::optional<HttpServerOptions> ServerOptions(const HttpSettings& settings, con
     }
     options.maxConnectionsPerAddress = settings.maxConnectionsPerAddress;
     return options;
+}
+
+void LogFileLimit(const FileLimit& files, const HttpServerOptions& options) {
+    ServiceLog().Info("fd_limit", {{"before", files.before},
+                                   {"soft", files.soft},
+                                   {"hard", files.hard},
+                                   {"maxConnections", options.maxConnections},
+                                   {"maxConnectionsPerAddress", options.maxConnectionsPerAddress}});
 }
 
 }  // namespace sixdice::services

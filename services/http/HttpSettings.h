@@ -18,6 +18,10 @@ struct HttpSettings {
     double drainSeconds = 10;
     std::size_t maxConnections = 0;  // 0: what the descriptor limit allows, less a reserve
     std::size_t maxConnectionsPerAddress = 1024;
+
+    std::chrono::milliseconds DrainLimit() const {
+        return std::chrono::milliseconds(static_cast<std::int64_t>(drainSeconds * 1000));
+    }
 };
 
 void AddHttpSettings(CLI::App& app, HttpSettings& settings, int maxThreads);
@@ -26,5 +30,8 @@ void AddHttpSettings(CLI::App& app, HttpSettings& settings, int maxThreads);
 // an address.
 std::optional<HttpServerOptions> ServerOptions(const HttpSettings& settings, const FileLimit& files,
                                                const std::string& program);
+
+// Logs the descriptor limit the process got and the connection caps it leads to.
+void LogFileLimit(const FileLimit& files, const HttpServerOptions& options);
 
 }  // namespace sixdice::services

@@ -99,11 +99,7 @@ int main(int argc, char** argv) {
     if (!options) {
         return 2;
     }
-    ServiceLog().Info("fd_limit", {{"before", files.before},
-                                   {"soft", files.soft},
-                                   {"hard", files.hard},
-                                   {"maxConnections", options->maxConnections},
-                                   {"maxConnectionsPerAddress", options->maxConnectionsPerAddress}});
+    LogFileLimit(files, *options);
     const std::chrono::milliseconds expiry = std::chrono::seconds(expireSeconds);
     std::unique_ptr<MatchStore> store;
     if (storeUri == "memory") {
@@ -139,17 +135,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const auto drainLimit = std::chrono::milliseconds(static_cast<std::int64_t>(http.drainSeconds * 1000));
-    signals.OnFirst([&server, drainLimit](int signal) {
-        ServiceLog().Info("draining", {{"signal", signal == SIGTERM ? "SIGTERM" : "SIGINT"}});
-        server->Drain(drainLimit, [](const DrainReport& report) {
-            ServiceLog().Info("drained", {{"connections", report.connections},
-                                          {"busy", report.busy},
-                                          {"answered", report.answered},
-                                          {"leftOpen", report.leftOpen},
-                                          {"seconds", report.seconds}});
-        });
-    });
+    const auto drainLimit = http.DrainLimit();
+    signals.OnFirst([&server, drainLimit](int signal) { DrainOnSignal(*server, drainLimit, signal); });
     boost::asio::steady_timer sweep(server->MainContext());
     std::optional<StoreHoldings> reported;
     SweepEverySecond(sweep, observed, storeUri == "memory", reported);

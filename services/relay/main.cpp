@@ -78,11 +78,7 @@ int main(int argc, char** argv) {
         std::cerr << "sixdice-relay: --listen wants ADDR:PORT and --enet-listen IPv4ADDR:PORT\n";
         return 2;
     }
-    ServiceLog().Info("fd_limit", {{"before", files.before},
-                                   {"soft", files.soft},
-                                   {"hard", files.hard},
-                                   {"maxConnections", httpOptions->maxConnections},
-                                   {"maxConnectionsPerAddress", httpOptions->maxConnectionsPerAddress}});
+    LogFileLimit(files, *httpOptions);
 
     RelayRegistry registry(static_cast<std::int64_t>(idleSeconds * 1000), maxMatches);
     EnetRelayOptions enetOptions;
@@ -120,17 +116,10 @@ int main(int argc, char** argv) {
     }
 
     std::atomic<bool> stop{false};
-    const auto drainLimit = std::chrono::milliseconds(static_cast<std::int64_t>(http.drainSeconds * 1000));
+    const auto drainLimit = http.DrainLimit();
     signals.OnFirst([&](int signal) {
-        ServiceLog().Info("draining", {{"signal", signal == SIGTERM ? "SIGTERM" : "SIGINT"}});
         stop = true;
-        server->Drain(drainLimit, [](const DrainReport& report) {
-            ServiceLog().Info("drained", {{"connections", report.connections},
-                                          {"busy", report.busy},
-                                          {"answered", report.answered},
-                                          {"leftOpen", report.leftOpen},
-                                          {"seconds", report.seconds}});
-        });
+        DrainOnSignal(*server, drainLimit, signal);
     });
     std::thread enetThread([&] {
         relay->Run(stop);

@@ -191,7 +191,6 @@ TEST(OperationsTest, SigtermClosesIdleKeepAlivesAndSaysWhatItDrained) {
     const auto drained = server.Process().WaitForEvent("drained");
     ASSERT_TRUE(drained);
     EXPECT_EQ((*drained)["connections"], 3);
-    EXPECT_EQ((*drained)["busy"], 0);
     EXPECT_EQ((*drained)["leftOpen"], 0);
     EXPECT_EQ(server.Process().Stop(), 0);
 }

@@ -195,8 +195,9 @@ int FreeTcpPort() {
 namespace {
 
 std::unique_ptr<ServiceProcess> StartRedis(int port, const std::vector<std::string>& extraArguments) {
-    std::vector<std::string> command = {"/usr/bin/redis-server", "--port", std::to_string(port), "--bind",
-                                        "127.0.0.1", "--save", "", "--appendonly", "no", "--daemonize", "no"};
+    std::vector<std::string> command = {
+        "/usr/bin/redis-server", "--port", std::to_string(port), "--bind", "127.0.0.1", "--save", "",
+        "--appendonly",          "no",     "--daemonize",        "no"};
     command.insert(command.end(), extraArguments.begin(), extraArguments.end());
     auto process = std::make_unique<ServiceProcess>(command);
     if (!process->WaitForLine("Ready to accept connections")) {
