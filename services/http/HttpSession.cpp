@@ -117,7 +117,8 @@ private:
         busy = true;
         const auto& request = parser_->get();
         const std::string_view target = request.target();
-        const HttpRequest incoming{request.method(), target.substr(0, target.find('?')), request.body()};
+        const HttpRequest incoming{request.method(), target.substr(0, target.find('?')), request.body(),
+                                   address_};
         path_.assign(incoming.path);
         const unsigned version = request.version();
         const bool keepAlive = request.keep_alive();
@@ -150,8 +151,8 @@ private:
         if (!reply.allow.empty()) {
             response_.set(http::field::allow, reply.allow);
         }
-        if (!reply.retryAfter.empty()) {
-            response_.set(http::field::retry_after, reply.retryAfter);
+        if (reply.retryAfterSeconds > 0) {
+            response_.set(http::field::retry_after, std::to_string(reply.retryAfterSeconds));
         }
         response_.body() = std::move(reply.body);
         response_.keep_alive(keepAlive && !closeAfterReply_ && !server_.draining.load());
