@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
     try {
         server = std::make_unique<HttpServer>(service.Routes(), *options, metrics, storeAnswers);
     } catch (const boost::system::system_error& error) {
-        std::cerr << "sixdice-server: cannot listen on " << http.listen << ": " << error.what() << '\n';
+        ServiceLog().Error("start_failed",
+                           {{"reason", "cannot listen on " + http.listen + ": " + error.what()}});
         return 1;
     }
 

@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     try {
         relay = std::make_unique<EnetRelay>(registry, enetOptions);
     } catch (const std::runtime_error& error) {
-        std::cerr << "sixdice-relay: " << error.what() << '\n';
+        ServiceLog().Error("start_failed", {{"reason", error.what()}});
         return 1;
     }
     if (publicAddress.empty()) {
@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
     try {
         server = std::make_unique<HttpServer>(api.Routes(), *httpOptions, metrics);
     } catch (const boost::system::system_error& error) {
-        std::cerr << "sixdice-relay: cannot listen on " << http.listen << ": " << error.what() << '\n';
+        ServiceLog().Error("start_failed",
+                           {{"reason", "cannot listen on " + http.listen + ": " + error.what()}});
         return 1;
     }
 

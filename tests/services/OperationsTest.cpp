@@ -175,6 +175,22 @@ TEST(OperationsTest, TheLogIsOneJsonObjectPerLineWithTimeLevelAndEventAndHoldsNo
     EXPECT_TRUE(server.Process().WaitForEvent("http_refused", R"("status":405)"));
 }
 
+TEST(OperationsTest, AServiceThatCannotListenSaysWhyInItsLogAndExitsWithOne) {
+    MatchMakerServer holder(StoreKind::Memory);
+    ASSERT_TRUE(holder.Up());
+    const std::string taken = "127.0.0.1:" + std::to_string(holder.Port());
+    for (const auto& command : std::vector<std::vector<std::string>>{
+             {SIXDICE_SERVER_BIN, "--listen", taken},
+             {SIXDICE_RELAY_BIN, "--listen", taken, "--enet-listen", "127.0.0.1:0"}}) {
+        ServiceProcess second(command);
+        const auto failed = second.WaitForEvent("start_failed");
+        ASSERT_TRUE(failed) << second.Output();
+        EXPECT_EQ((*failed)["level"], "error");
+        EXPECT_NE((*failed)["reason"].get<std::string>().find(taken), std::string::npos) << *failed;
+        EXPECT_EQ(second.Stop(), 1);
+    }
+}
+
 TEST(OperationsTest, SigtermClosesIdleKeepAlivesAndSaysWhatItDrained) {
     MatchMakerServer server(StoreKind::Memory);
     ASSERT_TRUE(server.Up());
