@@ -83,14 +83,7 @@ void MetricsRegistry::Sampled(const std::string& name, const std::string& help, 
     sampled_->Add(name, help, type, std::move(labels), std::move(read));
 }
 
-void MetricsRegistry::BeforeScrape(std::function<void()> refresh) {
-    refreshers_.push_back(std::move(refresh));
-}
-
 std::string MetricsRegistry::Render() const {
-    for (const auto& refresh : refreshers_) {
-        refresh();
-    }
     auto families = registry_->Collect();
     auto sampled = sampled_->Collect();
     families.insert(families.end(), std::make_move_iterator(sampled.begin()),

@@ -31,8 +31,6 @@ public:
     // A series whose value is read from `read` at each scrape.
     void Sampled(const std::string& name, const std::string& help, prometheus::MetricType type,
                  std::map<std::string, std::string> labels, std::function<double()> read);
-    // Runs before each scrape, to bring gauges up to date.
-    void BeforeScrape(std::function<void()> refresh);
 
     std::string Render() const;
 
@@ -41,7 +39,6 @@ private:
 
     std::shared_ptr<prometheus::Registry> registry_;
     std::shared_ptr<SampledFamilies> sampled_;
-    std::vector<std::function<void()>> refreshers_;
 };
 
 }  // namespace sixdice::services

@@ -20,8 +20,6 @@ const char* RefusalName(PeerRefusal why) {
             return "no_token_in_time";
         case PeerRefusal::OverBudget:
             return "over_byte_budget";
-        case PeerRefusal::Stopping:
-            return "relay_stopping";
         case PeerRefusal::Count:
             break;
     }

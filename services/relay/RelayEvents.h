@@ -10,7 +10,7 @@
 namespace sixdice::services {
 
 // Why the relay let an ENet peer go.
-enum class PeerRefusal { NotAToken, UnknownToken, NoTokenInTime, OverBudget, Stopping, Count };
+enum class PeerRefusal { NotAToken, UnknownToken, NoTokenInTime, OverBudget, Count };
 
 // What the ENet side reports: counted for /metrics and logged one JSON line each. Called on the ENet
 // thread; read from the HTTP threads when scraped.
