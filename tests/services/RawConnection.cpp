@@ -15,8 +15,12 @@ namespace sixdice::testing {
 
 namespace asio = boost::asio;
 
-RawConnection::RawConnection(int port) : socket_(context_) {
+RawConnection::RawConnection(int port, const std::string& from) : socket_(context_) {
     boost::system::error_code error;
+    if (!from.empty()) {
+        socket_.open(asio::ip::tcp::v4(), error);
+        socket_.bind({asio::ip::make_address(from), 0}, error);
+    }
     socket_.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, error);
     connected_ = !error;
     // Only a deadline for a test that would otherwise hang: nothing waits on it.

@@ -12,7 +12,8 @@ namespace sixdice::testing {
 // read later, a connection that sends nothing, the server closing it.
 class RawConnection {
 public:
-    explicit RawConnection(int port);
+    // `from`: the loopback address to connect from (any 127.x.y.z), so that one test can be several clients.
+    explicit RawConnection(int port, const std::string& from = "");
     bool Connected() const { return connected_; }
 
     void Write(const std::string& bytes);

@@ -176,6 +176,49 @@ TEST(LimitsTest, AtACapTheIdlestConnectionMakesRoomForANewClient) {
     }
 }
 
+TEST(LimitsTest, WhenEveryConnectionOfAnAddressIsBusyANewOneIsToldToComeBack) {
+    RedisProcess redis;
+    ASSERT_TRUE(redis.Ready());
+    MatchMakerServer server(StoreKind::Redis,
+                            {"--max-connections-per-address", "2", "--redis-timeout-seconds", "20"}, &redis);
+    ASSERT_TRUE(server.Up());
+    // Redis holds the two check-ins: both connections of 127.0.0.1 are busy answering them.
+    RawConnection control(redis.Port());
+    control.Write("CLIENT PAUSE 1500\r\n");
+    ASSERT_EQ(control.ReadLine(), "+OK");
+    RawConnection first(server.Port()), second(server.Port());
+    first.Write(CheckInRequest("busy-one"));
+    second.Write(CheckInRequest("busy-two"));
+    // Another address watches, within its own cap.
+    RawConnection watcher(server.Port(), "127.0.0.2");
+    double inFlight = 0;
+    while (inFlight < 3) {
+        watcher.Write(GetRequest("/metrics"));
+        const std::string reply = watcher.ReadReply();
+        const auto samples = ParsePrometheusText(reply.substr(reply.find("\r\n\r\n") + 4));
+        ASSERT_TRUE(samples) << reply;
+        inFlight = MetricSum(*samples, "sixdice_http_requests_in_flight");
+    }
+    RawConnection third(server.Port());
+    const std::string refused = third.ReadReply();
+    EXPECT_NE(refused.find("HTTP/1.1 503"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("Retry-After: 1"), std::string::npos) << refused;
+    EXPECT_TRUE(third.ClosedByServer());
+    for (RawConnection* busy : {&first, &second}) {
+        EXPECT_NE(busy->ReadReply().find("HTTP/1.1 200"), std::string::npos) << "the busy ones are answered";
+    }
+    const auto logged = server.Process().WaitForEvent("connection_refused");
+    ASSERT_TRUE(logged);
+    EXPECT_EQ((*logged)["address"], "127.0.0.1");
+    watcher.Write(GetRequest("/metrics"));
+    const std::string reply = watcher.ReadReply();
+    const auto samples = ParsePrometheusText(reply.substr(reply.find("\r\n\r\n") + 4));
+    ASSERT_TRUE(samples);
+    EXPECT_EQ(
+        MetricSum(*samples, "sixdice_http_connections_closed_total", {{"reason", "refused_address_full"}}),
+        1);
+}
+
 TEST(LimitsTest, ThousandsOfSilentConnectionsAtALowDescriptorLimitDoNotLockOutANewClient) {
     // 600 silent connections against room for 192: each new one pushes out the quietest.
     ServiceProcess server({"/usr/bin/prlimit", "--nofile=256:256", SIXDICE_SERVER_BIN, "--listen",
