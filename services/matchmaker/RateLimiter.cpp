@@ -46,7 +46,17 @@ bool RateLimiter::Take(std::string_view key, std::int64_t nowMs) {
 bool RateLimiter::Has(std::string_view key, std::int64_t nowMs) {
     Shard& shard = shards_[std::hash<std::string_view>{}(key) % shards_.size()];
     std::lock_guard lock(shard.mutex);
-    return Refilled(shard, key, nowMs).tokens >= 1;
+    // Asking keeps nothing: a key not seen has a full bucket, and a bucket full again is forgotten.
+    const auto found = shard.buckets.find(std::string(key));
+    if (found == shard.buckets.end()) {
+        return true;
+    }
+    const double tokens = std::min(
+        burst_, found->second.tokens + static_cast<double>(nowMs - found->second.refilledMs) * perMs_);
+    if (tokens >= burst_) {
+        shard.buckets.erase(found);
+    }
+    return tokens >= 1;
 }
 
 int RateLimiter::SecondsToWait() const {

@@ -19,7 +19,7 @@ public:
 
     // Takes a token when there is one.
     bool Take(std::string_view key, std::int64_t nowMs);
-    // Whether a token is left, taking none.
+    // Whether a token is left, taking none and keeping no record of the key.
     bool Has(std::string_view key, std::int64_t nowMs);
     // Seconds until the next token, rounded up (for Retry-After).
     int SecondsToWait() const;

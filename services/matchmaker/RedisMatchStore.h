@@ -47,7 +47,8 @@ public:
     void FlagReady(const PlayerCredentials& player, Done<StoreReply> done) override;
     void Leave(const PlayerCredentials& player, Done<StoreOutcome> done) override;
     void Status(Done<StoreStatus> done) override;
-    void Sweep() override {}
+    // Redis expires records by itself; the second's held-back failures are written here.
+    void Sweep() override { failures_.Flush(); }
     std::optional<StoreHoldings> Holdings() override;
 
 private:
