@@ -14,37 +14,9 @@ load="$build/bench/services/checkin_load"
 threads="${THREADS:-4}"
 connections="${CONNECTIONS:-8}"
 
-pids=()
-server_pid=""
-cleanup() {
-    for pid in "${pids[@]}" $server_pid; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-}
-trap cleanup EXIT
-
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-
-start_server() {
-    local log
-    log="$(mktemp)"
-    "$server" --listen 127.0.0.1:0 "$@" >"$log" 2>&1 &
-    server_pid=$!
-    for _ in $(seq 100); do
-        if grep -q "listening on" "$log"; then
-            port="$(grep -o 'listening on [0-9.]*:[0-9]*' "$log" | cut -d: -f2)"
-            return
-        fi
-        sleep 0.05
-    done
-    echo "server did not start: $(cat "$log")" >&2
-    exit 1
-}
-
-redis_port="$(free_port)"
-redis_log="$(mktemp)"
-redis-server --port "$redis_port" --bind 127.0.0.1 --save '' --appendonly no >"$redis_log" 2>&1 &
-pids+=($!)
-until grep -q "Ready to accept connections" "$redis_log"; do sleep 0.05; done
+# shellcheck source=service_bench.sh
+. "$here/service_bench.sh"
+start_redis
 
 echo "server threads $threads, $connections connections, ${seconds}s per run; latency in ms"
 printf '%-8s %-6s %9s %9s %8s %8s %8s %8s %7s\n' store mode rate requests p50 p99 p99.9 max errors
@@ -56,9 +28,7 @@ for store in memory "redis://127.0.0.1:$redis_port"; do
             printf '%-8s ' "${store%%:*}"
             "$load" --port "$port" --rate "$rate" --seconds "$seconds" --connections "$connections" \
                 --mode "$mode" || true
-            kill "$server_pid"
-            wait "$server_pid" 2>/dev/null || true
-            server_pid=""
+            stop_server
         done
     done
 done

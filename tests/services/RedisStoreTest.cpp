@@ -62,15 +62,19 @@ TEST_F(RedisStoreTest, ARequestAnswered503TakesNoEffectWhenRedisGoesOn) {
     EXPECT_EQ(redis_.Command({"EXISTS", "sixdice:c:known"}), std::vector<std::string>{"1"});
 }
 
+// The player has not seen the game start (hosting) or is still forming when Redis loses the other side.
 TEST_F(RedisStoreTest, APlayerWhosePartnerVanishedFromRedisSearchesAgain) {
     struct Case {
         const char* what;
+        bool hosting;
         std::vector<std::string> keys;  // deleted; "{match}" stands for the match's key
     };
     const std::vector<Case> cases = {
-        {"the partner's seat", {"sixdice:p:xyz"}},
-        {"the partner's seat and claim", {"sixdice:p:xyz", "sixdice:c:xyz"}},
-        {"the match", {"{match}"}},
+        {"the partner's seat, forming", false, {"sixdice:p:xyz"}},
+        {"the partner's seat and claim, forming", false, {"sixdice:p:xyz", "sixdice:c:xyz"}},
+        {"the match, forming", false, {"{match}"}},
+        {"the partner's seat, hosting", true, {"sixdice:p:xyz"}},
+        {"the match, hosting", true, {"{match}"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -80,6 +84,9 @@ TEST_F(RedisStoreTest, APlayerWhosePartnerVanishedFromRedisSearchesAgain) {
         abc.CheckIn();
         const json paired = TestPlayer::Json(xyz.CheckIn());
         abc.FlagReady();
+        if (c.hosting) {
+            ASSERT_EQ(TestPlayer::Json(xyz.FlagReady())["status"], 1);
+        }
         for (std::string key : c.keys) {
             if (key == "{match}") {
                 key = "sixdice:m:" + paired["_id"].get<std::string>();
@@ -92,30 +99,8 @@ TEST_F(RedisStoreTest, APlayerWhosePartnerVanishedFromRedisSearchesAgain) {
         EXPECT_EQ(SeatId(alone, "clientPlayer"), "");
         EXPECT_FALSE(alone["serverReady"]);
         EXPECT_EQ(alone["status"], 0);
+        EXPECT_FALSE(alone.contains("matchSecret"));
         EXPECT_EQ(TestPlayer::Json(next.CheckIn())["_id"], alone["_id"]) << "and is found by the next player";
-    }
-}
-
-TEST_F(RedisStoreTest, TheHostOfAMatchWhosePartnerVanishedSearchesAgain) {
-    for (const std::string gone : {"seat", "match"}) {
-        SCOPED_TRACE(gone);
-        Start();
-        redis_.Command({"FLUSHALL"});
-        TestPlayer abc(*http_, "abc"), xyz(*http_, "xyz"), next(*http_, "next");
-        abc.CheckIn();
-        const json paired = TestPlayer::Json(xyz.CheckIn());
-        abc.FlagReady();
-        ASSERT_EQ(TestPlayer::Json(xyz.FlagReady())["status"], 1);
-        // The host has not seen the game start when Redis loses the other side.
-        const std::string key =
-            gone == "seat" ? "sixdice:p:xyz" : "sixdice:m:" + paired["_id"].get<std::string>();
-        ASSERT_EQ(redis_.Command({"DEL", key}), std::vector<std::string>{"1"});
-        const json again = TestPlayer::Json(abc.CheckIn());
-        EXPECT_NE(again["_id"], paired["_id"]);
-        EXPECT_EQ(again["status"], 0);
-        EXPECT_EQ(SeatId(again, "serverPlayer"), "abc");
-        EXPECT_FALSE(again.contains("matchSecret"));
-        EXPECT_EQ(TestPlayer::Json(next.CheckIn())["_id"], again["_id"]);
     }
 }
 
