@@ -106,6 +106,8 @@ local function mend(p, m)
   if match[4] ~= '0' then
     -- A game this player was shown is being played or is over: whatever it asks now is a new search.
     if (isServer and match[6] == '1') or (not isServer and match[7] == '1') then return '' end
+    -- A partner who has seen it is setting the game up, silent or searching again: this one joins it.
+    if (isServer and match[7] == '1') or (not isServer and match[6] == '1') then return m, match[3] end
     if partner ~= '' and not alive(partner, m) then
       redis.call('DEL', matchKey(m))
       return ''

@@ -115,6 +115,10 @@ std::string MemoryMatchStore::Mend(const std::string& playerId, const std::strin
         if (isServer ? match->serverSawHosting : match->clientSawHosting) {
             return {};
         }
+        // A partner who has seen it is setting the game up, silent or searching again: this one joins it.
+        if (isServer ? match->clientSawHosting : match->serverSawHosting) {
+            return matchId;
+        }
         if (!partner.empty() && !Alive(partner, matchId, nowMs)) {
             EraseMatch(matchId);
             return {};

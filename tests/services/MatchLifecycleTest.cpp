@@ -100,6 +100,23 @@ TEST_P(MatchLifecycleTest, AMatchThatWasHostingIsNeverHandedOutAgain) {
     EXPECT_EQ(partnerSearch["_id"], newSearch["_id"]) << "both search anew, and find each other";
 }
 
+// The check-in a player sent before its Ready arrives after it: that player searches anew, but its partner,
+// who has not seen the game start yet, is still shown it.
+TEST_P(MatchLifecycleTest, AHostingMatchStaysForThePartnerWhenThePlayerWhoSawItSearchesOn) {
+    Start();
+    TestPlayer abc = Player("abc"), xyz = Player("xyz");
+    abc.CheckIn();
+    xyz.CheckIn();
+    abc.FlagReady();
+    const json hosting = TestPlayer::Json(xyz.FlagReady());
+    ASSERT_EQ(hosting["status"], 1);
+    EXPECT_EQ(TestPlayer::Json(xyz.CheckIn())["status"], 0);
+    const json seenByHost = TestPlayer::Json(abc.CheckIn());
+    EXPECT_EQ(seenByHost["_id"], hosting["_id"]) << "the host still gets the game its partner sets up";
+    EXPECT_EQ(seenByHost["status"], 1);
+    EXPECT_EQ(seenByHost["matchSecret"], hosting["matchSecret"]);
+}
+
 TEST_P(MatchLifecycleTest, ASearchAgainByThePlayerCountsItOnce) {
     Start({"--expire-seconds", "1"});
     TestPlayer abc = Player("abc"), xyz = Player("xyz");

@@ -62,7 +62,8 @@ TEST_F(RedisStoreTest, ARequestAnswered503TakesNoEffectWhenRedisGoesOn) {
     EXPECT_EQ(redis_.Command({"EXISTS", "sixdice:c:known"}), std::vector<std::string>{"1"});
 }
 
-// The player has not seen the game start (hosting) or is still forming when Redis loses the other side.
+// The player is still forming, or has not seen the game start, when Redis loses the other side. (A
+// partner's lost seat in a hosting match is the partner setting the game up: see MatchLifecycleTest.)
 TEST_F(RedisStoreTest, APlayerWhosePartnerVanishedFromRedisSearchesAgain) {
     struct Case {
         const char* what;
@@ -73,7 +74,6 @@ TEST_F(RedisStoreTest, APlayerWhosePartnerVanishedFromRedisSearchesAgain) {
         {"the partner's seat, forming", false, {"sixdice:p:xyz"}},
         {"the partner's seat and claim, forming", false, {"sixdice:p:xyz", "sixdice:c:xyz"}},
         {"the match, forming", false, {"{match}"}},
-        {"the partner's seat, hosting", true, {"sixdice:p:xyz"}},
         {"the match, hosting", true, {"{match}"}},
     };
     for (const Case& c : cases) {
