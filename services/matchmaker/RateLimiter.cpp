@@ -12,7 +12,7 @@ RateLimiter::RateLimiter(double perSecond, double burst, std::size_t maxKeys)
       maxKeysPerShard_(std::max<std::size_t>(1, maxKeys / 16)) {}
 
 RateLimiter::Bucket& RateLimiter::Refilled(Shard& shard, std::string_view key, std::int64_t nowMs) {
-    auto found = shard.buckets.find(std::string(key));
+    auto found = shard.buckets.find(key);
     if (found == shard.buckets.end()) {
         if (shard.buckets.size() >= maxKeysPerShard_) {
             // A full bucket holds nothing worth keeping: dropping it is the same as meeting the key anew.
@@ -47,7 +47,7 @@ bool RateLimiter::Has(std::string_view key, std::int64_t nowMs) {
     Shard& shard = shards_[std::hash<std::string_view>{}(key) % shards_.size()];
     std::lock_guard lock(shard.mutex);
     // Asking keeps nothing: a key not seen has a full bucket, and a bucket full again is forgotten.
-    const auto found = shard.buckets.find(std::string(key));
+    const auto found = shard.buckets.find(key);
     if (found == shard.buckets.end()) {
         return true;
     }

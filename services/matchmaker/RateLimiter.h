@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -29,9 +30,14 @@ private:
         double tokens = 0;
         std::int64_t refilledMs = 0;
     };
+    // Looks keys up without copying them into a string first.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
     struct Shard {
         std::mutex mutex;
-        std::unordered_map<std::string, Bucket> buckets;
+        std::unordered_map<std::string, Bucket, KeyHash, std::equal_to<>> buckets;
     };
     Bucket& Refilled(Shard& shard, std::string_view key, std::int64_t nowMs);
 
