@@ -106,7 +106,7 @@ private:
     std::unordered_map<int, std::deque<std::string>> waiting_;  // matches with a free client seat
     Expiries seatExpiries_;                                     // every touch of a player
     Expiries claimExpiries_;                                    // players whose seat expired
-    Expiries matchExpiries_;                                    // every touch of a match
+    Expiries matchExpiries_;                                    // one entry per match
     std::int64_t seated_ = 0;
     std::int64_t claimOnly_ = 0;
     std::uint64_t lookups_ = 0;
