@@ -244,9 +244,10 @@ std::optional<MatchMakerService::Admitted> MatchMakerService::Admit(const HttpRe
 }
 
 std::function<void(StoreOutcome)> MatchMakerService::CountingFailures(const Admitted& admitted) const {
-    return [limits = limits_, id = admitted.credentials.playerId,
-            address = admitted.address](StoreOutcome outcome) {
-        if (outcome == StoreOutcome::Forbidden) {
+    // A request with no secret guesses nothing: it is a device whose first check-in is still on its way.
+    return [limits = limits_, id = admitted.credentials.playerId, address = admitted.address,
+            guessed = !admitted.credentials.secret.empty()](StoreOutcome outcome) {
+        if (outcome == StoreOutcome::Forbidden && guessed) {
             limits->CountFailure(id, address);
         }
     };

@@ -46,7 +46,7 @@ private:
     };
     // The request's form once it passes its checks and limits; nothing when it has been answered.
     std::optional<Admitted> Admit(const HttpRequest& request, bool checkIn, Responder& respond);
-    // Counts a wrong secret against the id and the address.
+    // Counts a wrong secret (not a missing one) against the id and the address.
     std::function<void(StoreOutcome)> CountingFailures(const Admitted& admitted) const;
     void CheckIn(const HttpRequest& request, Responder respond);
     void FlagReady(const HttpRequest& request, Responder respond);

@@ -162,6 +162,9 @@ TEST_P(MatchLifecycleTest, WrongSecretsAreLimitedPerIdAndPerAddress) {
         return http_->PostForm("/check-in",
                                Form({{"playerId", id}, {"netcodeVersion", "1"}, {"playerSecret", "guess"}}));
     };
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(Player("victim").CheckIn().status, 403) << "a check-in with no secret guesses nothing";
+    }
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(guess("victim").status, 403);
     }
