@@ -94,14 +94,19 @@ void RedisMatchStore::ReplyDeleter::operator()(redisReply* reply) const {
     freeReplyObject(reply);
 }
 
-RedisMatchStore::RedisMatchStore(RedisAddress address, std::chrono::milliseconds expiry,
-                                 std::string keyPrefix, int connections, std::chrono::milliseconds timeout)
+RedisMatchStore::RedisMatchStore(RedisAddress address, MatchStoreOptions options, std::string keyPrefix,
+                                 int connections, std::chrono::milliseconds timeout)
     : address_(std::move(address)),
-      expiryMs_(expiry.count()),
+      expiryMs_(std::to_string(options.expiry.count())),
+      claimMs_(std::to_string(std::max(options.claimExpiry, options.expiry).count())),
+      formingMs_(std::to_string(options.formingTimeout.count())),
       prefix_(std::move(keyPrefix)),
-      timeout_(timeout) {
+      timeout_(timeout),
+      deadlineMs_(timeout.count() * 3 / 4) {
+    // Connected before the first request, so that none waits for a connection to be made.
     for (int i = 0; i < std::max(1, connections); ++i) {
-        pipelines_.emplace_back([this] { Pipeline(); });
+        pipelines_.emplace_back(
+            [this, connection = Connect()]() mutable { Pipeline(std::move(connection)); });
     }
 }
 
@@ -192,14 +197,13 @@ bool RedisMatchStore::Reachable() {
 void RedisMatchStore::Run(std::vector<std::string> arguments, std::function<void(Reply)> done) {
     {
         std::lock_guard lock(queueMutex_);
-        queue_.push_back(Job{std::move(arguments), std::move(done), std::chrono::steady_clock::now()});
+        queue_.push_back(Job{std::move(arguments), std::move(done), WallClockMs() + deadlineMs_});
     }
     queued_.notify_one();
 }
 
-void RedisMatchStore::Pipeline() {
+void RedisMatchStore::Pipeline(std::unique_ptr<Connection> connection) {
     constexpr std::size_t kBatchLimit = 256;
-    std::unique_ptr<Connection> connection;
     std::chrono::milliseconds backoff{0};
     std::chrono::steady_clock::time_point nextAttempt;
     std::chrono::steady_clock::time_point failedAt;
@@ -237,10 +241,10 @@ void RedisMatchStore::Pipeline() {
 }
 
 void RedisMatchStore::RunBatch(std::unique_ptr<Connection>& connection, std::vector<Job>& batch) {
-    // A request that waited its whole timeout for its turn has been given up on: it must not run late.
-    const auto givenUp = std::chrono::steady_clock::now() - timeout_;
-    std::erase_if(batch, [givenUp](Job& job) {
-        if (job.queued > givenUp) {
+    // What waited past its deadline in the queue is not sent at all.
+    const std::int64_t now = WallClockMs();
+    std::erase_if(batch, [now](Job& job) {
+        if (job.deadlineMs >= now) {
             return false;
         }
         job.done(nullptr);
@@ -248,12 +252,24 @@ void RedisMatchStore::RunBatch(std::unique_ptr<Connection>& connection, std::vec
     });
     std::size_t answered = 0;
     if (connection && !batch.empty()) {
-        const std::string expiry = std::to_string(expiryMs_);
         for (const Job& job : batch) {
-            std::vector<const char*> argv = {"EVALSHA", connection->scriptSha.c_str(), "0", prefix_.c_str(),
-                                             expiry.c_str()};
-            std::vector<std::size_t> lengths = {7, connection->scriptSha.size(), 1, prefix_.size(),
-                                                expiry.size()};
+            const std::string deadline = std::to_string(job.deadlineMs);
+            std::vector<const char*> argv = {"EVALSHA",
+                                             connection->scriptSha.c_str(),
+                                             "0",
+                                             prefix_.c_str(),
+                                             expiryMs_.c_str(),
+                                             claimMs_.c_str(),
+                                             formingMs_.c_str(),
+                                             deadline.c_str()};
+            std::vector<std::size_t> lengths = {7,
+                                                connection->scriptSha.size(),
+                                                1,
+                                                prefix_.size(),
+                                                expiryMs_.size(),
+                                                claimMs_.size(),
+                                                formingMs_.size(),
+                                                deadline.size()};
             for (const std::string& word : job.arguments) {
                 argv.push_back(word.data());
                 lengths.push_back(word.size());
@@ -301,6 +317,10 @@ StoreReply RedisMatchStore::MatchReply(const Reply& reply, const std::string& of
         return result;
     }
     const std::string_view outcome = Element(reply.get(), 0);
+    if (outcome == "late") {
+        result.outcome = StoreOutcome::Unavailable;
+        return result;
+    }
     if (outcome == "forbidden") {
         result.outcome = StoreOutcome::Forbidden;
         return result;
@@ -347,11 +367,10 @@ void RedisMatchStore::FlagReady(const PlayerCredentials& player, Done<StoreReply
 void RedisMatchStore::Leave(const PlayerCredentials& player, Done<StoreOutcome> done) {
     Run({"leave", player.playerId, SecretDigest(player.secret), "", NewMatchId(), NewMatchId(), "", ""},
         [done = std::move(done)](Reply reply) {
-            if (!reply) {
-                done(StoreOutcome::Unavailable);
-                return;
-            }
-            done(Element(reply.get(), 0) == "forbidden" ? StoreOutcome::Forbidden : StoreOutcome::Ok);
+            const std::string_view outcome = reply ? Element(reply.get(), 0) : "late";
+            done(outcome == "late"        ? StoreOutcome::Unavailable
+                 : outcome == "forbidden" ? StoreOutcome::Forbidden
+                                          : StoreOutcome::Ok);
         });
 }
 
@@ -379,7 +398,8 @@ std::optional<StoreHoldings> RedisMatchStore::Holdings() {
     }
     StoreHoldings holdings;
     for (auto [pattern, count] :
-         {std::pair{prefix_ + "p:*", &holdings.players}, std::pair{prefix_ + "m:*", &holdings.matches}}) {
+         {std::pair{prefix_ + "p:*", &holdings.players}, std::pair{prefix_ + "m:*", &holdings.matches},
+          std::pair{prefix_ + "c:*", &holdings.claims}}) {
         std::string cursor = "0";
         do {
             Reply page(static_cast<redisReply*>(redisCommand(

@@ -35,10 +35,13 @@ std::optional<RedisAddress> ParseRedisUri(std::string_view uri);
 // operation is one Lua script, run atomically by Redis on Redis's own clock; records expire by Redis TTL.
 // Requests are pipelined on a few connections of the store's own threads, so that no HTTP thread waits
 // for Redis. A lost connection is made again with back-off; an operation Redis has not answered within the
-// timeout (or that waited that long for its turn) is answered Unavailable.
+// timeout (or that waited that long for its turn) is answered Unavailable. Each carries a deadline that the
+// script checks: a request the server has given up on (and answered 503) does nothing when a stalled Redis
+// gets to it later. The deadline is read from this machine's clock and checked against Redis's, so the two
+// must agree to well within the deadline.
 class RedisMatchStore final : public MatchStore {
 public:
-    RedisMatchStore(RedisAddress address, std::chrono::milliseconds expiry,
+    RedisMatchStore(RedisAddress address, MatchStoreOptions options,
                     std::string keyPrefix = "sixdice:", int connections = 2,
                     std::chrono::milliseconds timeout = std::chrono::seconds(2));
     ~RedisMatchStore() override;
@@ -50,6 +53,7 @@ public:
     void FlagReady(const PlayerCredentials& player, Done<StoreReply> done) override;
     void Leave(const PlayerCredentials& player, Done<StoreOutcome> done) override;
     void Status(Done<StoreStatus> done) override;
+    // Redis expires records by itself.
     void Sweep() override {}
     std::optional<StoreHoldings> Holdings() override;
 
@@ -63,22 +67,27 @@ private:
     struct Job {
         std::vector<std::string> arguments;
         std::function<void(Reply)> done;
-        std::chrono::steady_clock::time_point queued;
+        std::int64_t deadlineMs = 0;  // wall clock
     };
 
     std::unique_ptr<Connection> Connect();
     // Logs in and picks the database, as the address asks.
     bool Prepare(Connection& connection);
     void Run(std::vector<std::string> arguments, std::function<void(Reply)> done);
-    void Pipeline();
+    void Pipeline(std::unique_ptr<Connection> connection);
     void RunBatch(std::unique_ptr<Connection>& connection, std::vector<Job>& batch);
     // offeredSecret: the secret the script was offered for an id it did not know.
     static StoreReply MatchReply(const Reply& reply, const std::string& offeredSecret);
 
     const RedisAddress address_;
-    const std::int64_t expiryMs_;
+    const std::string expiryMs_;
+    const std::string claimMs_;
+    const std::string formingMs_;
     const std::string prefix_;
     const std::chrono::milliseconds timeout_;
+    // Given up on this long after reaching the store: well within the timeout, after which a reply that was
+    // sent is no longer waited for.
+    const std::int64_t deadlineMs_;
     LogThrottle connectFailures_;
     std::atomic<std::chrono::steady_clock::rep> lastConnected_{0};
     std::mutex queueMutex_;

@@ -39,10 +39,12 @@ void SweepEverySecond(boost::asio::steady_timer& timer, ObservedMatchStore& stor
         store.Sweep();
         if (report) {
             const auto holdings = store.Holdings();
-            if (holdings && (!reported || holdings->players != reported->players ||
-                             holdings->matches != reported->matches)) {
-                ServiceLog().Info("holdings",
-                                  {{"players", holdings->players}, {"matches", holdings->matches}});
+            if (holdings &&
+                (!reported || holdings->players != reported->players ||
+                 holdings->matches != reported->matches || holdings->claims != reported->claims)) {
+                ServiceLog().Info("holdings", {{"players", holdings->players},
+                                               {"matches", holdings->matches},
+                                               {"claims", holdings->claims}});
                 reported = holdings;
             }
         }
@@ -79,6 +81,14 @@ int main(int argc, char** argv) {
     std::string storeUri = "memory";
     int expireSeconds = 10;
     double redisTimeoutSeconds = 2;
+    MatchStoreOptions storeOptions;
+    MatchMakerOptions serviceOptions;
+    serviceOptions.serverVersion = SIXDICE_VERSION;
+    int claimSeconds =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(storeOptions.claimExpiry).count());
+    double formingTimeoutSeconds = std::chrono::duration<double>(storeOptions.formingTimeout).count();
+    std::vector<int> netcodeVersions(serviceOptions.netcodeVersions.begin(),
+                                     serviceOptions.netcodeVersions.end());
     app.add_option("--store", storeUri,
                    "memory, or redis://[:PASSWORD@]HOST[:PORT][/DB] to share players with other instances")
         ->capture_default_str();
@@ -89,6 +99,40 @@ int main(int argc, char** argv) {
                    "a Redis operation not answered within this time is answered 503")
         ->check(sixdice::FiniteRange(0.01, 60.0))
         ->capture_default_str();
+    app.add_option("--claim-seconds", claimSeconds,
+                   "an id stays bound to its secret this long after its last request (at least the expiry)")
+        ->check(CLI::Range(1, 30 * 86400))
+        ->capture_default_str();
+    app.add_option("--forming-timeout-seconds", formingTimeoutSeconds,
+                   "a full match not set up by both players within this time is dissolved")
+        ->check(sixdice::FiniteRange(0.05, 3600.0))
+        ->capture_default_str();
+    app.add_option("--netcode-versions", netcodeVersions, "the netcode versions served; others are refused")
+        ->delimiter(',')
+        ->check(CLI::Range(0, 1 << 30))
+        ->capture_default_str();
+    app.add_option("--max-records", storeOptions.maxRecords,
+                   "player ids the memory store holds at most; new ones past it get 503 with Retry-After")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 32))
+        ->capture_default_str();
+    auto* checkInLimit =
+        app.add_option("--check-ins-per-second-per-address", serviceOptions.checkInsPerSecondPerAddress,
+                       "check-ins one source address may make a second, twice that in a burst (0: no limit; "
+                       "loopback is limited only when this is given)")
+            ->check(sixdice::FiniteRange(0.0, 1e9))
+            ->capture_default_str();
+    app.add_option("--failed-secret-checks-per-minute-per-id",
+                   serviceOptions.failedSecretChecksPerMinutePerId,
+                   "wrong secrets a minute for one player id before its requests get 429 (0: no limit)")
+        ->check(sixdice::FiniteRange(0.0, 1e9))
+        ->capture_default_str();
+    auto* failuresPerAddress =
+        app.add_option("--failed-secret-checks-per-minute-per-address",
+                       serviceOptions.failedSecretChecksPerMinutePerAddress,
+                       "wrong secrets a minute from one source address before its requests get 429 (0: no "
+                       "limit; loopback is limited only when this is given)")
+            ->check(sixdice::FiniteRange(0.0, 1e9))
+            ->capture_default_str();
     AddSettingSources(app, "SIXDICE_SERVER");
     if (const auto exitCode = ParseSettings(app, "SIXDICE_SERVER", argc, argv)) {
         return *exitCode;
@@ -100,13 +144,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     LogFileLimit(files, *options);
-    const std::chrono::milliseconds expiry = std::chrono::seconds(expireSeconds);
+    storeOptions.expiry = std::chrono::seconds(expireSeconds);
+    storeOptions.claimExpiry = std::chrono::seconds(claimSeconds);
+    storeOptions.formingTimeout = std::chrono::milliseconds(static_cast<long>(formingTimeoutSeconds * 1000));
+    serviceOptions.netcodeVersions = {netcodeVersions.begin(), netcodeVersions.end()};
+    // Loopback is limited only when a limit is asked for, even through the environment or a config file.
+    serviceOptions.limitLoopback = checkInLimit->count() > 0 || failuresPerAddress->count() > 0;
+    serviceOptions.fullRetryAfterSeconds = expireSeconds;
     std::unique_ptr<MatchStore> store;
     if (storeUri == "memory") {
-        store = std::make_unique<MemoryMatchStore>(expiry);
+        store = std::make_unique<MemoryMatchStore>(storeOptions);
     } else if (const auto redis = ParseRedisUri(storeUri)) {
         auto redisStore = std::make_unique<RedisMatchStore>(
-            *redis, expiry, "sixdice:", 2,
+            *redis, storeOptions, "sixdice:", 2,
             std::chrono::milliseconds(static_cast<std::int64_t>(redisTimeoutSeconds * 1000)));
         if (!redisStore->Reachable()) {
             return 1;
@@ -121,7 +171,7 @@ int main(int argc, char** argv) {
 
     MetricsRegistry metrics;
     ObservedMatchStore observed(*store, metrics);
-    MatchMakerService service(observed, SIXDICE_VERSION);
+    MatchMakerService service(observed, serviceOptions);
     const ReadinessCheck storeAnswers = [&observed](auto answer) {
         observed.Status([answer = std::move(answer)](StoreStatus status) {
             answer(status.available, status.available ? "" : "match store unavailable");

@@ -66,6 +66,9 @@ public:
     void Stop() { process_->Stop(); }
     // A new, empty redis-server on the same port (as after a crash); false when it did not come up.
     bool Restart();
+    int Pid() const { return process_->Pid(); }
+    // Runs redis-cli against it; its output lines.
+    std::vector<std::string> Command(const std::vector<std::string>& arguments) const;
 
 private:
     int port_ = 0;
