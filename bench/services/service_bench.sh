@@ -17,8 +17,8 @@ start_server() {
     "$server" --listen 127.0.0.1:0 "$@" >"$log" 2>&1 &
     server_pid=$!
     for _ in $(seq 100); do
-        if grep -q "listening on" "$log"; then
-            port="$(grep -o 'listening on [0-9.]*:[0-9]*' "$log" | cut -d: -f2)"
+        if grep -q '"event":"listening"' "$log"; then
+            port="$(grep -o '"address":"[0-9.]*:[0-9]*' "$log" | cut -d: -f3)"
             return
         fi
         sleep 0.05

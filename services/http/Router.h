@@ -44,6 +44,8 @@ public:
     void Add(boost::beast::http::verb method, std::string path, Handler handler);
     void AddDeferred(boost::beast::http::verb method, std::string path, DeferredHandler handler);
     void Dispatch(const HttpRequest& request, Responder respond) const;
+    bool Has(std::string_view path) const;
+    std::vector<std::string> Paths() const;
 
 private:
     std::unordered_map<std::string, std::vector<std::pair<boost::beast::http::verb, DeferredHandler>>>

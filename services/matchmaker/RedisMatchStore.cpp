@@ -14,10 +14,13 @@ namespace sixdice::services {
 
 namespace {
 
-constexpr timeval kTimeout{2, 0};
-// A request not run by Redis within this time of reaching the store is given up on (the client gets a 503)
-// and never runs: well under kTimeout, after which a reply that was sent is no longer waited for.
-constexpr std::int64_t kDeadlineMs = 1500;
+constexpr std::chrono::milliseconds kFirstBackoff{50};
+constexpr std::chrono::milliseconds kLongestBackoff{2000};
+
+timeval Timeval(std::chrono::milliseconds duration) {
+    return {static_cast<time_t>(duration.count() / 1000),
+            static_cast<suseconds_t>(duration.count() % 1000 * 1000)};
+}
 
 std::string_view Element(const redisReply* reply, std::size_t index) {
     if (reply->type != REDIS_REPLY_ARRAY || index >= reply->elements ||
@@ -41,10 +44,26 @@ std::optional<RedisAddress> ParseRedisUri(std::string_view uri) {
         return std::nullopt;
     }
     std::string_view rest = uri.substr(kScheme.size());
-    if (!rest.empty() && rest.back() == '/') {
-        rest.remove_suffix(1);
-    }
     RedisAddress address;
+    if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos) {
+        std::string_view credentials = rest.substr(0, at);
+        if (!credentials.starts_with(':') || credentials.size() < 2) {
+            return std::nullopt;
+        }
+        address.password = std::string(credentials.substr(1));
+        rest.remove_prefix(at + 1);
+    }
+    if (const std::size_t slash = rest.find('/'); slash != std::string_view::npos) {
+        const std::string_view database = rest.substr(slash + 1);
+        if (!database.empty()) {
+            const auto [end, error] =
+                std::from_chars(database.data(), database.data() + database.size(), address.database);
+            if (error != std::errc{} || end != database.data() + database.size() || address.database < 0) {
+                return std::nullopt;
+            }
+        }
+        rest = rest.substr(0, slash);
+    }
     const std::size_t colon = rest.rfind(':');
     address.host = std::string(rest.substr(0, colon));
     if (colon != std::string_view::npos) {
@@ -76,12 +95,14 @@ void RedisMatchStore::ReplyDeleter::operator()(redisReply* reply) const {
 }
 
 RedisMatchStore::RedisMatchStore(RedisAddress address, MatchStoreOptions options, std::string keyPrefix,
-                                 int connections)
+                                 int connections, std::chrono::milliseconds timeout)
     : address_(std::move(address)),
       expiryMs_(std::to_string(options.expiry.count())),
       claimMs_(std::to_string(std::max(options.claimExpiry, options.expiry).count())),
       formingMs_(std::to_string(options.formingTimeout.count())),
-      prefix_(std::move(keyPrefix)) {
+      prefix_(std::move(keyPrefix)),
+      timeout_(timeout),
+      deadlineMs_(timeout.count() * 3 / 4) {
     // Connected before the first request, so that none waits for a connection to be made.
     for (int i = 0; i < std::max(1, connections); ++i) {
         pipelines_.emplace_back(
@@ -102,23 +123,71 @@ RedisMatchStore::~RedisMatchStore() {
 
 std::unique_ptr<RedisMatchStore::Connection> RedisMatchStore::Connect() {
     auto connection = std::make_unique<Connection>();
-    connection->context = redisConnectWithTimeout(address_.host.c_str(), address_.port, kTimeout);
+    connection->context = redisConnectWithTimeout(address_.host.c_str(), address_.port, Timeval(timeout_));
     if (connection->context == nullptr || connection->context->err != 0) {
-        failures_.Report("cannot reach Redis at " + address_.host + ':' + std::to_string(address_.port) +
-                         ": " +
-                         (connection->context != nullptr ? connection->context->errstr : "out of memory"));
+        if (const auto held = connectFailures_.Pass(WallClockMs())) {
+            ServiceLog().Error(
+                "store_unreachable",
+                {{"address", address_.host + ':' + std::to_string(address_.port)},
+                 {"reason", connection->context != nullptr ? connection->context->errstr : "out of memory"},
+                 {"heldBack", *held}});
+        }
         return nullptr;
     }
-    redisSetTimeout(connection->context, kTimeout);
+    redisSetTimeout(connection->context, Timeval(timeout_));
+    if (!Prepare(*connection)) {
+        return nullptr;
+    }
     Reply loaded(static_cast<redisReply*>(redisCommand(connection->context, "SCRIPT LOAD %s", kMatchScript)));
     if (!loaded || loaded->type != REDIS_REPLY_STRING) {
-        failures_.Report(
-            std::string("Redis refused the match script: ") +
-            (loaded && loaded->type == REDIS_REPLY_ERROR ? loaded->str : connection->context->errstr));
+        if (const auto held = connectFailures_.Pass(WallClockMs())) {
+            ServiceLog().Error(
+                "store_unreachable",
+                {{"address", address_.host + ':' + std::to_string(address_.port)},
+                 {"reason", std::string("the match script was not loaded: ") +
+                                (loaded && loaded->type == REDIS_REPLY_ERROR ? loaded->str
+                                                                             : connection->context->errstr)},
+                 {"heldBack", *held}});
+        }
         return nullptr;
     }
     connection->scriptSha.assign(loaded->str, loaded->len);
+    lastConnected_ = std::chrono::steady_clock::now().time_since_epoch().count();
     return connection;
+}
+
+bool RedisMatchStore::Prepare(Connection& connection) {
+    const auto refusal = [&](std::vector<std::string> words) -> const char* {
+        std::vector<const char*> argv;
+        std::vector<std::size_t> lengths;
+        for (const std::string& word : words) {
+            argv.push_back(word.c_str());
+            lengths.push_back(word.size());
+        }
+        Reply reply(static_cast<redisReply*>(redisCommandArgv(
+            connection.context, static_cast<int>(argv.size()), argv.data(), lengths.data())));
+        if (reply && reply->type != REDIS_REPLY_ERROR) {
+            return nullptr;
+        }
+        return words.front() == "AUTH" ? "Redis refused the password" : "Redis refused the database number";
+    };
+    const char* refused = nullptr;
+    if (!address_.password.empty()) {
+        refused = refusal({"AUTH", address_.password});
+    }
+    if (refused == nullptr && address_.database != 0) {
+        refused = refusal({"SELECT", std::to_string(address_.database)});
+    }
+    if (refused != nullptr) {
+        if (const auto held = connectFailures_.Pass(WallClockMs())) {
+            ServiceLog().Error("store_unreachable",
+                               {{"address", address_.host + ':' + std::to_string(address_.port)},
+                                {"reason", refused},
+                                {"heldBack", *held}});
+        }
+        return false;
+    }
+    return true;
 }
 
 bool RedisMatchStore::Reachable() {
@@ -128,13 +197,16 @@ bool RedisMatchStore::Reachable() {
 void RedisMatchStore::Run(std::vector<std::string> arguments, std::function<void(Reply)> done) {
     {
         std::lock_guard lock(queueMutex_);
-        queue_.push_back(Job{std::move(arguments), std::move(done), WallClockMs() + kDeadlineMs});
+        queue_.push_back(Job{std::move(arguments), std::move(done), WallClockMs() + deadlineMs_});
     }
     queued_.notify_one();
 }
 
 void RedisMatchStore::Pipeline(std::unique_ptr<Connection> connection) {
     constexpr std::size_t kBatchLimit = 256;
+    std::chrono::milliseconds backoff{0};
+    std::chrono::steady_clock::time_point nextAttempt;
+    std::chrono::steady_clock::time_point failedAt;
     while (true) {
         std::vector<Job> batch;
         {
@@ -148,8 +220,21 @@ void RedisMatchStore::Pipeline(std::unique_ptr<Connection> connection) {
                 queue_.pop_front();
             }
         }
-        if (!connection) {
+        // While Redis is away, requests fail at once instead of each waiting for a connect.
+        // Another connection getting through ends this one's wait too.
+        const auto now = std::chrono::steady_clock::now();
+        if (!connection &&
+            (now >= nextAttempt || lastConnected_.load() > failedAt.time_since_epoch().count())) {
             connection = Connect();
+            if (!connection) {
+                failedAt = std::chrono::steady_clock::now();
+                backoff = std::min(backoff == backoff.zero() ? kFirstBackoff : backoff * 2, kLongestBackoff);
+                nextAttempt = failedAt + backoff;
+            } else if (backoff != backoff.zero()) {
+                ServiceLog().Info("store_reconnected",
+                                  {{"address", address_.host + ':' + std::to_string(address_.port)}});
+                backoff = backoff.zero();
+            }
         }
         RunBatch(connection, batch);
     }
@@ -166,7 +251,7 @@ void RedisMatchStore::RunBatch(std::unique_ptr<Connection>& connection, std::vec
         return true;
     });
     std::size_t answered = 0;
-    if (connection) {
+    if (connection && !batch.empty()) {
         for (const Job& job : batch) {
             const std::string deadline = std::to_string(job.deadlineMs);
             std::vector<const char*> argv = {"EVALSHA",
@@ -196,14 +281,20 @@ void RedisMatchStore::RunBatch(std::unique_ptr<Connection>& connection, std::vec
         for (; answered < batch.size(); ++answered) {
             void* raw = nullptr;
             if (redisGetReply(connection->context, &raw) != REDIS_OK || raw == nullptr) {
-                failures_.Report(std::string("lost Redis: ") + connection->context->errstr);
+                if (const auto held = connectFailures_.Pass(WallClockMs())) {
+                    ServiceLog().Error("store_lost",
+                                       {{"reason", connection->context->errstr}, {"heldBack", *held}});
+                }
                 connection.reset();
                 break;
             }
             Reply reply(static_cast<redisReply*>(raw));
             if (reply->type == REDIS_REPLY_ERROR) {
                 // A flushed script cache or a restarted Redis: a new connection loads the script again.
-                failures_.Report("Redis error: " + std::string(reply->str, reply->len));
+                if (const auto held = connectFailures_.Pass(WallClockMs())) {
+                    ServiceLog().Error("store_error", {{"reason", std::string(reply->str, reply->len)},
+                                                       {"heldBack", *held}});
+                }
                 failed = true;
                 batch[answered].done(nullptr);
                 continue;

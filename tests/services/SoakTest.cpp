@@ -133,7 +133,7 @@ TEST(SoakTest, TenThousandPlayersPairPlayAndLeaveAndTheServerLetsThemAllGo) {
     // A first small run brings every code path in, so that the figures compare the data the server holds.
     std::size_t lines = server.Process().LineCount();
     ASSERT_EQ(RunPlayers(server.Port(), 500, "warm-").failures, 0);
-    ASSERT_TRUE(server.Process().WaitForLine("holding 0 players and 0 matches (0 ids claimed)",
+    ASSERT_TRUE(server.Process().WaitForLine(R"("event":"holdings","players":0,"matches":0,"claims":0)",
                                              std::chrono::seconds(20), lines));
     const long startKb = ResidentKilobytes(server.Process().Pid());
 
@@ -149,7 +149,7 @@ TEST(SoakTest, TenThousandPlayersPairPlayAndLeaveAndTheServerLetsThemAllGo) {
     EXPECT_EQ(status["lastTenMinutes"]["players"], kPlayers + 500);
 
     // Every record expires: the server holds what it held at the start.
-    ASSERT_TRUE(server.Process().WaitForLine("holding 0 players and 0 matches (0 ids claimed)",
+    ASSERT_TRUE(server.Process().WaitForLine(R"("event":"holdings","players":0,"matches":0,"claims":0)",
                                              std::chrono::seconds(20), lines));
     const long endKb = ResidentKilobytes(server.Process().Pid());
     std::cout << "server resident memory: " << startKb << " kB before the soak, " << endKb << " kB after"

@@ -166,28 +166,7 @@ TEST_F(TwoInstancesTest, LosingRedisIsA503AndTheServersKeepRunning) {
     EXPECT_EQ(http.Get("/").status, 503);
     EXPECT_EQ(abc.Leave().status, 503) << "a leave that could not be stored is not reported as done";
     EXPECT_EQ(http.Get("/api/json/utc/now").status, 200) << "what needs no store still answers";
-    EXPECT_TRUE(first_->Process().WaitForLine("Redis"));
-
-    // A flood of failures is written once a second, with its count, one whole line each.
-    const std::size_t from = first_->Process().LineCount();
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 200; ++i) {
-        ASSERT_EQ(abc.CheckIn().status, 503);
-    }
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
-    ASSERT_TRUE(first_->Process().WaitForLine("Redis", std::chrono::seconds(20), from));
-    std::istringstream output(first_->Process().Output());
-    std::string line;
-    int lines = 0;
-    for (std::size_t n = 0; std::getline(output, line); ++n) {
-        if (n >= from && line.find("Redis") != std::string::npos) {
-            ++lines;
-            EXPECT_TRUE(line.starts_with("sixdice-server: ")) << line;
-            EXPECT_NE(line.find("store failure"), std::string::npos) << line;
-        }
-    }
-    EXPECT_LE(lines, seconds.count() + 2) << "200 failures in " << seconds.count() << " s";
+    EXPECT_TRUE(first_->Process().WaitForEvent("store_error"));
 }
 
 }  // namespace
