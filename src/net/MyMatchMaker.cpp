@@ -59,7 +59,9 @@ void MyMatchMaker::OnDestroy() {
 }
 
 void MyMatchMaker::MatchSessionLost() {
-    if (!setupStarted_ || !matchSessionUp_ || matchGameStarted_ || failing_) {
+    // Once the game entity is here, its own disconnection handling shows the loss.
+    if (!setupStarted_ || !matchSessionUp_ || matchGameStarted_ || failing_ ||
+        GameHandler::singleton != nullptr) {
         return;
     }
     Log::Warning("The relay session ended before the game began");

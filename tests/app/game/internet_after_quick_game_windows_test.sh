@@ -21,12 +21,7 @@ picture() {  # SIDE NAME
     cp "$work/$1.png" "$pictures/$2-$1.png"
 }
 
-"$server_bin" --listen 127.0.0.1:0 --threads 1 >"$work/server.out" 2>&1 & pids+=($!)
-"$relay_bin" --listen 127.0.0.1:0 --enet-listen 127.0.0.1:0 --threads 1 >"$work/relay.out" 2>&1 & pids+=($!)
-wait_for "$work/server.out" "listening on" 30
-wait_for "$work/relay.out" "HTTP on" 30
-server_url="http://$(grep -o '127.0.0.1:[0-9]*' "$work/server.out" | head -1)/"
-relay_url="http://$(grep -o '127.0.0.1:[0-9]*' "$work/relay.out" | head -1)/"
+start_services "$server_bin" "$relay_bin"
 
 declare -A displays game_pids
 for side in a b; do

@@ -9,13 +9,7 @@ game="$1"; server_bin="$2"; relay_bin="$3"
 # shellcheck source=window_script_helpers.sh
 source "$(dirname "$0")/window_script_helpers.sh"
 
-"$server_bin" --listen 127.0.0.1:0 --threads 1 >"$work/server.out" 2>&1 & pids+=($!)
-"$relay_bin" --listen 127.0.0.1:0 --enet-listen 127.0.0.1:0 --threads 1 >"$work/relay.out" 2>&1 & pids+=($!)
-relay_pid=$!
-wait_for "$work/server.out" '"event":"listening"' 30
-wait_for "$work/relay.out" '"event":"listening"' 30
-server_url="http://$(grep -o '"address":"127.0.0.1:[0-9]*' "$work/server.out" | head -1 | cut -d'"' -f4)/"
-relay_url="http://$(grep -o '"http":"127.0.0.1:[0-9]*' "$work/relay.out" | head -1 | cut -d'"' -f4)/"
+start_services "$server_bin" "$relay_bin"
 
 displays=()
 for side in a b; do
