@@ -3,6 +3,7 @@
 #include <compare>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +71,7 @@ public:
     std::size_t MemoryBytes() const { return values_.capacity() * sizeof(float) + sizeof(*this); }
 
 private:
+    friend class ExpertTableSolve;
     ExpertTable() = default;
     float Value(int ownUnits, int otherUnits) const {
         return values_[static_cast<std::size_t>(ownUnits) * static_cast<std::size_t>(size_) +
@@ -81,6 +83,27 @@ private:
     int size_ = 0;        // units needed to win
     int startUnits_ = 0;  // units needed before banking is allowed
     std::vector<float> values_;
+};
+
+// A table solved a piece at a time, so a frame loop can run it in slices or hand it to a thread.
+class ExpertTableSolve {
+public:
+    explicit ExpertTableSolve(const ExpertRules& rules);
+    ~ExpertTableSolve();
+    ExpertTableSolve(ExpertTableSolve&&) noexcept;
+    ExpertTableSolve& operator=(ExpertTableSolve&&) = delete;
+
+    // Solves up to `pairs` more pairs of positions, shared over `threads`; true once the table is whole.
+    bool Advance(int pairs, unsigned threads = 1);
+    // The share of positions solved so far (0 to 1).
+    double Done() const;
+    const ExpertRules& Rules() const;
+    // The solved table, once Advance has said it is whole.
+    ExpertTable Take();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // Identifies the throws the scoring engine gives: a table solved for other scoring is not reused.

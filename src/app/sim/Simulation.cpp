@@ -12,6 +12,7 @@
 #include "match/GameCreator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "rules/ExpertTables.h"
 
 namespace sixdice {
 
@@ -116,6 +117,10 @@ SimGame PlayOne(const SimOptions& options, std::uint64_t seed, int index,
         gameOptions.difficulty = options.opponent;
     }
     game.firstPlayer = ChooseSeats(options, index, gameOptions);
+    // Solved before the game rather than while it waits, so the same seed plays the same frames.
+    if (options.player == AIDifficulty::Expert || options.opponent == AIDifficulty::Expert) {
+        ExpertTables::For({gameOptions.winningScore, gameOptions.pointsToStart});
+    }
     // The start lock-out and the host start run on the first frames.
     device.Frame();
     StartGame(*device.Content().gameCreator, options, gameOptions);
