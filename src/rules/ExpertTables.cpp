@@ -148,6 +148,16 @@ std::shared_ptr<const ExpertTable> FindLocked(const ExpertRules& rules) {
     return shared;
 }
 
+// The rule set's solve under way, started now if need be. The caller holds the lock.
+PendingSolve& PendingFor(const ExpertRules& rules) {
+    auto& pending = Pending();
+    auto it = pending.find(rules);
+    if (it == pending.end()) {
+        it = pending.emplace(rules, std::make_unique<PendingSolve>(rules, SolveMode())).first;
+    }
+    return *it->second;
+}
+
 std::shared_ptr<const ExpertTable> Settle(const ExpertRules& rules,
                                           std::shared_ptr<const ExpertTable> table) {
     Pending().erase(rules);
@@ -167,12 +177,7 @@ std::shared_ptr<const ExpertTable> ExpertTables::For(const ExpertRules& rules) {
     if (auto table = FindLocked(rules)) {
         return table;
     }
-    auto& pending = Pending();
-    auto it = pending.find(rules);
-    if (it == pending.end()) {
-        it = pending.emplace(rules, std::make_unique<PendingSolve>(rules, SolveMode())).first;
-    }
-    return Settle(rules, it->second->Finish());
+    return Settle(rules, PendingFor(rules).Finish());
 }
 
 std::shared_ptr<const ExpertTable> ExpertTables::Ready(const ExpertRules& rules) {
@@ -180,15 +185,8 @@ std::shared_ptr<const ExpertTable> ExpertTables::Ready(const ExpertRules& rules)
     if (auto table = FindLocked(rules)) {
         return table;
     }
-    auto& pending = Pending();
-    auto it = pending.find(rules);
-    if (it == pending.end()) {
-        it = pending.emplace(rules, std::make_unique<PendingSolve>(rules, SolveMode())).first;
-    }
-    if (!it->second->Poll()) {
-        return nullptr;
-    }
-    return Settle(rules, it->second->Table());
+    PendingSolve& pending = PendingFor(rules);
+    return pending.Poll() ? Settle(rules, pending.Table()) : nullptr;
 }
 
 bool ExpertTables::Loaded(const ExpertRules& rules) {

@@ -72,7 +72,9 @@ BackgroundJob::BackgroundJob(Slice slice, Mode mode) : mode_(mode), shared_(std:
         });
     }
 #else
-    mode_ = Mode::Slices;
+    if (mode_ == Mode::Thread) {
+        mode_ = Mode::Slices;
+    }
 #endif
 }
 
@@ -89,6 +91,10 @@ bool BackgroundJob::Poll() {
     if (shared_->done || mode_ == Mode::Thread) {
         return shared_->done;
     }
+    if (mode_ == Mode::Inline) {
+        Finish();
+        return true;
+    }
     const auto until = std::chrono::steady_clock::now() + SLICE_BUDGET;
     while (!shared_->done && std::chrono::steady_clock::now() < until) {
         shared_->done = shared_->slice();
@@ -97,7 +103,7 @@ bool BackgroundJob::Poll() {
 }
 
 void BackgroundJob::Finish() {
-    if (mode_ == Mode::Slices) {
+    if (mode_ != Mode::Thread) {
         while (!shared_->done) {
             shared_->done = shared_->slice();
         }

@@ -11,7 +11,9 @@ namespace sixdice {
 // milliseconds per Poll, so the frame loop keeps going either way. The only place that decides which.
 class BackgroundJob {
 public:
-    enum class Mode { Thread, Slices };
+    // Inline: each Poll runs the whole work, for programs on a manual clock (tests, the simulator), whose
+    // frames must not depend on how fast the machine solves.
+    enum class Mode { Thread, Slices, Inline };
     // Does a bounded piece of the work; true once all of it is done. Called on one thread at a time.
     using Slice = std::function<bool()>;
 

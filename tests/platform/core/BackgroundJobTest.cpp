@@ -13,8 +13,8 @@ namespace {
 
 using Mode = BackgroundJob::Mode;
 
-TEST(BackgroundJobTest, RunsEverySliceToTheEndInEitherMode) {
-    for (const Mode mode : {Mode::Thread, Mode::Slices}) {
+TEST(BackgroundJobTest, RunsEverySliceToTheEndInEveryMode) {
+    for (const Mode mode : {Mode::Thread, Mode::Slices, Mode::Inline}) {
         std::atomic<int> slices{0};
         std::atomic<bool> offMainThread{false};
         const std::thread::id main = std::this_thread::get_id();
@@ -24,6 +24,9 @@ TEST(BackgroundJobTest, RunsEverySliceToTheEndInEitherMode) {
                 return ++slices == 500;
             },
             mode);
+        if (mode == Mode::Inline) {
+            EXPECT_TRUE(job.Poll()) << "a manual clock's frame waits for all of it";
+        }
         job.Finish();
         EXPECT_TRUE(job.Poll());
         EXPECT_EQ(slices, 500);
