@@ -36,6 +36,19 @@ int DiceLeft(std::span<const int> faces, unsigned mask, int gameDice) {
 
 }  // namespace
 
+// The table counts a turn that could bank the win as won; throwing on from there is a gamble it does not
+// see: any throw that scores still banks the win, a bust hands the other side its turn.
+double Coach::ThrowOnChance(const ExpertTable::Turn& turn, const CoachPosition& position, int turnPoints,
+                            int dice) const {
+    const ExpertRules& rules = Table().Rules();
+    const int total = position.banked + turnPoints;
+    if (total < rules.winningScore || total < rules.pointsToStart) {
+        return turn.ThrowValue(turnPoints, dice);
+    }
+    const double bust = ThrowOutcomes::Get().BustProbability(dice);
+    return (1.0 - bust) + bust * (1.0 - Table().WinProbability(position.otherBanked, position.banked));
+}
+
 double Coach::TurnStartChance(int banked, int otherBanked) const {
     return Table().WinProbability(banked, otherBanked);
 }
@@ -72,7 +85,7 @@ std::optional<double> Coach::DecisionChance(std::span<const int> faces, unsigned
     if (bank) {
         return turn.BankValue(turnPoints);
     }
-    return turn.ThrowValue(turnPoints, DiceLeft(faces, keepMask, Table().Rules().dice));
+    return ThrowOnChance(turn, position, turnPoints, DiceLeft(faces, keepMask, Table().Rules().dice));
 }
 
 CoachHint Coach::Hint(std::span<const int> faces, const CoachPosition& position) const {
@@ -86,8 +99,9 @@ CoachHint Coach::Hint(std::span<const int> faces, const CoachPosition& position)
             continue;
         }
         const int turnPoints = position.turnPoints + kept.points;
-        hint.throwChance = std::max(hint.throwChance,
-                                    turn.ThrowValue(turnPoints, DiceLeft(faces, mask, Table().Rules().dice)));
+        hint.throwChance =
+            std::max(hint.throwChance,
+                     ThrowOnChance(turn, position, turnPoints, DiceLeft(faces, mask, Table().Rules().dice)));
         if (const std::optional<double> banked = turn.BankValue(turnPoints)) {
             hint.bankChance = std::max(hint.bankChance.value_or(0.0), *banked);
         }

@@ -56,6 +56,9 @@ public:
     const ExpertTable& Table() const { return expert_.Table(); }
 
 private:
+    double ThrowOnChance(const ExpertTable::Turn& turn, const CoachPosition& position, int turnPoints,
+                         int dice) const;
+
     DiceAIExpert expert_;
 };
 

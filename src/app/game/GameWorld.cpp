@@ -821,7 +821,11 @@ void GameWorld::BuildCoach() {
         {interface_.root.hudLayer, interface_.root.overlaysLayer, resultsCard, pages_.statistics.entity},
         *content_->prefs, *recorder_);
     HudLayout* hud = hudLayout_;
-    coach_.hud->boardRect = [hud](PlayerType side) { return hud->BoardRect(side == PlayerType::Player ? 0 : 1); };
+    coach_.hud->boardRect = [hud](PlayerType side) {
+        return hud->BoardRect(side == PlayerType::Player ? 0 : 1);
+    };
+    coach_.hud->farRailRect = [hud] { return hud->RailRect(1); };
+    coach_.hud->hintBeside = selectionHud_->takeAll.entity;
     const float halfDie = content_->tableData.dieSize * 0.5f;
     coach_.hud->dieRect = [this, halfDie](Entity* die) -> std::optional<ui2d::Rect> {
         const auto* made = die != nullptr ? die->GetComponent<MakePhantom>() : nullptr;
@@ -830,7 +834,8 @@ void GameWorld::BuildCoach() {
             return std::nullopt;
         }
         const Vec2 middle = ScreenPointOf(shown->Position());
-        const float half = std::abs(ScreenPointOf(shown->Position() + Vec3(halfDie, 0.0f, 0.0f)).x - middle.x);
+        const float half =
+            std::abs(ScreenPointOf(shown->Position() + Vec3(halfDie, 0.0f, 0.0f)).x - middle.x);
         return ui2d::Rect{middle.x - half, middle.y - half, 2.0f * half, 2.0f * half};
     };
 }

@@ -89,14 +89,16 @@ void CoachHud::FollowGame(GameHandler& handler) {
     hintShown_ = false;
     listeners_.clear();
     if (recorder != nullptr) {
-        listeners_.emplace_back(recorder->m_DidRecordThrow, [this](const GameRecord& record) { NoteCost(record); });
+        listeners_.emplace_back(recorder->m_DidRecordThrow,
+                                [this](const GameRecord& record) { NoteCost(record); });
     }
     m_DidFollowGame.Invoke();
 }
 
 bool CoachHud::Active() const {
     return following_ != nullptr && following_->IsServer() && allowed_ && prefs != nullptr &&
-           CoachSetting::IsOn(*prefs) && HumanPlayerInterface::CoachOffered(following_->gameStateStruct.gameOptions);
+           CoachSetting::IsOn(*prefs) &&
+           HumanPlayerInterface::CoachOffered(following_->gameStateStruct.gameOptions);
 }
 
 void CoachHud::HideAll() {
@@ -134,8 +136,8 @@ void CoachHud::Update() {
     const bool inProgress = handler->gameInProgress.Get();
     const bool won = state.playerPoints.bankedPoints >= options.winningScore ||
                      state.opponentPoints.bankedPoints >= options.winningScore;
-    if (wasInProgress_ && !inProgress && won && handler->IsServer() && HumanPlayerInterface::CoachOffered(options) &&
-        recorder != nullptr && recorder->Record()) {
+    if (wasInProgress_ && !inProgress && won && handler->IsServer() &&
+        HumanPlayerInterface::CoachOffered(options) && recorder != nullptr && recorder->Record()) {
         lastFinished_ = recorder->Record();
         ReviewArchive fallback;
         (archive != nullptr ? *archive : fallback).Keep(*lastFinished_);
@@ -151,7 +153,8 @@ void CoachHud::Update() {
         for (Entity* entity : GetScene().FindAllWithTag(DicePlayer::NETWORK_PLAYER_TAG)) {
             auto* human = entity->GetComponent<HumanPlayerInterface>();
             if (human != nullptr && human->IsLocalPlayer()) {
-                listeners_.emplace_back(human->m_CoachAnswered, [this](bool allowed) { allowed_ = allowed_ || allowed; });
+                listeners_.emplace_back(human->m_CoachAnswered,
+                                        [this](bool allowed) { allowed_ = allowed_ || allowed; });
                 human->RequestCoach();
             }
         }
@@ -175,7 +178,8 @@ void CoachHud::Update() {
 void CoachHud::UpdateMeters(const Coach* coach) {
     const GameStateStruct& state = following_->gameStateStruct;
     const PlayerType side = state.currentPlayerTurn;
-    const DicePlayer* player = side == PlayerType::Opponent ? following_->opponentDicePlayer : following_->playerDicePlayer;
+    const DicePlayer* player =
+        side == PlayerType::Opponent ? following_->opponentDicePlayer : following_->playerDicePlayer;
     if (coach != nullptr && player != nullptr) {
         const PlayerPointsStruct& own = PointsOf(state, side);
         const PlayerPointsStruct& other = PointsOf(state, Other(side));
@@ -188,7 +192,8 @@ void CoachHud::UpdateMeters(const Coach* coach) {
         } else if (const std::optional<Standing> standing = StandingThrow(*player)) {
             chance = coach->SelectionChance(standing->faces, standing->selectedMask, position);
         } else {
-            const auto free = static_cast<int>(std::count(player->locked.begin(), player->locked.end(), false));
+            const auto free =
+                static_cast<int>(std::count(player->locked.begin(), player->locked.end(), false));
             chance = coach->Table()
                          .TurnFor(own.bankedPoints, other.bankedPoints)
                          .ThrowValue(own.roundPoints, free == 0 ? coach->Table().Rules().dice : free);
@@ -206,12 +211,18 @@ void CoachHud::UpdateMeters(const Coach* coach) {
         }
         meterTexts[i]->text =
             "Win " + (table_ != nullptr && chances_[i] ? Percent(*chances_[i]) : std::string(WAITING));
+        // The near board's under it, the far board's under its rail: neither covers a die.
         if (boardRect && meters[i] != nullptr) {
             const ui2d::Rect board = boardRect(shown);
             auto* rect = meters[i]->GetComponent<ui2d::RectTransform>();
-            const float y = shown == PlayerType::Player ? board.y - METER_SIZE.y - METER_GAP
-                                                        : board.y + board.height + METER_GAP;
-            rect->anchoredPosition = Vec2(board.x + board.width - METER_SIZE.x, y);
+            if (shown == PlayerType::Player) {
+                rect->anchoredPosition =
+                    Vec2(board.x + (board.width - METER_SIZE.x) * 0.5f, board.y + board.height + METER_GAP);
+            } else {
+                const ui2d::Rect rail = farRailRect ? farRailRect() : board;
+                rect->anchoredPosition =
+                    Vec2(board.x + board.width - METER_SIZE.x, rail.y + rail.height + METER_GAP);
+            }
         }
     }
 }
@@ -219,11 +230,13 @@ void CoachHud::UpdateMeters(const Coach* coach) {
 void CoachHud::UpdateHint(const Coach* coach) {
     const GameStateStruct& state = following_->gameStateStruct;
     const PlayerType side = state.currentPlayerTurn;
-    const DicePlayer* player = side == PlayerType::Opponent ? following_->opponentDicePlayer : following_->playerDicePlayer;
+    const DicePlayer* player =
+        side == PlayerType::Opponent ? following_->opponentDicePlayer : following_->playerDicePlayer;
     const std::optional<Standing> standing =
         coach != nullptr && player != nullptr && !player->aiPlayer ? StandingThrow(*player) : std::nullopt;
     const bool choosing = standing && player->lastScoreSetResult->potentialScore > 0;
     Show(hint.entity, choosing);
+    PlaceHintButton();
     if (!choosing) {
         hintShown_ = false;
         Show(hintPanel, false);
@@ -250,7 +263,8 @@ void CoachHud::UpdateHint(const Coach* coach) {
     if (!hintShown_) {
         return;
     }
-    const CoachHint advice = coach->Hint(standing->faces, {own.bankedPoints, other.bankedPoints, own.roundPoints});
+    const CoachHint advice =
+        coach->Hint(standing->faces, {own.bankedPoints, other.bankedPoints, own.roundPoints});
     for (std::size_t i = 0; i < standing->dice.size(); ++i) {
         if ((advice.expert.keepMask & (1U << i)) != 0 && dieRect && marks != nullptr) {
             if (const std::optional<ui2d::Rect> rect = dieRect(standing->dice[i])) {
@@ -262,9 +276,26 @@ void CoachHud::UpdateHint(const Coach* coach) {
         hintAdvice->text = std::string("Keep the marked dice: ") + (advice.expert.bank ? "Bank" : "Throw on");
     }
     if (hintChances != nullptr) {
-        hintChances->text = "Bank: " + (advice.bankChance ? Percent(*advice.bankChance) : std::string("not yet")) +
-                            "  Throw on: " + Percent(advice.throwChance);
+        hintChances->text =
+            "Bank: " + (advice.bankChance ? Percent(*advice.bankChance) : std::string("not yet")) +
+            "  Throw on: " + Percent(advice.throwChance);
     }
+}
+
+void CoachHud::PlaceHintButton() {
+    const auto* from = hintBeside != nullptr ? hintBeside->GetComponent<ui2d::RectTransform>() : nullptr;
+    auto* to = hint.entity != nullptr ? hint.entity->GetComponent<ui2d::RectTransform>() : nullptr;
+    if (from == nullptr || to == nullptr) {
+        return;
+    }
+    to->anchorMin = from->anchorMin;
+    to->anchorMax = from->anchorMax;
+    to->pivot = from->pivot;
+    // Towards the middle of the screen, whichever corner the other button keeps to.
+    const float dx = from->pivot.x < 0.25f   ? from->sizeDelta.x + METER_GAP
+                     : from->pivot.x > 0.75f ? -(to->sizeDelta.x + METER_GAP)
+                                             : (from->sizeDelta.x + to->sizeDelta.x) * 0.5f + METER_GAP;
+    to->anchoredPosition = from->anchoredPosition + Vec2(dx, 0.0f);
 }
 
 void CoachHud::ShowHint() {

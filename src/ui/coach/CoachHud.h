@@ -46,6 +46,10 @@ public:
     ReviewArchive* archive = nullptr;
     // Canvas units of a side's score board as drawn; the meter keeps beside it.
     std::function<ui2d::Rect(PlayerType side)> boardRect;
+    // Canvas units of the top rail of the far board: its meter keeps below it, off the set-aside dice.
+    std::function<ui2d::Rect()> farRailRect;
+    // The Hint button keeps beside this button (the one that takes every scoring die).
+    Entity* hintBeside = nullptr;
     // Window pixels round a die as drawn, or nothing when it is not on screen.
     std::function<std::optional<ui2d::Rect>(Entity* die)> dieRect;
 
@@ -81,6 +85,7 @@ private:
     void UpdateHint(const Coach* coach);
     void NoteCost(const GameRecord& record);
     void HideAll();
+    void PlaceHintButton();
     std::optional<Standing> StandingThrow(const DicePlayer& player) const;
 
     GameHandler* following_ = nullptr;

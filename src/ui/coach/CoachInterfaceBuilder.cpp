@@ -15,14 +15,14 @@ namespace sixdice {
 namespace {
 
 constexpr Vec2 METER_SIZE{150.0f, 44.0f};
-constexpr Vec2 HINT_BUTTON{132.0f, theme::MIN_TAP_SIZE};
+constexpr Vec2 HINT_BUTTON{100.0f, theme::MIN_TAP_SIZE};
 constexpr Vec2 HINT_PANEL{440.0f, 84.0f};
 constexpr Vec2 NOTE_SIZE{480.0f, 64.0f};
 
 void BuildHud(Entity& hudLayer, CoachHud& hud) {
     for (std::size_t i = 0; i < hud.meters.size(); ++i) {
-        Entity& meter = widgets::AddPinned(hudLayer, i == 0 ? "Coach Meter (Player)" : "Coach Meter (Opponent)",
-                                           Vec2(0.0f), METER_SIZE);
+        Entity& meter = widgets::AddPinned(
+            hudLayer, i == 0 ? "Coach Meter (Player)" : "Coach Meter (Opponent)", Vec2(0.0f), METER_SIZE);
         widgets::AddPanelLook(meter, theme::PANEL, METER_SIZE.y / 2.0f).raycastTarget = false;
         Entity& text = widgets::AddStretched(meter, "Text");
         hud.meterTexts[i] = &widgets::AddLabel(text, "", theme::BODY_FONT, theme::GOLD);
@@ -32,17 +32,22 @@ void BuildHud(Entity& hudLayer, CoachHud& hud) {
     Entity& marks = widgets::AddStretched(hudLayer, "Coach Hint Marks");
     hud.marks = &marks.AddComponent<HintMarks>();
 
-    hud.hint = widgets::AddButton(hudLayer, "Coach Hint Button", CoachHud::HINT_LABEL, widgets::AccentButton(),
+    widgets::ButtonStyle style = widgets::AccentButton();
+    style.fontSize = theme::BODY_FONT;
+    hud.hint = widgets::AddButton(hudLayer, "Coach Hint Button", CoachHud::HINT_LABEL, style,
                                   Vec2(1.0f, 0.5f), HINT_BUTTON, Vec2(-theme::MARGIN, 40.0f));
     hud.hint.entity->SetActive(false);
     CoachHud* shown = &hud;
     hud.hint.button->m_OnClick.AddListener([shown] { shown->ShowHint(); });
 
-    Entity& panel = widgets::AddPinned(hudLayer, "Coach Hint", Vec2(0.5f, 0.5f), HINT_PANEL, Vec2(0.0f, 140.0f));
+    Entity& panel =
+        widgets::AddPinned(hudLayer, "Coach Hint", Vec2(0.5f, 0.5f), HINT_PANEL, Vec2(0.0f, -150.0f));
     widgets::AddPanelLook(panel).raycastTarget = false;
-    Entity& advice = widgets::AddPinned(panel, "Advice", Vec2(0.5f, 0.0f), Vec2(HINT_PANEL.x, 40.0f), Vec2(0.0f, 4.0f));
+    Entity& advice =
+        widgets::AddPinned(panel, "Advice", Vec2(0.5f, 0.0f), Vec2(HINT_PANEL.x, 40.0f), Vec2(0.0f, 4.0f));
     hud.hintAdvice = &widgets::AddLabel(advice, "", theme::BODY_FONT, theme::TEXT);
-    Entity& chances = widgets::AddPinned(panel, "Chances", Vec2(0.5f, 1.0f), Vec2(HINT_PANEL.x, 40.0f), Vec2(0.0f, -4.0f));
+    Entity& chances =
+        widgets::AddPinned(panel, "Chances", Vec2(0.5f, 1.0f), Vec2(HINT_PANEL.x, 40.0f), Vec2(0.0f, -4.0f));
     hud.hintChances = &widgets::AddLabel(chances, "", theme::BODY_FONT, theme::GOLD);
     hud.hintPanel = &panel;
     panel.SetActive(false);
@@ -72,8 +77,9 @@ CoachInterface BuildCoachInterface(const CoachHosts& hosts, PrefsStore& prefs, G
 
     // In place of the card's decoration, which the button needs the room of.
     Entity* decoration = hosts.resultsCard->FindChild("Dice");
-    built.resultsReview = widgets::AddButton(*hosts.resultsCard, "ReviewButton", "Review", widgets::AccentButton(),
-                                             Vec2(0.5f, 0.0f), Vec2(300.0f, 84.0f), Vec2(0.0f, 190.0f));
+    built.resultsReview =
+        widgets::AddButton(*hosts.resultsCard, "ReviewButton", "Review", widgets::AccentButton(),
+                           Vec2(0.5f, 0.0f), Vec2(300.0f, 84.0f), Vec2(0.0f, 190.0f));
     Entity* reviewButton = built.resultsReview.entity;
     reviewButton->SetActive(false);
     hud->m_DidFinishGame.AddListener([reviewButton, decoration](const GameRecord&) {
@@ -95,9 +101,9 @@ CoachInterface BuildCoachInterface(const CoachHosts& hosts, PrefsStore& prefs, G
         }
     });
 
-    built.statisticsReviews =
-        widgets::AddButton(*hosts.statisticsCard, "GameReviewsButton", "Game Reviews", widgets::SecondaryButton(),
-                           Vec2(0.5f, 0.0f), Vec2(380.0f, theme::MIN_TAP_SIZE), Vec2(0.0f, 548.0f));
+    built.statisticsReviews = widgets::AddButton(*hosts.statisticsCard, "GameReviewsButton", "Game Reviews",
+                                                 widgets::SecondaryButton(), Vec2(0.5f, 0.0f),
+                                                 Vec2(380.0f, theme::MIN_TAP_SIZE), Vec2(0.0f, 548.0f));
     built.statisticsReviews.button->m_OnClick.AddListener([review, page] {
         review->ShowRecords(ReviewArchive().Load());
         page->Show();
