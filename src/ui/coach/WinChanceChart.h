@@ -12,7 +12,7 @@ namespace sixdice {
 // holds through a turn and moves when the next begins. Drawn with the 2D layer's boxes and texts.
 class WinChanceChart : public ui2d::Graphic {
 public:
-    static constexpr ui2d::Color PLAYER_LINE{1.0f, 0.776f, 0.239f, 1.0f};
+    static constexpr ui2d::Color PLAYER_LINE{0.98f, 0.518f, 0.141f, 1.0f};
     static constexpr ui2d::Color OPPONENT_LINE{0.337f, 0.643f, 1.0f, 1.0f};
 
     std::vector<TurnChance> chances;
