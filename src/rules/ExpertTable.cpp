@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <barrier>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -214,31 +215,64 @@ public:
     bool Finished() const { return sum_ < 0; }
     double Done() const { return done_ / (static_cast<double>(size_) * size_); }
 
-    // Solves up to `limit` more pairs of the current level, shared over `threads`, and moves on to the
+    // Solves up to `limit` more pairs of the current level on the calling thread, and moves on to the
     // next level once this one is whole.
-    void Advance(int limit, unsigned threads) {
+    void Advance(int limit) {
         if (Finished()) {
             return;
         }
         const int first = FirstOwnAt(sum_);
         const int end = std::min(PairsAt(sum_), nextPair_ + std::max(limit, 1));
-        std::atomic<int> next{nextPair_};
-        const int sum = sum_;
-        BackgroundJob::OnWorkers(
-            std::clamp(static_cast<unsigned>(end - nextPair_), 1U, std::max(threads, 1U)), [&] {
-                Scratch scratch;
-                for (int pair = next.fetch_add(1); pair < end; pair = next.fetch_add(1)) {
-                    SolvePair(first + pair, sum, scratch);
-                }
-            });
+        Scratch scratch;
+        for (int pair = nextPair_; pair < end; ++pair) {
+            SolvePair(first + pair, sum_, scratch);
+        }
         for (int own = first + nextPair_; own < first + end; ++own) {
-            done_ += own == sum - own ? 1.0 : 2.0;
+            done_ += own == sum_ - own ? 1.0 : 2.0;
         }
         nextPair_ = end;
         if (nextPair_ >= PairsAt(sum_)) {
             nextPair_ = 0;
             --sum_;
         }
+    }
+
+    // Solves every level left, its pairs shared over `threads` that wait for each other at the end of
+    // each level; progress is reported there. `stop` (may be null) ends it after the level under way.
+    void Finish(unsigned threads, const ExpertTable::Progress& progress, const std::atomic<bool>* stop) {
+        if (Finished()) {
+            return;
+        }
+        threads = std::max(threads, 1U);
+        std::atomic<int> next{nextPair_};
+        const auto levelDone = [&]() noexcept {
+            const int first = FirstOwnAt(sum_);
+            for (int own = first + nextPair_; own < first + PairsAt(sum_); ++own) {
+                done_ += own == sum_ - own ? 1.0 : 2.0;
+            }
+            nextPair_ = 0;
+            next = 0;
+            --sum_;
+            if (stop != nullptr && stop->load()) {
+                sum_ = -1;
+            }
+            if (progress) {
+                progress(Done());
+            }
+        };
+        std::barrier level(static_cast<std::ptrdiff_t>(threads), levelDone);
+        BackgroundJob::OnWorkers(threads, [&] {
+            Scratch scratch;
+            while (sum_ >= 0) {
+                const int sum = sum_;
+                const int first = FirstOwnAt(sum);
+                const int pairs = PairsAt(sum);
+                for (int pair = next.fetch_add(1); pair < pairs; pair = next.fetch_add(1)) {
+                    SolvePair(first + pair, sum, scratch);
+                }
+                level.arrive_and_wait();
+            }
+        });
     }
 
     std::vector<double> Take() { return std::move(values_); }
@@ -344,9 +378,14 @@ ExpertTableSolve::ExpertTableSolve(const ExpertRules& rules) {
 ExpertTableSolve::~ExpertTableSolve() = default;
 ExpertTableSolve::ExpertTableSolve(ExpertTableSolve&&) noexcept = default;
 
-bool ExpertTableSolve::Advance(int pairs, unsigned threads) {
-    state_->solver.Advance(pairs, threads);
+bool ExpertTableSolve::Advance(int pairs) {
+    state_->solver.Advance(pairs);
     return state_->solver.Finished();
+}
+
+void ExpertTableSolve::Finish(unsigned threads, const ExpertTable::Progress& progress,
+                              const std::atomic<bool>* stop) {
+    state_->solver.Finish(threads, progress, stop);
 }
 
 double ExpertTableSolve::Done() const {
@@ -371,14 +410,7 @@ ExpertTable ExpertTable::Solve(const ExpertRules& rules, const Progress& progres
     if (threads == 0) {
         threads = std::min(BackgroundJob::WorkerThreads(), MAX_THREADS);
     }
-    while (!solve.Advance(std::numeric_limits<int>::max(), threads)) {
-        if (progress) {
-            progress(solve.Done());
-        }
-    }
-    if (progress) {
-        progress(1.0);
-    }
+    solve.Finish(threads, progress);
     return solve.Take();
 }
 

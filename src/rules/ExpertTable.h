@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <compare>
 #include <cstdint>
 #include <functional>
@@ -52,7 +53,8 @@ public:
         std::vector<double> throw_;  // by turn units below cap_, then dice 0..6
     };
 
-    // `threads` 0: as many as the machine has, up to eight. Progress is reported on the calling thread.
+    // `threads` 0: as many as the machine has, up to eight. Progress is reported at the end of each level
+    // of positions, on one of the threads.
     static ExpertTable Solve(const ExpertRules& rules, const Progress& progress = {}, unsigned threads = 0);
     // A table from the bytes of ToBytes; nothing (and a logged error) when they are damaged, for other
     // rules or from a scoring engine that scores differently.
@@ -93,8 +95,11 @@ public:
     ExpertTableSolve(ExpertTableSolve&&) noexcept;
     ExpertTableSolve& operator=(ExpertTableSolve&&) = delete;
 
-    // Solves up to `pairs` more pairs of positions, shared over `threads`; true once the table is whole.
-    bool Advance(int pairs, unsigned threads = 1);
+    // Solves up to `pairs` more pairs of positions on the calling thread; true once the table is whole.
+    bool Advance(int pairs);
+    // Solves the rest on `threads` at once; `stop`, when given and set, ends it after the level under way.
+    void Finish(unsigned threads, const ExpertTable::Progress& progress = {},
+                const std::atomic<bool>* stop = nullptr);
     // The share of positions solved so far (0 to 1).
     double Done() const;
     const ExpertRules& Rules() const;

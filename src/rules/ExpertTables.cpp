@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -71,6 +70,13 @@ public:
           start_(std::chrono::steady_clock::now()),
           job_(std::make_unique<BackgroundJob>([this, mode] { return Slice(mode); }, mode)) {}
 
+    ~PendingSolve() {
+        stop_ = true;
+        job_.reset();
+    }
+    PendingSolve(const PendingSolve&) = delete;
+    PendingSolve& operator=(const PendingSolve&) = delete;
+
     bool Poll() { return job_->Poll(); }
     std::shared_ptr<const ExpertTable> Finish() {
         job_->Finish();
@@ -81,13 +87,15 @@ public:
 
 private:
     bool Slice(BackgroundJob::Mode mode) {
-        // On a thread a whole level at a time over every worker; in slices a pair at a time.
-        const bool whole =
-            mode == BackgroundJob::Mode::Thread
-                ? solve_.Advance(std::numeric_limits<int>::max(), BackgroundJob::WorkerThreads())
-                : solve_.Advance(1, 1);
-        ReportProgress();
-        if (!whole) {
+        // All of it at once over every worker, but in the browser's slices: a pair at a time there.
+        if (mode != BackgroundJob::Mode::Slices) {
+            solve_.Finish(
+                BackgroundJob::WorkerThreads(), [this](double) { ReportProgress(); }, &stop_);
+            if (stop_) {
+                return true;
+            }
+        } else if (!solve_.Advance(1)) {
+            ReportProgress();
             return false;
         }
         ExpertTable table = solve_.Take();
@@ -115,6 +123,7 @@ private:
     std::chrono::steady_clock::time_point start_;
     int nextReport_ = PROGRESS_STEP_PERCENT;
     std::shared_ptr<const ExpertTable> table_;
+    std::atomic<bool> stop_{false};
     std::unique_ptr<BackgroundJob> job_;  // last: it stops before what it works on goes
 };
 

@@ -33,7 +33,7 @@ TEST(ExpertTableSolveTest, APairAtATimeGivesTheSameTableAsAWholeSolve) {
     ExpertTableSolve solve(rules);
     double done = 0.0;
     int pieces = 0;
-    while (!solve.Advance(1, 1)) {
+    while (!solve.Advance(1)) {
         EXPECT_GT(solve.Done(), done);
         done = solve.Done();
         ++pieces;

@@ -85,7 +85,9 @@ void CoachHud::FollowGame(GameHandler& handler) {
     wasInProgress_ = false;
     table_.reset();
     chances_ = {};
+    meterKey_.clear();
     hintKey_.clear();
+    hintCache_.reset();
     hintShown_ = false;
     listeners_.clear();
     if (recorder != nullptr) {
@@ -184,22 +186,38 @@ void CoachHud::UpdateMeters(const Coach* coach) {
         const PlayerPointsStruct& own = PointsOf(state, side);
         const PlayerPointsStruct& other = PointsOf(state, Other(side));
         const CoachPosition position{own.bankedPoints, other.bankedPoints, own.roundPoints};
-        double chance = 0.0;
-        if (player->passing) {
-            chance = own.bankedPoints >= state.gameOptions.winningScore
-                         ? 1.0
-                         : 1.0 - coach->TurnStartChance(other.bankedPoints, own.bankedPoints);
-        } else if (const std::optional<Standing> standing = StandingThrow(*player)) {
-            chance = coach->SelectionChance(standing->faces, standing->selectedMask, position);
-        } else {
-            const auto free =
-                static_cast<int>(std::count(player->locked.begin(), player->locked.end(), false));
-            chance = coach->Table()
-                         .TurnFor(own.bankedPoints, other.bankedPoints)
-                         .ThrowValue(own.roundPoints, free == 0 ? coach->Table().Rules().dice : free);
+        const std::optional<Standing> standing = player->passing ? std::nullopt : StandingThrow(*player);
+        const auto free = static_cast<int>(std::count(player->locked.begin(), player->locked.end(), false));
+        // Worked out again only when the position changes: a turn's values cost a sweep of the table.
+        std::string key = std::to_string(static_cast<int>(side)) +
+                          (player->passing ? "p"
+                           : standing      ? "s"
+                                           : "f") +
+                          std::to_string(own.bankedPoints) + "/" + std::to_string(other.bankedPoints) + "/" +
+                          std::to_string(own.roundPoints) + "/" + std::to_string(free);
+        if (standing) {
+            key += "/" + std::to_string(standing->selectedMask) + "/";
+            for (const int face : standing->faces) {
+                key += static_cast<char>('0' + face);
+            }
         }
-        chances_[Index(side)] = chance;
-        chances_[Index(Other(side))] = 1.0 - chance;
+        if (key != meterKey_) {
+            meterKey_ = key;
+            double chance = 0.0;
+            if (player->passing) {
+                chance = own.bankedPoints >= state.gameOptions.winningScore
+                             ? 1.0
+                             : 1.0 - coach->TurnStartChance(other.bankedPoints, own.bankedPoints);
+            } else if (standing) {
+                chance = coach->SelectionChance(standing->faces, standing->selectedMask, position);
+            } else {
+                chance = coach->Table()
+                             .TurnFor(own.bankedPoints, other.bankedPoints)
+                             .ThrowValue(own.roundPoints, free == 0 ? coach->Table().Rules().dice : free);
+            }
+            chances_[Index(side)] = chance;
+            chances_[Index(Other(side))] = 1.0 - chance;
+        }
     }
     const bool bothSides = state.gameOptions.gameType == GameType::SplitScreen;
     for (const PlayerType shown : {PlayerType::Player, PlayerType::Opponent}) {
@@ -255,6 +273,7 @@ void CoachHud::UpdateHint(const Coach* coach) {
     if (key != hintKey_) {
         hintKey_ = key;
         hintShown_ = false;
+        hintCache_.reset();
     }
     Show(hintPanel, hintShown_);
     if (marks != nullptr) {

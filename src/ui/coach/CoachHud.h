@@ -95,7 +95,9 @@ private:
     bool wasInProgress_ = false;
     std::shared_ptr<const ExpertTable> table_;
     std::array<std::optional<double>, 2> chances_{};
+    std::string meterKey_;
     std::string hintKey_;
+    std::optional<CoachHint> hintCache_;
     bool hintShown_ = false;
     double noteUntil_ = 0.0;
     std::optional<GameRecord> lastFinished_;

@@ -1,7 +1,7 @@
 #include "ui/coach/ReviewArchive.h"
 
 #include <algorithm>
-#include <chrono>
+#include <charconv>
 #include <string>
 
 #include "platform/core/DataFolder.h"
@@ -15,7 +15,7 @@ constexpr const char* EXTENSION = ".sdrec";
 constexpr std::size_t NAME_DIGITS = 16;
 // A game's record is a few kilobytes; anything far larger is not one.
 constexpr std::uintmax_t MAX_RECORD_BYTES = 1 << 20;
-}
+}  // namespace
 
 ReviewArchive::ReviewArchive(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
@@ -23,11 +23,12 @@ std::filesystem::path ReviewArchive::Folder() const {
     return folder_.empty() ? DataFolder::Path() / FOLDER : folder_;
 }
 
-// Oldest first: the names are the times the games ended, zero-padded.
+// Oldest first: the names are the games' numbers, zero-padded.
 std::vector<std::filesystem::path> ReviewArchive::Files() const {
     std::vector<std::filesystem::path> files;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(Folder(), error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(Folder(), error), end; !error && it != end;
+         it.increment(error)) {
         if (it->is_regular_file(error) && it->path().extension() == EXTENSION) {
             files.push_back(it->path());
         }
@@ -39,16 +40,21 @@ std::vector<std::filesystem::path> ReviewArchive::Files() const {
 bool ReviewArchive::Keep(const GameRecord& record) {
     FileSystem& fs = FileSystem::Disk();
     const std::filesystem::path folder = Folder();
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
-    std::string name = std::to_string(now);
-    name.insert(0, NAME_DIGITS - std::min(NAME_DIGITS, name.size()), '0');
-    std::filesystem::path file = folder / (name + EXTENSION);
-    // Two games ending in the same millisecond keep apart.
-    for (int suffix = 1; fs.Exists(file); ++suffix) {
-        file = folder / (name + "-" + std::to_string(suffix) + EXTENSION);
+    // Numbered one past the newest, so names sort as the games ended.
+    const std::vector<std::filesystem::path> existing = Files();
+    std::uint64_t number = 1;
+    if (!existing.empty()) {
+        std::uint64_t newest = 0;
+        const std::string stem = existing.back().stem().string();
+        std::from_chars(stem.data(), stem.data() + stem.size(), newest);
+        number = newest + 1;
     }
+    std::filesystem::path file;
+    do {
+        std::string name = std::to_string(number++);
+        name.insert(0, NAME_DIGITS - std::min(NAME_DIGITS, name.size()), '0');
+        file = folder / (name + EXTENSION);
+    } while (fs.Exists(file));
     if (!fs.CreateDirectories(folder) || !WriteFileAtomic(fs, file, record.ToText())) {
         Log::Warning("Cannot keep the game's record in " + folder.string() + "; it has no review later");
         return false;
