@@ -78,13 +78,7 @@ GameRecord FortyTurns(const Coach& coach) {
             const CoachHint hint = coach.Hint(thrown.faces, position);
             thrown.keepMask = hint.expert.keepMask;
             thrown.bank = hint.expert.bank && ++throws % 5 != 0;
-            std::vector<int> kept;
-            for (std::size_t i = 0; i < thrown.faces.size(); ++i) {
-                if ((thrown.keepMask & (1U << i)) != 0) {
-                    kept.push_back(thrown.faces[i]);
-                }
-            }
-            const int points = ThrowScore::OfFaces(kept).allSelectedScore;
+            const int points = thrown.KeepPoints();
             // Far from the winning score the game goes on; a bank that would win is a throw on.
             if (thrown.bank && banked[own] + turnPoints + points >= record.winningScore) {
                 thrown.bank = false;
@@ -96,18 +90,17 @@ GameRecord FortyTurns(const Coach& coach) {
                 break;
             }
             turnPoints += points;
-            dice -= std::popcount(thrown.keepMask);
-            dice = dice == 0 ? 6 : dice;
+            dice = thrown.DiceLeft();
         }
         side = side == PlayerType::Opponent ? PlayerType::Player : PlayerType::Opponent;
     }
     return record;
 }
 
-// The review of a 40-turn game: the chances of every turn and the cost of every decision. Memory: the
-// record as kept on disk.
+// The review of a 40-turn game: the chances of every turn and the cost of every decision; args are the
+// winning score (a bigger table makes each turn's sweep longer). Memory: the record as kept on disk.
 void BM_CoachReviewOfFortyTurns(benchmark::State& state) {
-    const Coach coach(Table(10000));
+    const Coach coach(Table(static_cast<int>(state.range(0))));
     const GameRecord record = FortyTurns(coach);
     std::size_t decisions = 0;
     for (const RecordedTurn& turn : record.turns) {
@@ -121,7 +114,7 @@ void BM_CoachReviewOfFortyTurns(benchmark::State& state) {
     state.counters["throws"] = static_cast<double>(decisions);
     state.counters["recordBytes"] = static_cast<double>(record.ToText().size());
 }
-BENCHMARK(BM_CoachReviewOfFortyTurns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CoachReviewOfFortyTurns)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Reading a 40-turn record back (checksum and a replay by the rules).
 void BM_GameRecordRead(benchmark::State& state) {

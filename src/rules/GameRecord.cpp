@@ -115,23 +115,28 @@ std::string ThrowText(const RecordedThrow& thrown) {
     return text;
 }
 
-int KeepPoints(const RecordedThrow& thrown) {
-    std::array<int, DICE> kept{};
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < thrown.faces.size() && i < kept.size(); ++i) {
-        if ((thrown.keepMask & (1U << i)) != 0) {
-            kept[count++] = thrown.faces[i];
-        }
-    }
-    return ThrowScore::OfFaces(std::span<const int>(kept.data(), count)).allSelectedScore;
-}
-
 std::optional<GameRecord> Refuse(const std::string& why) {
     Log::Error("Refusing a game record: " + why);
     return std::nullopt;
 }
 
 }  // namespace
+
+int RecordedThrow::KeepPoints() const {
+    std::array<int, DICE> kept{};
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < faces.size() && i < kept.size(); ++i) {
+        if ((keepMask & (1U << i)) != 0) {
+            kept[count++] = faces[i];
+        }
+    }
+    return ThrowScore::OfFaces(std::span<const int>(kept.data(), count)).allSelectedScore;
+}
+
+int RecordedThrow::DiceLeft() const {
+    const int left = static_cast<int>(faces.size()) - std::popcount(keepMask);
+    return left <= 0 ? DICE : left;
+}
 
 GameRecord GameRecord::ForGame(const GameOptions& options, PlayerType firstPlayer) {
     GameRecord record;
@@ -308,7 +313,7 @@ std::optional<std::string> RecordReplay::Run(const GameRecord& record) const {
             if (thrown.keepMask == 0 && scores) {
                 return at + " scores but keeps nothing";
             }
-            const int points = thrown.keepMask == 0 ? 0 : KeepPoints(thrown);
+            const int points = thrown.KeepPoints();
             if (thrown.keepMask != 0 && points <= 0) {
                 return at + " keeps dice that do not score";
             }
@@ -328,8 +333,7 @@ std::optional<std::string> RecordReplay::Run(const GameRecord& record) const {
                 banked[static_cast<std::size_t>(own)] = total;
             } else {
                 turnPoints += points;
-                dice -= std::popcount(thrown.keepMask);
-                dice = dice == 0 ? DICE : dice;
+                dice = thrown.DiceLeft();
             }
         }
         if (!ended && t + 1 != record.turns.size()) {

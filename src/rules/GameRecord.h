@@ -19,6 +19,11 @@ struct RecordedThrow {
     unsigned keepMask = 0;   // bit i keeps face i; 0: the throw scored nothing (a bust)
     bool bank = false;       // after the keep: bank, or throw on
 
+    // What the kept faces score as one keep; 0 for a bust or a keep with a die that scores nothing.
+    int KeepPoints() const;
+    // The dice the next throw of the turn throws: the ones not kept, or all six back after hot dice.
+    int DiceLeft() const;
+
     bool operator==(const RecordedThrow&) const = default;
 };
 

@@ -5,7 +5,6 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "rules/GameRecord.h"
-#include "rules/ThrowScore.h"
 #include "support/FileFixtures.h"
 
 namespace sixdice {
@@ -167,14 +166,8 @@ TEST(SimulationTest, RecordsEveryGameItPlaysAsAFileThatReplays) {
                 ++throws;
                 const RecordedThrow& thrown = *step.thrown;
                 if (thrown.bank) {
-                    std::vector<int> kept;
-                    for (std::size_t d = 0; d < thrown.faces.size(); ++d) {
-                        if ((thrown.keepMask & (1U << d)) != 0) {
-                            kept.push_back(thrown.faces[d]);
-                        }
-                    }
                     banked[step.side == PlayerType::Opponent ? 1 : 0] =
-                        step.banked + step.turnPoints + ThrowScore::OfFaces(kept).allSelectedScore;
+                        step.banked + step.turnPoints + thrown.KeepPoints();
                 }
             };
             EXPECT_FALSE(replay.Run(*record).has_value());

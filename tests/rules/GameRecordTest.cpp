@@ -18,16 +18,6 @@ std::shared_ptr<const ExpertTable> Table2000() {
     return table;
 }
 
-int KeepScore(const std::vector<int>& faces, unsigned mask) {
-    std::vector<int> kept;
-    for (std::size_t i = 0; i < faces.size(); ++i) {
-        if ((mask & (1U << i)) != 0) {
-            kept.push_back(faces[i]);
-        }
-    }
-    return ThrowScore::OfFaces(kept).allSelectedScore;
-}
-
 // Every decision the rules allow on a throw, with the chance it leaves.
 struct Option {
     unsigned mask;
@@ -93,14 +83,12 @@ ScriptedGame PlayScripted(const Coach& coach, std::uint32_t seed, int blunderTur
                 game.blunder = thrown;
                 game.blunderAt = p;
             }
-            const int points = KeepScore(thrown.faces, thrown.keepMask);
             if (thrown.bank) {
-                banked[own] += turnPoints + points;
+                banked[own] += turnPoints + thrown.KeepPoints();
                 break;
             }
-            turnPoints += points;
-            dice -= std::popcount(thrown.keepMask);
-            dice = dice == 0 ? 6 : dice;
+            turnPoints += thrown.KeepPoints();
+            dice = thrown.DiceLeft();
         }
         side = side == PlayerType::Opponent ? PlayerType::Player : PlayerType::Opponent;
     }
