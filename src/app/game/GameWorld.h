@@ -159,6 +159,10 @@ public:
 
     // A notice across the top of the screen, over every page, that taps go through; one line each.
     Entity& ShowNotice(const std::vector<std::string>& lines);
+    // Saves of the player data and the preferences that did not reach the disk, each shown in a notice,
+    // and what the notice says now ("" while every save succeeded).
+    int FailedSaves() const;
+    std::string SaveFailureText() const;
     // Synthesises the sounds not yet made on a worker thread, for an output that turned out to make
     // sound after the world was made. Once; later calls do nothing.
     void PrepareSounds();
@@ -182,6 +186,8 @@ private:
     void BuildCoach();
     void ConnectThePages();
     void ConnectTheMatch();
+    void ConnectTheSaves();
+    void ShowSaveFailure(const SaveFailure& failure);
     void HandlePlatformEvents();
     void ShowNetworkStatus();
     void ShowWonDie();
@@ -236,6 +242,8 @@ private:
     SelectionHud* selectionHud_ = nullptr;
     CoachInterface coach_;
     GameRecorder* recorder_ = nullptr;
+    ui2d::TextLabel* saveNotice_ = nullptr;
+    std::vector<ScopedListener> saveListeners_;
     Scene::SystemId eventsSystem_ = 0;
     Scene::SystemId uiSystem_ = 0;
 };

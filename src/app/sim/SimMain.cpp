@@ -108,7 +108,13 @@ int main(int argc, char** argv) {
     bool firstPlayersKnown = true;
     MatchCounters totals;
     double simSeconds = 0.0;
+    int failedSaves = 0;
+    std::string saveFailure;
     for (const SimGame& game : report.games) {
+        failedSaves += game.failedSaves;
+        if (!game.saveFailure.empty()) {
+            saveFailure = game.saveFailure;
+        }
         finished += game.finished ? 1 : 0;
         if (game.finished && game.winner) {
             (*game.winner == PlayerType::Player ? playerWins : opponentWins) += 1;
@@ -134,11 +140,16 @@ int main(int argc, char** argv) {
                                {"firstPlayerWins", firstPlayersKnown ? nlohmann::ordered_json(firstPlayerWins)
                                                                      : nlohmann::ordered_json(nullptr)},
                                {"simSeconds", simSeconds},
-                               {"cpuSeconds", report.cpuSeconds}};
+                               {"cpuSeconds", report.cpuSeconds},
+                               {"failedSaves", failedSaves}};
     if (!options.recordFolder.empty()) {
         out["records"] = static_cast<int>(report.games.size()) - report.unwrittenRecords;
     }
     std::cout << out.dump() << '\n';
+    if (failedSaves > 0) {
+        std::cerr << "sixdice-sim: " << saveFailure << " (" << failedSaves << " saves failed)\n";
+        return 1;
+    }
     // A record asked for and not written is a failed run; the games were still played and printed.
     return report.unwrittenRecords == 0 ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "match/MatchHooks.h"
@@ -54,6 +55,9 @@ struct SimGame {
     double simSeconds = 0.0;
     // Kept only when the options ask for records.
     std::optional<GameRecord> record;
+    // Saves of the player data and preferences that did not reach the disk, and what the last one told.
+    int failedSaves = 0;
+    std::string saveFailure;
 };
 
 struct SimReport {
