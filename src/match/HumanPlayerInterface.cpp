@@ -189,6 +189,9 @@ void HumanPlayerInterface::RpcCoachAnswer(bool allowed) {
         return;
     }
     coachAllowed = allowed;
+    if (!allowed) {
+        Log::Info("The host refused the coach: another device plays this game");
+    }
     m_CoachAnswered.Invoke(allowed);
 }
 
