@@ -106,6 +106,7 @@ void GameHandler::PlayerRoll() {
     if (!gameInProgress) {
         return;
     }
+    m_WillRoll.Invoke();
     gameStateStruct.playerPoints.ScoreToRound();
     gameStateStruct.opponentPoints.ScoreToRound();
     SendGameState();
@@ -118,6 +119,7 @@ void GameHandler::PlayerPass() {
     if (!gameInProgress) {
         return;
     }
+    m_WillPass.Invoke();
     gameStateStruct.playerPoints.ScoreToTotal();
     gameStateStruct.opponentPoints.ScoreToTotal();
     SendGameState();
@@ -134,6 +136,7 @@ void GameHandler::PlayerDidThink() {
 
 void GameHandler::PlayerDidBust() {
     ++counters.busts;
+    m_DidBust.Invoke();
     m_ThrowBustPlank.Invoke(gameStateStruct.currentPlayerTurn);
     PlayerPointsStruct& points = gameStateStruct.currentPlayerTurn == PlayerType::Opponent
                                      ? gameStateStruct.opponentPoints

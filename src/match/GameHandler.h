@@ -51,6 +51,11 @@ public:
     Signal<const GameOptions&> m_DidLoseGame;
     Signal<> m_DidDisconnect;
     Signal<PlayerType> m_ThrowBustPlank;
+    // Host: the side on turn is about to throw on or bank, or has bust; its throw and selection still
+    // stand (the game's recorder reads them).
+    Signal<> m_WillRoll;
+    Signal<> m_WillPass;
+    Signal<> m_DidBust;
 
     static inline GameHandler* singleton = nullptr;
 

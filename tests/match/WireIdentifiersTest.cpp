@@ -38,6 +38,8 @@ constexpr GoldenCall GOLDEN[] = {
     {"HumanPlayerInterface", "CmdRollTabClickHandler", 0xC592C3CF, CMD, ""},
     {"HumanPlayerInterface", "CmdPassTabClickHandler", 0xC9E5C5BB, CMD, ""},
     {"HumanPlayerInterface", "CmdConcedeHandler", 0x975A7450, CMD, "i"},
+    {"HumanPlayerInterface", "CmdRequestCoach", 0x3C0AC4E1, CMD, ""},
+    {"HumanPlayerInterface", "RpcCoachAnswer", 0x3C0AC4E2, RPC, "b"},
     {"DicePlayer", "RpcFetchPlayerData", 0x59666207, RPC, ""},
     {"DieStateController", "RpcPlaySelectedSound", 0x8A6D5BFD, RPC, ""},
     {"DieStateController", "RpcPlayHitSound", 0x7DD4E2D3, RPC, "f"},
@@ -175,6 +177,7 @@ protected:
         remote->DieClicked(&tapped);
         remote->RollTapped();
         remote->PassTapped();
+        remote->RequestCoach();
 
         ASSERT_TRUE(RunUntil([&] { return rolls[PlayerType::Player]->reports == 2; }));
         Frames(2);

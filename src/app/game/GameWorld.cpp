@@ -1,5 +1,9 @@
 #include "app/game/GameWorld.h"
 
+#include "match/GameRecorder.h"
+#include "ui/coach/CoachHud.h"
+#include "ui/coach/ReviewArchive.h"
+
 #include <algorithm>
 #include <string>
 
@@ -640,6 +644,7 @@ void GameWorld::ConnectTheMatch() {
     selectionHud_ = &BuildSelectionHud(*interface_.root.hudLayer, tabs);
     selectionHud_->tapDie = [this](Entity* die) { TapDieIfReachable(die); };
     hudLayout_->selection = selectionHud_;
+    BuildCoach();
 
     flow_ = &scene_->CreateEntity("Game Flow").AddComponent<GameFlow>();
     flow_->turnSigns = turnSigns_;
@@ -715,6 +720,9 @@ bool GameWorld::ShowPage(const std::string& name) {
         page = pages_.about.page;
     } else if (name == "news") {
         page = pages_.news.page;
+    } else if (name == "review") {
+        coach_.review.controller->ShowRecords(ReviewArchive().Load());
+        page = coach_.review.page;
     }
     if (page == nullptr) {
         return false;
@@ -823,6 +831,37 @@ std::optional<Vec2> GameWorld::ScreenPointOf(const Entity& element) const {
         return std::nullopt;
     }
     return Vec2(rect->x + rect->width * 0.5f, rect->y + rect->height * 0.5f);
+}
+
+void GameWorld::BuildCoach() {
+    recorder_ = &scene_->CreateEntity("Game Recorder").AddComponent<GameRecorder>();
+    Entity* resultsCard =
+        interface_.overlays.victorySign != nullptr ? interface_.overlays.victorySign->Parent() : nullptr;
+    if (resultsCard == nullptr) {
+        Log::Error("GameWorld: no results card for the coach's Review button");
+        return;
+    }
+    coach_ = BuildCoachInterface(
+        {interface_.root.hudLayer, interface_.root.overlaysLayer, resultsCard, pages_.statistics.entity},
+        *content_->prefs, *recorder_);
+    HudLayout* hud = hudLayout_;
+    coach_.hud->boardRect = [hud](PlayerType side) {
+        return hud->BoardRect(side == PlayerType::Player ? 0 : 1);
+    };
+    coach_.hud->farRailRect = [hud] { return hud->RailRect(1); };
+    coach_.hud->hintBeside = selectionHud_->takeAll.entity;
+    const float halfDie = content_->tableData.dieSize * 0.5f;
+    coach_.hud->dieRect = [this, halfDie](Entity* die) -> std::optional<ui2d::Rect> {
+        const auto* made = die != nullptr ? die->GetComponent<MakePhantom>() : nullptr;
+        const Entity* shown = made != nullptr && made->phantomObject != nullptr ? made->phantomObject : die;
+        if (shown == nullptr) {
+            return std::nullopt;
+        }
+        const Vec2 middle = ScreenPointOf(shown->Position());
+        const float half =
+            std::abs(ScreenPointOf(shown->Position() + Vec3(halfDie, 0.0f, 0.0f)).x - middle.x);
+        return ui2d::Rect{middle.x - half, middle.y - half, 2.0f * half, 2.0f * half};
+    };
 }
 
 Vec2 GameWorld::ScreenPointOf(const Vec3& world) const {

@@ -23,6 +23,7 @@
 #include "progression/PlayerDataInterface.h"
 #include "ui/builders/GameInterfaceBuilder.h"
 #include "ui/builders/MainMenuBuilder.h"
+#include "ui/coach/CoachInterfaceBuilder.h"
 #include "ui/collection/CollectionPageBuilder.h"
 #include "ui/events/UiChannels.h"
 #include "ui/info/HowToPlayPageBuilder.h"
@@ -39,6 +40,7 @@
 namespace sixdice {
 
 class CameraRigController;
+class GameRecorder;
 class CanvasPage;
 class CanvasShowable;
 class ClickHandler;
@@ -139,13 +141,15 @@ public:
     const MenuPages& Pages() const { return pages_; }
     const DevTools& Dev() const { return devTools_; }
     // Opens a page in place of the main menu: menu, custom, collection, settings, statistics,
-    // howtoplay, about or news. False for any other name.
+    // howtoplay, about, news or review (the reviews of the last games). False for any other name.
     bool ShowPage(const std::string& name);
     // The page ShowPage opened (or the menu) stands still in its place.
     bool ShownPageInPlace() const;
     MainMenuDice& MenuDice() const { return *menuDice_; }
     LocalMatchMakerLink& LanMatchMaker() const { return *lanLink_; }
     SelectionHud& Selection() const { return *selectionHud_; }
+    const CoachInterface& Coach() const { return coach_; }
+    GameRecorder& Recorder() const { return *recorder_; }
     PlayerDataInterface& PlayerDataGateway() const;
     // The phantoms of the local person's dice in index order; empty outside a game.
     std::vector<Entity*> PlayerPhantoms() const;
@@ -179,6 +183,7 @@ private:
     void BuildLanPlay();
     void BuildInternetPlay();
     void BuildPlayerPages();
+    void BuildCoach();
     void ConnectThePages();
     void ConnectTheMatch();
     void ConnectTheSaves();
@@ -235,6 +240,8 @@ private:
     MainMenuDice* menuDice_ = nullptr;
     LocalMatchMakerLink* lanLink_ = nullptr;
     SelectionHud* selectionHud_ = nullptr;
+    CoachInterface coach_;
+    GameRecorder* recorder_ = nullptr;
     ui2d::TextLabel* saveNotice_ = nullptr;
     std::vector<ScopedListener> saveListeners_;
     Scene::SystemId eventsSystem_ = 0;

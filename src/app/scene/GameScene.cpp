@@ -11,6 +11,7 @@
 #include "net/NetworkGameManager.h"
 #include "net/NetworkRenamer.h"
 #include "platform/audio/GameClips.h"
+#include "platform/core/BackgroundJob.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/netfw/NetworkManagerHud.h"
@@ -19,6 +20,7 @@
 #include "progression/AdsManager.h"
 #include "progression/PlayerStatsHandler.h"
 #include "progression/TokenManager.h"
+#include "rules/ExpertTables.h"
 #include "table/DiceRoller.h"
 #include "table/GameAudioController.h"
 
@@ -187,6 +189,9 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
 
 HeadlessGame::HeadlessGame(std::uint64_t seed, const SceneOptions& options)
     : scene(std::make_unique<Scene>(clock, seed)) {
+    // On a manual clock a background solve would finish after a number of frames that depends on the
+    // machine; solved at once, the same seed plays the same frames everywhere.
+    ExpertTables::SetSolveMode(BackgroundJob::Mode::Inline);
     content = BuildGameScene(*scene, options);
 }
 

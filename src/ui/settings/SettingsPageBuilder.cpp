@@ -8,6 +8,7 @@
 #include "platform/ui2d/RectTransform.h"
 #include "platform/ui2d/Slider.h"
 #include "platform/ui2d/TextLabel.h"
+#include "ui/coach/CoachSetting.h"
 #include "ui/pages/CanvasPage.h"
 #include "ui/settings/SettingsMenu.h"
 #include "ui/widgets/MultiSelect.h"
@@ -16,7 +17,7 @@
 namespace sixdice {
 
 namespace {
-constexpr Vec2 CARD_SIZE{500.0f, 720.0f};
+constexpr Vec2 CARD_SIZE{500.0f, 856.0f};
 constexpr Vec2 BUTTON_SIZE{380.0f, theme::BUTTON_HEIGHT};
 constexpr float FIRST_ROW = 132.0f;
 constexpr float ROW_STEP = 136.0f;
@@ -76,6 +77,8 @@ SettingsScreen BuildSettingsPage(Entity& pagesLayer, TabManager* tabManager) {
     built.volume = &AddVolumeSlider(card, FIRST_ROW + ROW_STEP, built.volumeValue);
     built.controls = AddMultiSelectRow(card, "ControlsRow", "Roll and Pass buttons",
                                        {"Classic", "Left Hand", "Right Hand"}, FIRST_ROW + 2.0f * ROW_STEP);
+    built.coach = AddAutomaticOptionRow(card, "CoachRow", "Coach: chance to win, hints", std::string(CoachSetting::KEY),
+                                        0, {{"Off", 0}, {"On", 1}}, FIRST_ROW + 3.0f * ROW_STEP, nullptr);
     built.close = widgets::AddButton(card, "CloseButton", "Done", widgets::PrimaryButton(), Vec2(0.5f, 1.0f),
                                      BUTTON_SIZE, Vec2(0.0f, -40.0f));
 

@@ -9,6 +9,7 @@
 #include "app/game/SelectionHud.h"
 #include "match/GameCreator.h"
 #include "match/GameHandler.h"
+#include "match/GameRecorder.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/DataFolder.h"
 #include "platform/core/FileSystem.h"
@@ -24,6 +25,8 @@
 #include "table/CameraRigController.h"
 #include "table/DieStateController.h"
 #include "table/PhantomDie.h"
+#include "ui/coach/CoachHud.h"
+#include "ui/coach/WinChanceChart.h"
 #include "ui/collection/DiceCollectionManager.h"
 #include "ui/collection/DieCollectionCard.h"
 #include "ui/controls/TabButton.h"
@@ -383,6 +386,52 @@ TEST_P(PagesTest, TheDevelopersWinButtonIsThereOnlyInADevelopmentBuildAndEndsThe
     ASSERT_TRUE(RunUntil([&] { return OnDisk().GetInt("singlePlayer.gamesWon", 0) == 1; }, 2.0));
     EXPECT_EQ(world->Pages().statistics.controller->quickGamesWonText->text, "1");
     EXPECT_EQ(world->Pages().statistics.controller->quickWinPercentangeText->text, "100%");
+}
+
+// A game played on this device is offered for review on its results, and later from the statistics.
+TEST_P(PagesTest, AFinishedGamesReviewOpensFromTheResultsAndFromTheStatistics) {
+    const bool development = DeveloperOnly::IsDevelopmentBuild();
+    DeveloperOnly::SetDevelopmentBuild(true);
+    Restart();
+    DeveloperOnly::SetDevelopmentBuild(development);
+    TapOn(*world->MainMenu().quickGame.entity);
+    const TabManager& tabs = *world->Interface().controls.tabManager;
+    const auto personToPick = [&] {
+        const GameHandler* handler = GameHandler::singleton;
+        const TabButton* roll = tabs.CurrentRollButton();
+        return handler != nullptr && handler->gameInProgress &&
+               handler->gameStateStruct.currentPlayerTurn == PlayerType::Player && roll->IsShowing() &&
+               !roll->canvasShowable->IsMoving() && !world->Selection().ScoringDiceNotTaken().empty();
+    };
+    ASSERT_TRUE(RunUntil(personToPick, 120.0));
+    // One decision of the person's: everything that scores, and throw on.
+    TapOn(*world->Selection().takeAll.entity, 0.3);
+    ASSERT_TRUE(RunUntil([&] { return tabs.CurrentRollButton()->Interactable(); }, 2.0));
+    TapOn(tabs.CurrentRollButton()->GetEntity(), 0.3);
+    ASSERT_TRUE(world->Recorder().Record().has_value());
+    TapOn(*world->Interface().controls.pauseButton.entity);
+    TapOn(*world->Dev().win.entity, 1.3);
+    ASSERT_TRUE(RunUntil([&] { return !GameHandler::singleton->gameInProgress; }, 5.0));
+    const PostGameOverlays& overlays = world->Interface().overlays;
+    if (overlays.collect.entity->ActiveInHierarchy()) {
+        TapOn(*overlays.collect.entity);
+    }
+    const CoachInterface& coach = world->Coach();
+    ASSERT_TRUE(RunUntil([&] { return coach.resultsReview.entity->ActiveInHierarchy(); }, 2.0));
+    TapOn(*coach.resultsReview.entity);
+    ASSERT_TRUE(RunUntil([&] { return coach.review.controller->Shown().has_value(); }, 10.0));
+    EXPECT_TRUE(coach.review.page->IsShowing());
+    EXPECT_EQ(coach.review.controller->chart->chances.size(), world->Recorder().Record()->turns.size());
+    TapOn(*coach.review.close.entity);
+    EXPECT_FALSE(coach.review.page->IsShowing());
+
+    // The same game is the newest of the statistics' reviews.
+    TapOn(*overlays.exit.entity, 1.5);
+    ASSERT_TRUE(RunUntil([&] { return MenuShowing() && world->ShownPageInPlace(); }, 5.0));
+    TapOn(*world->MainMenu().statistics.entity);
+    TapOn(*coach.statisticsReviews.entity);
+    ASSERT_TRUE(RunUntil([&] { return coach.review.controller->Shown().has_value(); }, 10.0));
+    EXPECT_EQ(coach.review.controller->Shown()->chances.size(), world->Recorder().Record()->turns.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, PagesTest, ::testing::Values(Vec2(540.0f, 960.0f), Vec2(1080.0f, 1920.0f)),
