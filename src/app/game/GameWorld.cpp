@@ -18,6 +18,7 @@
 #include "app/scene/InternetPlay.h"
 #include "match/DicePlayer.h"
 #include "match/GameCreator.h"
+#include "match/GameHandler.h"
 #include "net/LocalMatchMaker.h"
 #include "net/MatchMakerStatus.h"
 #include "net/MyMatchMaker.h"
@@ -478,6 +479,14 @@ void GameWorld::ConnectThePages() {
             prefs->Flush();
         });
     });
+    // Restart throws the game away as a concession does, so it asks too.
+    GameFlow* restartFlow = flow_;
+    inputListeners_.emplace_back(pause->m_RestartClicked, [confirm, restartFlow] {
+        const GameHandler* handler = GameHandler::singleton;
+        const bool costsALoss = handler != nullptr && !handler->WithinGracePeriod();
+        confirm->Ask(costsALoss ? "Start again? This game counts as a loss." : "Start this game again?",
+                     "Restart", [restartFlow] { restartFlow->ReplayGame(); });
+    });
     inputListeners_.emplace_back(pause->m_ConcedeClicked, [confirm, &input] {
         confirm->Ask("Give up this game? It counts as a loss.", "Concede",
                      [&input] { input.m_ConcedeClicked.Invoke(); });
@@ -589,12 +598,25 @@ void GameWorld::ConnectTheMatch() {
     dressing.dieProxy = meshes_.dieProxy;
     dressing.plankMesh = renderer_.CreateMesh(render::BuildRoundedBox(c.tableData.bustPlankSize, 0.2f, 3));
 
-    Entity& bustSign = widgets::AddPinned(*interface_.root.hudLayer, "Bust Sign", Vec2(0.5f, 0.5f),
-                                          Vec2(300.0f, 130.0f), Vec2(0.0f, -40.0f));
-    widgets::AddPanelLook(bustSign, theme::PANEL);
-    Entity& bustText = widgets::AddStretched(bustSign, "Text");
-    widgets::AddLabel(bustText, TurnSigns::BUST_TEXT, theme::HEADLINE_FONT, theme::DEFEAT_RED);
-    bustSign.SetActive(false);
+    Entity& sign = widgets::AddPinned(*interface_.root.hudLayer, "Turn Sign", Vec2(0.5f, 0.5f),
+                                      Vec2(420.0f, 110.0f), Vec2(0.0f, -40.0f));
+    widgets::AddPanelLook(sign, theme::PANEL);
+    sign.GetComponent<ui2d::Image>()->raycastTarget = false;
+    Entity& signText = widgets::AddStretched(sign, "Text");
+    ui2d::TextLabel& signLabel =
+        widgets::AddLabel(signText, TurnSigns::BUST_TEXT, theme::TITLE_FONT, theme::DEFEAT_RED);
+    sign.SetActive(false);
+    std::array<ui2d::TextLabel*, 2> boardNames{};
+    for (size_t side = 0; side < boardNames.size(); ++side) {
+        Entity& tag = widgets::AddPinned(*interface_.root.hudLayer, "Board Name", Vec2(0.0f),
+                                         Vec2(190.0f, 34.0f), Vec2(0.0f));
+        auto& tagLook = widgets::AddPanelLook(tag, theme::PANEL_INSET);
+        tagLook.raycastTarget = false;
+        tagLook.cornerRadius = 17.0f;
+        Entity& tagText = widgets::AddStretched(tag, "Text");
+        boardNames[side] = &widgets::AddLabel(tagText, "", 22.0f, theme::GOLD);
+        tag.SetActive(false);
+    }
     scene_->CreateEntity("Parked Panels").AddComponent<ParkedPanels>().root = interface_.root.root;
     hudLayout_ = &scene_->CreateEntity("HUD Layout").AddComponent<HudLayout>();
     hudLayout_->canvas = interface_.root.canvas;
@@ -612,10 +634,17 @@ void GameWorld::ConnectTheMatch() {
     turnSigns_ = &scene_->CreateEntity("Turn Signs").AddComponent<TurnSigns>();
     turnSigns_->boards = c.boardGroup;
     turnSigns_->view = &tableView_;
-    turnSigns_->bustSign = &bustSign;
+    turnSigns_->sign = &sign;
+    turnSigns_->signText = &signLabel;
+    turnSigns_->boardNames = boardNames;
+    turnSigns_->hud = hudLayout_;
+    for (size_t side = 0; side < boardNames.size(); ++side) {
+        hudLayout_->nameTags[side] = boardNames[side]->GetEntity().Parent();
+    }
     selectionHud_ = &BuildSelectionHud(*interface_.root.hudLayer, tabs);
     selectionHud_->tapDie = [this](Entity* die) { TapDieIfReachable(die); };
     hudLayout_->selection = selectionHud_;
+    selectionHud_->layout = hudLayout_;
 
     flow_ = &scene_->CreateEntity("Game Flow").AddComponent<GameFlow>();
     flow_->turnSigns = turnSigns_;
@@ -753,7 +782,70 @@ void GameWorld::OnText(const std::string& text) {
     }
 }
 
+namespace {
+// The button of a page that closes it its own way (stopping a search, running the page's close action).
+ui2d::Button* CloseButtonOf(const Entity& page) {
+    for (Entity* child : page.Children()) {
+        if (!child->ActiveSelf()) {
+            continue;
+        }
+        auto* button = child->GetComponent<ui2d::Button>();
+        if (button != nullptr && button->Interactable() &&
+            (child->name == "CloseButton" || child->name == "CancelButton" ||
+             child->name == "ResumeButton")) {
+            return button;
+        }
+        if (ui2d::Button* inner = CloseButtonOf(*child)) {
+            return inner;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+void GameWorld::Back() {
+    if (pages_.confirm.dialog->IsAsking()) {
+        pages_.confirm.dialog->Cancel();
+        return;
+    }
+    // The page drawn last is the one on top.
+    const std::vector<Entity*>& layer = interface_.root.pagesLayer->Children();
+    for (auto it = layer.rbegin(); it != layer.rend(); ++it) {
+        auto* page = (*it)->ActiveSelf() ? (*it)->GetComponent<CanvasPage>() : nullptr;
+        if (page == nullptr || !page->IsShowing() || *it == mainMenu_.entity) {
+            continue;
+        }
+        if (page->IsMoving()) {
+            return;
+        }
+        if (ui2d::Button* close = CloseButtonOf(**it)) {
+            close->m_OnClick.Invoke();
+        } else {
+            page->Hide();
+        }
+        return;
+    }
+    const bool atTheTable = flow_->InGame() && !rig_->IsMoving() && interface_.controls.ribbon->ActiveSelf();
+    const bool overlayUp = interface_.overlays.manager->showingOverlay;
+    if (atTheTable && !overlayUp) {
+        interface_.controls.settingsPauseButton->ShowPause();
+    }
+}
+
+void GameWorld::SetKeyboardPresent(bool present) {
+    selectionHud_->ShowKeyHint(present);
+}
+
 void GameWorld::OnKey(char key) {
+    SetKeyboardPresent(true);
+    if (key == BACK_KEY) {
+        if (TextField::focused != nullptr) {
+            TextField::focused->Blur();
+        } else {
+            Back();
+        }
+        return;
+    }
     // Keys typed into a field are not shortcuts.
     if (TextField::focused != nullptr) {
         return;
@@ -786,6 +878,12 @@ void GameWorld::TapDieIfReachable(Entity* die) {
         return;
     }
     clickHandler_->m_DieClicked.Invoke(die);
+}
+
+void GameWorld::WindowClosed() {
+    if (GameHandler* handler = GameHandler::singleton) {
+        handler->PlayerLeftMidGame();
+    }
 }
 
 void GameWorld::Resize(Vec2 screenPixels) {

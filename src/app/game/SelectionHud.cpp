@@ -1,9 +1,14 @@
 #include "app/game/SelectionHud.h"
 
+#include "app/game/HudLayout.h"
+#include "platform/ui2d/Canvas.h"
+
 #include <algorithm>
+#include <string>
 
 #include "match/DicePlayer.h"
 #include "match/GameHandler.h"
+#include "match/TurnReasons.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Scene.h"
 #include "platform/ui2d/Button.h"
@@ -20,8 +25,13 @@
 namespace sixdice::game {
 
 namespace {
-constexpr Vec2 BUTTON_SIZE{232.0f, theme::MIN_TAP_SIZE};
+constexpr Vec2 BUTTON_SIZE{264.0f, theme::MIN_TAP_SIZE};
 constexpr Vec2 PILL_SIZE{232.0f, 44.0f};
+constexpr Vec2 REASON_SIZE{492.0f, 50.0f};
+// As the host reads a resting die.
+constexpr float READ_FORGIVENESS_DEGREES = 25.0f;
+constexpr const char* TAKE_ALL = "Take Scoring";
+constexpr const char* TAKE_ALL_WITH_KEY = "Take Scoring (A)";
 // Above the bottom tabs (their height and margin), or in the corner the one-handed tabs leave free.
 constexpr float ABOVE_TABS = -28.0f - 112.0f - 18.0f;
 constexpr float CORNER = -28.0f;
@@ -64,6 +74,34 @@ std::vector<Entity*> SelectionHud::ScoringDiceNotTaken() const {
     return dice;
 }
 
+std::vector<int> SelectionHud::SelectedFaces() const {
+    std::vector<int> faces;
+    const GameHandler* handler = GameHandler::singleton;
+    const DicePlayer* player = handler != nullptr ? PlayerOnTurn(GetScene(), *handler) : nullptr;
+    if (player == nullptr) {
+        return faces;
+    }
+    for (Entity* die : player->playerDiceSet.dice) {
+        if (!Picked(die)) {
+            continue;
+        }
+        const auto* physics = die->GetComponent<DiePhysicsHandler>();
+        // Only the host reads faces; a joining device reads the pose it was sent.
+        int face = physics != nullptr ? physics->dieValue : 0;
+        if (physics != nullptr && face <= 0) {
+            face = physics->GetNumber(VEC_UP, READ_FORGIVENESS_DEGREES);
+        }
+        faces.push_back(face);
+    }
+    return faces;
+}
+
+void SelectionHud::ShowKeyHint(bool keyboardPresent) {
+    if (takeAll.label != nullptr) {
+        takeAll.label->text = keyboardPresent ? TAKE_ALL_WITH_KEY : TAKE_ALL;
+    }
+}
+
 bool SelectionHud::TakeAllScoringDice() {
     const TabButton* roll = tabs != nullptr ? tabs->CurrentRollButton() : nullptr;
     // Only while the person may pick: the tabs are in.
@@ -94,9 +132,20 @@ void SelectionHud::Update() {
     if (valueText != nullptr) {
         valueText->text = "Selected " + NumberCulture::Device().FormatWhole(points);
     }
-    const bool greyed = picking && !roll->Interactable();
-    for (ui2d::TextLabel* reason : reasons) {
-        reason->text = greyed ? NO_SCORING_DICE : "";
+    std::string why;
+    const TabButton* pass = tabs != nullptr ? tabs->CurrentPassButton() : nullptr;
+    const bool greyed = picking && (!roll->Interactable() || (pass != nullptr && !pass->Interactable()));
+    if (greyed) {
+        const GameStateStruct& state = handler->gameStateStruct;
+        const PlayerPointsStruct& onTurn =
+            state.currentPlayerTurn == PlayerType::Player ? state.playerPoints : state.opponentPoints;
+        why = TurnReasons::WhyGreyed(SelectedFaces(), onTurn, state.gameOptions.pointsToStart);
+    }
+    if (reason != nullptr) {
+        reason->text = why;
+    }
+    if (reasonBanner != nullptr) {
+        reasonBanner->SetActive(!why.empty());
     }
     if (takeAll.entity != nullptr) {
         takeAll.entity->SetActive(picking && !ScoringDiceNotTaken().empty());
@@ -119,6 +168,7 @@ void SelectionHud::PlaceForLayout() {
         y = CORNER;
     }
     y = std::min(y, -keepAboveBottom);
+    PlaceReason();
     for (Entity* entity : {takeAll.entity, pill}) {
         if (auto* place = entity != nullptr ? entity->GetComponent<ui2d::RectTransform>() : nullptr) {
             place->anchorMin = place->anchorMax = place->pivot = anchor;
@@ -127,14 +177,39 @@ void SelectionHud::PlaceForLayout() {
     }
 }
 
+void SelectionHud::PlaceReason() {
+    auto* place = reasonBanner != nullptr ? reasonBanner->GetComponent<ui2d::RectTransform>() : nullptr;
+    if (place == nullptr) {
+        return;
+    }
+    // Centred over the felt above the pill, where the eyes are while picking; over the far part of
+    // the felt when dice lie there.
+    const float base = std::min(ABOVE_TABS, -keepAboveBottom);
+    float bottom = base - BUTTON_SIZE.y - PILL_SIZE.y - 20.0f;
+    const ui2d::Canvas* canvas = layout != nullptr ? layout->canvas : nullptr;
+    if (canvas != nullptr) {
+        const float height = canvas->Size().y;
+        const float top = height + bottom - REASON_SIZE.y;
+        if (layout->DiceInBand(top, height + bottom) > 0) {
+            const ui2d::Rect felt = layout->FeltRect();
+            const float farTop = felt.y + felt.height * 0.18f;
+            if (layout->DiceInBand(farTop, farTop + REASON_SIZE.y) <
+                layout->DiceInBand(top, height + bottom)) {
+                bottom = farTop + REASON_SIZE.y - height;
+            }
+        }
+    }
+    place->anchoredPosition = Vec2(0.0f, bottom);
+}
+
 SelectionHud& BuildSelectionHud(Entity& hudLayer, TabManager& tabs) {
     Entity& root = widgets::AddStretched(hudLayer, "Selection");
     auto& hud = root.AddComponent<SelectionHud>();
     hud.tabs = &tabs;
     widgets::ButtonStyle style = widgets::SecondaryButton();
     style.fontSize = theme::BODY_FONT;
-    hud.takeAll = widgets::AddButton(root, "TakeAllButton", "Take Scoring (A)", style, Vec2(0.5f, 1.0f),
-                                     BUTTON_SIZE, Vec2(0.0f, ABOVE_TABS));
+    hud.takeAll = widgets::AddButton(root, "TakeAllButton", TAKE_ALL, style, Vec2(0.5f, 1.0f), BUTTON_SIZE,
+                                     Vec2(0.0f, ABOVE_TABS));
     Entity& pill = widgets::AddPinned(root, "SelectedValue", Vec2(0.5f, 1.0f), PILL_SIZE, Vec2(0.0f));
     auto& pillImage = pill.AddComponent<ui2d::Image>();
     pillImage.color = ui2d::Color{0.0f, 0.0f, 0.0f, 0.55f};
@@ -142,20 +217,14 @@ SelectionHud& BuildSelectionHud(Entity& hudLayer, TabManager& tabs) {
     pillImage.raycastTarget = false;
     hud.pill = &pill;
     hud.valueText = &widgets::AddLabel(pill, "", theme::BODY_FONT, theme::GOLD);
-    for (TabButton* roll : {tabs.classicRollButton, tabs.rightRollButton, tabs.leftRollButton}) {
-        if (roll == nullptr) {
-            continue;
-        }
-        Entity& reason = widgets::AddPinned(roll->GetEntity(), "Reason", Vec2(0.5f, 1.0f),
-                                            Vec2(230.0f, 26.0f), Vec2(0.0f, -4.0f));
-        // As wide as its tab, which the layout may narrow beside the boards: the text then sets
-        // smaller instead of running off the screen.
-        auto& reasonPlace = *reason.GetComponent<ui2d::RectTransform>();
-        reasonPlace.anchorMin.x = 0.0f;
-        reasonPlace.anchorMax.x = 1.0f;
-        reasonPlace.sizeDelta.x = -8.0f;
-        hud.reasons.push_back(&widgets::AddLabel(reason, "", 18.0f, theme::TEXT));
-    }
+    Entity& reason = widgets::AddPinned(root, "Reason", Vec2(0.5f, 1.0f), REASON_SIZE, Vec2(0.0f));
+    auto& reasonImage = reason.AddComponent<ui2d::Image>();
+    reasonImage.color = ui2d::Color{0.0f, 0.0f, 0.0f, 0.7f};
+    reasonImage.cornerRadius = REASON_SIZE.y / 2.0f;
+    reasonImage.raycastTarget = false;
+    hud.reasonBanner = &reason;
+    hud.reason = &widgets::AddLabel(reason, "", theme::BODY_FONT, theme::TEXT);
+    reason.SetActive(false);
     hud.takeAll.entity->SetActive(false);
     pill.SetActive(false);
     SelectionHud* self = &hud;

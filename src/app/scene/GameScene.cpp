@@ -154,6 +154,8 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
                 [stats](const GameOptions& options) { stats->GameWon(std::any(options)); });
             handler.m_DidLoseGame.AddListener(
                 [stats](const GameOptions& options) { stats->GameLost(std::any(options)); });
+            handler.m_DidLeaveLate.AddListener(
+                [stats](const GameOptions& options) { stats->RecordGame(false, options); });
         });
     game.components.push_back([hud = &hud](Entity& e) {
         auto& setup = e.AddComponent<GameSetup>();

@@ -3,6 +3,8 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
 
 #include <SDL.h>
 
@@ -10,6 +12,7 @@
 #include "app/game/AutoplayBot.h"
 #include "app/game/GameFlow.h"
 #include "app/game/GameWorld.h"
+#include "app/game/SelectionHud.h"
 #include "app/game/TurnSigns.h"
 #include "app/scene/GameScene.h"
 #include "match/DicePlayer.h"
@@ -17,6 +20,8 @@
 #include "match/GameHandler.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/DataFolder.h"
+#include "platform/core/Log.h"
+#include "platform/core/PrefsStore.h"
 #include "platform/input/SdlWindowFocus.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
@@ -344,24 +349,26 @@ TEST_F(GameWorldTest, TheAutoplayBotMendsAStraySelectionAndLostTaps) {
     EXPECT_EQ(world->Flow().GamesFinished(), 1);
 }
 
-TEST_F(GameWorldTest, TheBoardOfTheSideToPlayIsMarkedAndABustSaysSo) {
+TEST_F(GameWorldTest, TheBoardOfTheSideToPlayIsMarkedNamedAndAnnouncedAndABustSaysSo) {
     ASSERT_TRUE(world);
     AutoplayBot bot(*world);
     const auto frameColor = [&](size_t board) {
         return world->TableSet().boards[board].root->GetComponent<render::MeshRenderer>()->material.color;
     };
-    EXPECT_EQ(world->Signs().MarkedBoard(), -1) << "no game, no mark";
-    const Entity* sign = world->GetScene().FindEntity(world->Signs().bustSign->Id());
+    const TurnSigns& signs = world->Signs();
+    EXPECT_EQ(signs.MarkedBoard(), -1) << "no game, no mark";
+    const Entity* sign = world->GetScene().FindEntity(signs.sign->Id());
     ASSERT_NE(sign, nullptr);
     // Both sides' turns are marked on their own boards, the near one being the person's.
     bool sawPlayer = false;
     bool sawOpponent = false;
-    bool sawBust = false;
+    std::set<std::string> shown;
     // The mark follows the state in the frame after it changes.
     std::optional<PlayerType> lastTurn;
     ASSERT_TRUE(RunUntil(
         [&] {
             bot.Step();
+            shown.insert(signs.SignShown());
             const GameHandler* handler = GameHandler::singleton;
             const std::optional<PlayerType> turn =
                 handler != nullptr && handler->gameInProgress.Get()
@@ -374,18 +381,27 @@ TEST_F(GameWorldTest, TheBoardOfTheSideToPlayIsMarkedAndABustSaysSo) {
             }
             const bool personToPlay = *turn == PlayerType::Player;
             const size_t marked = personToPlay ? 0 : 1;
-            EXPECT_EQ(world->Signs().MarkedBoard(), static_cast<int>(marked));
+            EXPECT_EQ(signs.MarkedBoard(), static_cast<int>(marked));
             EXPECT_NE(frameColor(marked), frameColor(1 - marked));
+            EXPECT_EQ(signs.boardNames[0]->text, "You");
+            EXPECT_EQ(signs.boardNames[1]->text, "Computer");
+            EXPECT_TRUE(signs.boardNames[0]->GetEntity().ActiveInHierarchy());
             (personToPlay ? sawPlayer : sawOpponent) = true;
-            sawBust = sawBust || sign->ActiveInHierarchy();
-            return sawPlayer && sawOpponent && sawBust;
+            return sawPlayer && sawOpponent && shown.count("Bust") == 1 && shown.count("Your turn") == 1 &&
+                   shown.count("Computer's turn") == 1;
         },
         900.0))
-        << "player " << sawPlayer << " opponent " << sawOpponent << " bust " << sawBust;
+        << "player " << sawPlayer << " opponent " << sawOpponent << " signs " << shown.size();
+    // The bust is on show now; it goes after its time, and the next turn is named after it.
     const auto* text = sign->FindChild("Text")->GetComponent<ui2d::TextLabel>();
-    EXPECT_EQ(text->text, "Bust");
+    ASSERT_EQ(text->text, "Bust");
     Seconds(TurnSigns::BUST_SHOWN_SECONDS + 0.1);
-    EXPECT_FALSE(sign->ActiveInHierarchy());
+    EXPECT_NE(signs.SignShown(), "Bust");
+    // Out of a game the boards carry no names.
+    world->Flow().ExitGame();
+    Seconds(0.1);
+    EXPECT_FALSE(signs.boardNames[0]->GetEntity().ActiveInHierarchy());
+    EXPECT_EQ(signs.SignShown(), "");
 }
 
 TEST_F(GameWorldTest, ASplitScreenConcessionNamesTheWinnerAndTheReasonAndOffersAnotherGame) {
@@ -487,6 +503,166 @@ TEST_F(GameWorldTest, ConcedingShowsTheLossAndExitGoesBackToTheMenu) {
     ASSERT_TRUE(RunUntil([&] { return !world->Flow().InGame() && !world->Rig().IsMoving(); }, 5.0));
     EXPECT_FLOAT_EQ(world->Camera().GetEntity().Position().x, world->Rig().MainMenuTransform->Position().x);
     EXPECT_TRUE(world->MainMenu().showable->IsShowing());
+}
+
+// Giving a game up past its first 10 seconds costs a loss: a concession through its results, a
+// restart or a closed window through the grace period's own record, which alone logs the warning.
+TEST_F(GameWorldTest, AGameGivenUpPastTheGracePeriodCountsAsOneLossHoweverItIsLeft) {
+    ASSERT_TRUE(world);
+    enum class Leave { Restart, CloseWindow, Concede };
+    struct Case {
+        Leave leave;
+        double seconds;
+        int played;
+        bool warned;
+    };
+    const Case cases[] = {
+        {Leave::Restart, 2.0, 0, false},     {Leave::Restart, 12.0, 1, true},
+        {Leave::CloseWindow, 2.0, 0, false}, {Leave::CloseWindow, 12.0, 1, true},
+        {Leave::Concede, 12.0, 1, false},
+    };
+    const ConfirmDialogScreen& confirm = world->Pages().confirm;
+    const auto answerYes = [&] {
+        ASSERT_TRUE(
+            RunUntil([&] { return confirm.dialog->IsAsking() && !confirm.dialog->page->IsMoving(); }, 5.0));
+        Tap(*world->ScreenPointOf(*confirm.confirm.entity));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.leave)) + " after " + std::to_string(c.seconds) +
+                     " s");
+        world->Prefs().DeleteKey("singlePlayer.gamesPlayed");
+        world->Flow().StartQuickGame();
+        // Every fourth game against the computer waits for its advertisement first.
+        ASSERT_TRUE(RunUntil(
+            [&] { return GameHandler::singleton != nullptr && GameHandler::singleton->gameInProgress; },
+            60.0));
+        Seconds(c.seconds);
+        const GameHandler* game = GameHandler::singleton;
+        LogCapture log;
+        if (c.leave == Leave::Restart) {
+            world->Interface().pauseMenu.controller->Restart();
+            answerYes();
+            // A new game takes the old one's place.
+            ASSERT_TRUE(RunUntil(
+                [&] { return GameHandler::singleton != game && GameHandler::singleton != nullptr; }, 10.0));
+        } else if (c.leave == Leave::CloseWindow) {
+            world->WindowClosed();
+        } else {
+            world->Interface().pauseMenu.controller->Concede();
+            answerYes();
+            ASSERT_TRUE(RunUntil([&] { return ResultsShowing(); }, 5.0));
+        }
+        Seconds(0.1);
+        EXPECT_EQ(world->Prefs().GetInt("singlePlayer.gamesPlayed", 0), c.played);
+        EXPECT_EQ(log.Contains(LogLevel::Warning, "Missed grace-period, record stats loss"), c.warned);
+        if (ResultsShowing()) {
+            Tap(*world->ScreenPointOf(*world->Interface().overlays.exit.entity));
+        } else {
+            world->Flow().ExitGame();
+        }
+        ASSERT_TRUE(RunUntil([&] { return !world->Flow().InGame() && !world->Rig().IsMoving(); }, 10.0));
+    }
+}
+
+TEST_F(GameWorldTest, RestartAsksFirstAndSaysWhenTheGameWouldCountAsALoss) {
+    ASSERT_TRUE(world);
+    world->Flow().StartQuickGame();
+    ASSERT_TRUE(RunUntil(
+        [&] { return GameHandler::singleton != nullptr && GameHandler::singleton->gameInProgress; }, 10.0));
+    const GameHandler* game = GameHandler::singleton;
+    const ConfirmDialogScreen& confirm = world->Pages().confirm;
+    world->Interface().pauseMenu.controller->Restart();
+    ASSERT_TRUE(
+        RunUntil([&] { return confirm.dialog->IsAsking() && !confirm.dialog->page->IsMoving(); }, 5.0));
+    EXPECT_EQ(confirm.dialog->question->text, "Start this game again?");
+    // No: the same game plays on.
+    Tap(*world->ScreenPointOf(*confirm.cancel.entity));
+    Seconds(1.0);
+    EXPECT_EQ(GameHandler::singleton, game);
+    EXPECT_TRUE(game->gameInProgress);
+    Seconds(11.0);
+    world->Interface().pauseMenu.controller->Restart();
+    ASSERT_TRUE(
+        RunUntil([&] { return confirm.dialog->IsAsking() && !confirm.dialog->page->IsMoving(); }, 5.0));
+    EXPECT_EQ(confirm.dialog->question->text, "Start again? This game counts as a loss.");
+}
+
+TEST_F(GameWorldTest, EscapeClosesThePageOnTopAndInAGameOpensAndClosesThePausePage) {
+    ASSERT_TRUE(world);
+    const auto settle = [&] { Seconds(1.0); };
+    // At the menu: the page on top goes, the menu comes back.
+    CanvasPage* about = world->Pages().about.page;
+    world->ShowPage("about");
+    settle();
+    ASSERT_TRUE(about->IsShowing());
+    world->OnKey(GameWorld::BACK_KEY);
+    settle();
+    EXPECT_FALSE(about->IsShowing());
+    EXPECT_TRUE(world->MainMenu().showable->IsShowing());
+    // The multiplayer page closes its own way, which brings the menu back too.
+    Tap(*world->ScreenPointOf(*world->MainMenu().multiplayer.entity));
+    settle();
+    ASSERT_TRUE(world->Multiplayer().page->IsShowing());
+    world->OnKey(GameWorld::BACK_KEY);
+    settle();
+    EXPECT_FALSE(world->Multiplayer().page->IsShowing());
+    EXPECT_TRUE(world->MainMenu().showable->IsShowing());
+
+    world->Flow().StartQuickGame();
+    ASSERT_TRUE(RunUntil(
+        [&] { return GameHandler::singleton != nullptr && GameHandler::singleton->gameInProgress; }, 10.0));
+    CanvasPage* pause = world->Interface().pauseMenu.page;
+    world->OnKey(GameWorld::BACK_KEY);
+    settle();
+    EXPECT_TRUE(pause->IsShowing());
+    world->OnKey(GameWorld::BACK_KEY);
+    settle();
+    EXPECT_FALSE(pause->IsShowing());
+    EXPECT_TRUE(GameHandler::singleton->gameInProgress) << "Escape never gives a game up";
+    // A question is answered "no".
+    world->Interface().pauseMenu.controller->Concede();
+    settle();
+    ASSERT_TRUE(world->Pages().confirm.dialog->IsAsking());
+    world->OnKey(GameWorld::BACK_KEY);
+    settle();
+    EXPECT_FALSE(world->Pages().confirm.dialog->IsAsking());
+    EXPECT_TRUE(GameHandler::singleton->gameInProgress);
+}
+
+TEST_F(GameWorldTest, TheTakeScoringKeyIsNamedOnlyWhereThereIsAKeyboard) {
+    ASSERT_TRUE(world);
+    const ui2d::TextLabel& label = *world->Selection().takeAll.label;
+    world->SetKeyboardPresent(false);
+    EXPECT_EQ(label.text, "Take Scoring");
+    world->SetKeyboardPresent(true);
+    EXPECT_EQ(label.text, "Take Scoring (A)");
+    world->SetKeyboardPresent(false);
+    // A key pressed shows there is a keyboard after all.
+    world->OnKey('p');
+    EXPECT_EQ(label.text, "Take Scoring (A)");
+}
+
+TEST_F(GameWorldTest, AThrowOfAllSixAfterPointsWereSetAsideIsAnnouncedAsHotDice) {
+    ASSERT_TRUE(world);
+    world->Flow().StartQuickGame();
+    ASSERT_TRUE(RunUntil([&] { return PersonToAct(); }, 60.0));
+    TurnSigns& signs = world->Signs();
+    Seconds(TurnSigns::TURN_SHOWN_SECONDS + 0.1);
+    GameHandler& handler = *GameHandler::singleton;
+    // The turn's first throw carries no points: nothing to announce.
+    handler.gameStateStruct.playerPoints.roundPoints = 0;
+    signs.ThrowScored(PlayerType::Player);
+    EXPECT_EQ(signs.SignShown(), "");
+    // Points carried and every die back on the felt: hot dice.
+    handler.gameStateStruct.playerPoints.roundPoints = 350;
+    signs.ThrowScored(PlayerType::Player);
+    EXPECT_EQ(signs.SignShown(), "Hot dice!");
+    Seconds(TurnSigns::BUST_SHOWN_SECONDS + 0.1);
+    // A die set aside on the rail means only the rest were thrown.
+    Entity& die = *Person()->playerDiceSet.dice[0];
+    die.SetPosition(world->TableSet().topRailSurfaces[0] + Vec3(0.0f, 0.5f, 0.0f));
+    signs.ThrowScored(PlayerType::Player);
+    EXPECT_EQ(signs.SignShown(), "");
 }
 
 }  // namespace

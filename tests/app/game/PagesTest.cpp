@@ -342,7 +342,7 @@ TEST_P(PagesTest, WhilePickingRollSaysWhyItIsGreyAndTakeScoringPicksEveryScoring
     const TabButton& roll = *world->Interface().controls.tabManager->CurrentRollButton();
     EXPECT_FALSE(roll.Interactable());
     const auto reasonOnRoll = [&] {
-        return roll.GetEntity().FindChild("Reason")->GetComponent<ui2d::TextLabel>()->text;
+        return hud.reasonBanner->ActiveSelf() ? hud.reason->text : std::string();
     };
     EXPECT_EQ(reasonOnRoll(), "Select scoring dice");
     EXPECT_FALSE(hud.pill->ActiveSelf());
