@@ -188,7 +188,8 @@ void MyMatchMaker::HandlePotentialMatch(const HttpRequest& request) {
         Log::Error("The match-maker's reply is not a potential match; ignored");
         return;
     }
-    Log::Info(parsed->ToJson().dump());
+    // Every check-in's reply, every two seconds while searching.
+    Log::Debug(parsed->ToJson().dump());
     if (setupStarted_) {
         // Already setting this match up: a reply that was still on its way changes nothing.
         return;

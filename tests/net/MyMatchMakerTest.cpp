@@ -261,6 +261,17 @@ TEST_F(MatchMakerDevice, AFailedOrSilentSetUpEndsTheSearchWithATextAndALeave) {
     }
 }
 
+TEST_F(MatchMakerDevice, EachCheckInsReplyIsLoggedAtDebugLevelOnly) {
+    matchMaker->EnableMatchMaker();
+    LogCapture log;
+    Answer(Last("check-in"), Reply("m7", "abc", nullptr, false, false));
+    EXPECT_TRUE(log.Contains(LogLevel::Debug, "\"m7\""));
+    for (const LogRecord& record : log.Records()) {
+        EXPECT_TRUE(record.level == LogLevel::Debug || record.message.find("\"m7\"") == std::string::npos)
+            << record.message;
+    }
+}
+
 TEST_F(MatchMakerDevice, AStaleReplyIsIgnored) {
     matchMaker->EnableMatchMaker();
     ScriptedHttpClient::Sent& older = Last("check-in");

@@ -26,6 +26,8 @@ LogLevel& CurrentMinimum() {
 
 const char* LevelName(LogLevel level) {
     switch (level) {
+        case LogLevel::Debug:
+            return "debug";
         case LogLevel::Info:
             return "info";
         case LogLevel::Warning:
@@ -69,7 +71,7 @@ void Log::WriteToStderr(const LogRecord& record) {
 
 LogCapture::LogCapture() : previousLevel_(Log::MinimumLevel()) {
     previous_ = Log::SetSink([this](const LogRecord& record) { records_.push_back(record); });
-    Log::SetMinimumLevel(LogLevel::Info);
+    Log::SetMinimumLevel(LogLevel::Debug);
 }
 
 LogCapture::~LogCapture() {

@@ -7,7 +7,8 @@
 
 namespace sixdice {
 
-enum class LogLevel { Info = 0, Warning = 1, Error = 2 };
+// Debug is below the default minimum: shown only when a developer lowers it.
+enum class LogLevel { Debug = -1, Info = 0, Warning = 1, Error = 2 };
 
 struct LogRecord {
     LogLevel level;
@@ -19,6 +20,7 @@ class Log {
 public:
     using Sink = std::function<void(const LogRecord&)>;
 
+    static void Debug(std::string_view message) { Write(LogLevel::Debug, message); }
     static void Info(std::string_view message) { Write(LogLevel::Info, message); }
     static void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
     static void Error(std::string_view message) { Write(LogLevel::Error, message); }
