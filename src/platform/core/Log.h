@@ -25,6 +25,10 @@ public:
     static void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
     static void Error(std::string_view message) { Write(LogLevel::Error, message); }
     static void Write(LogLevel level, std::string_view message);
+    // For an error a caller may hit every frame: the same text again within REPEAT_SECONDS is
+    // counted, not written; the next one written says how many were held back.
+    static void RepeatedError(std::string_view message);
+    static constexpr double REPEAT_SECONDS = 5.0;
 
     // Returns the previous sink so a scoped user can put it back.
     static Sink SetSink(Sink sink);
