@@ -42,6 +42,16 @@ void MyMatchMaker::EnableMatchMaker() {
     m_MatchMakerEnabled.Invoke();
 }
 
+void MyMatchMaker::ResumeCheckIns() {
+    if (!isMatchMakerEnabled || setupStarted_) {
+        return;
+    }
+    CheckIn.Stop();
+    failedRequests_ = 0;
+    enablePolling = true;
+    CheckIn = StartTask(CheckInPoller(), "CheckInPoller");
+}
+
 void MyMatchMaker::DisableMatchMaker() {
     CheckIn.Stop();
     setupTask_.Stop();

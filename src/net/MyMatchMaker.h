@@ -61,6 +61,8 @@ public:
     TaskHandle CheckIn;
 
     void EnableMatchMaker();
+    // Back from the background: a search checks in at once, its back-off forgotten.
+    void ResumeCheckIns();
     void DisableMatchMaker();
     void PlayerCheckIn(const std::string& playerId);
     void PlayerFlagReady(const std::string& playerId);

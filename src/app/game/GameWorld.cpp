@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/game/ForegroundResume.h"
 #include "app/game/GameFlow.h"
 #include "app/game/GameHooks.h"
 #include "app/game/HudLayout.h"
@@ -536,6 +537,15 @@ void GameWorld::BuildInternetPlay() {
     auto& onlineCount = onlineRow.AddComponent<ServerStatusUI>();
     onlineCount.serverStatus = &status;
     onlineCount.activePlayersText = &onlineText;
+    // Happy hour's better drops, said where internet games start.
+    Entity& happyRow = widgets::AddPinned(*internet_.panel, "Happy Hour", Vec2(0.5f, 0.0f),
+                                          Vec2(480.0f, 36.0f), Vec2(0.0f, 56.0f));
+    happyHourNote_ = &widgets::AddLabel(happyRow, HAPPY_HOUR_TEXT, theme::BODY_FONT * 0.85f, theme::GOLD);
+    happyRow.SetActive(false);
+    inputListeners_.emplace_back(content_->gameCreator->m_HappyHourEnabled,
+                                 [&happyRow] { happyRow.SetActive(true); });
+    inputListeners_.emplace_back(content_->gameCreator->m_HappyHourDisabled,
+                                 [&happyRow] { happyRow.SetActive(false); });
     // The developer panel ('m' shows and hides it) with the WebSocket test beside the match-maker.
     auto& webSockets = networking.AddComponent<WebSocketsTesting>();
     webSockets.clientFactory = &CreateBeastWebSocketClient;
@@ -581,8 +591,13 @@ void GameWorld::ConnectTheMatch() {
         overlays->ShowDieWonUI(DieWonInfo{die.name, std::any(&die)});
     });
 
-    scene_->CreateEntity("App Foreground Detector")
-        .AddComponent<AppForegroundDetector>(&channels_.willEnterForeground);
+    Entity& foreground = scene_->CreateEntity("App Foreground Detector");
+    auto& detector = foreground.AddComponent<AppForegroundDetector>(&channels_.willEnterForeground);
+    auto& resume = foreground.AddComponent<ForegroundResume>();
+    resume.detector = &detector;
+    resume.willEnterForeground = &channels_.willEnterForeground;
+    resume.creator = c.gameCreator;
+    resume.matchMaker = internet_.controller->myMatchMaker;
 
     // A weak device shows selections with the tint: the controller asks the renderer what it can draw.
     EffectsController::SetShaderLevelQuery(

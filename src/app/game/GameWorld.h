@@ -144,6 +144,9 @@ public:
     const ui2d::ModelView& WonDie() const { return *wonDie_; }
     const MultiplayerScreen& Multiplayer() const { return multiplayer_; }
     const InternetScreen& Internet() const { return internet_; }
+    static constexpr const char* HAPPY_HOUR_TEXT = "Happy hour: better drops in internet games";
+    // On the internet tab while happy hour is in force.
+    const ui2d::TextLabel& HappyHourNote() const { return *happyHourNote_; }
     const MenuPages& Pages() const { return pages_; }
     const DevTools& Dev() const { return devTools_; }
     // Opens a page in place of the main menu: menu, custom, collection, settings, statistics,
@@ -232,6 +235,7 @@ private:
     HudLayout* hudLayout_ = nullptr;
     HouseAdPage* adPage_ = nullptr;
     ui2d::TextLabel* networkStatus_ = nullptr;
+    ui2d::TextLabel* happyHourNote_ = nullptr;
     ui2d::ModelView* wonDie_ = nullptr;
     float wonDieTurn_ = 0.0f;
     MainMenuDice* menuDice_ = nullptr;

@@ -180,6 +180,8 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
     creator.gameHandlerTemplate = SceneTemplateIds::GAME;
     creator.rewardsManager = c.rewards.get();
     creator.timeServiceAddress = options.timeServiceAddress;
+    // The shipped game keeps its happy-hour day; the time service says when it is.
+    creator.happyHourEnabled = true;
     // The services entity is older than this one, so the token manager is gone before these Signals are.
     c.tokens->tokenGameStart = &creator.m_TokenGameStart;
     c.tokens->tokenGameDisconnected = &creator.m_TokenGameDisconnected;

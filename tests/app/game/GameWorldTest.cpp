@@ -18,6 +18,7 @@
 #include "match/DicePlayer.h"
 #include "match/GameCreator.h"
 #include "match/GameHandler.h"
+#include "net/MyMatchMaker.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/DataFolder.h"
 #include "platform/core/Log.h"
@@ -34,6 +35,7 @@
 #include "platform/ui2d/TextLabel.h"
 #include "progression/DiceCollection.h"
 #include "progression/GameRewardsManager.h"
+#include "support/ScriptedHttpClient.h"
 #include "table/CameraRigController.h"
 #include "table/DiePhysicsHandler.h"
 #include "table/DieStateController.h"
@@ -46,6 +48,7 @@
 #include "ui/events/GameEventListener.h"
 #include "ui/menu/DieLooks.h"
 #include "ui/menu/MainMenuDice.h"
+#include "ui/menus/InternetGameUIManager.h"
 #include "ui/overlays/PauseMenuController.h"
 #include "ui/pages/CanvasPage.h"
 #include "ui/pages/CanvasShowable.h"
@@ -237,6 +240,50 @@ SDL_Event WindowEvent(Uint8 what) {
 }
 
 // The window's focus events, as SDL delivers them, reach the game's foreground channel.
+TEST_F(GameWorldTest, AwayTheSoundIsMutedAndBackItReturnsTheSearchChecksInAndHappyHourIsAskedAgain) {
+    ASSERT_TRUE(world);
+    HeadlessAppServices app;
+    AppServices::SetCurrent(&app);
+    ScriptedHttpClient http;
+    HttpClient::SetCurrent(&http);
+    GameCreator& creator = *world->Content().gameCreator;
+    creator.timeServiceAddress = "http://time.test";
+    audio.SetMasterVolume(0.8f);
+    MyMatchMaker& matchMaker = *world->Internet().controller->myMatchMaker;
+    matchMaker.EnableMatchMaker();
+    world->Tick();
+    const size_t checkIns = http.To("check-in").size();
+    app.SetFocus(false);
+    Seconds(5.0);
+    EXPECT_FLOAT_EQ(audio.MasterVolume(), 0.0f);
+    app.SetFocus(true);
+    world->Tick();
+    world->Tick();
+    EXPECT_FLOAT_EQ(audio.MasterVolume(), 0.8f);
+    EXPECT_GT(http.To("check-in").size(), checkIns) << "the search checks in as soon as it is back";
+    // On the happy-hour day the internet tab says so, and the game's own creator gives its rates.
+    ASSERT_EQ(http.To("/api/json/utc/now").size(), 1u);
+    http.To("/api/json/utc/now")[0]->request->Complete(
+        200, R"({"currentDateTime":"2026-12-30T12:00Z","utcOffset":"00:00:00","dayOfTheWeek":"Wednesday"})");
+    Seconds(0.1);
+    EXPECT_TRUE(creator.happyHourEnabled && creator.isHappyHour);
+    EXPECT_TRUE(world->HappyHourNote().GetEntity().ActiveSelf());
+    EXPECT_EQ(world->HappyHourNote().text, GameWorld::HAPPY_HOUR_TEXT);
+    // A day later, the next time it comes back, it is over.
+    app.SetFocus(false);
+    Seconds(5.0);
+    app.SetFocus(true);
+    Seconds(0.1);
+    ASSERT_EQ(http.To("/api/json/utc/now").size(), 2u);
+    http.To("/api/json/utc/now")[1]->request->Complete(200, R"({"dayOfTheWeek":"Thursday"})");
+    Seconds(0.1);
+    EXPECT_FALSE(creator.isHappyHour);
+    EXPECT_FALSE(world->HappyHourNote().GetEntity().ActiveSelf());
+    matchMaker.DisableMatchMaker();
+    HttpClient::SetCurrent(nullptr);
+    AppServices::SetCurrent(nullptr);
+}
+
 TEST_F(GameWorldTest, ComingBackToTheWindowAfterThreeSecondsAwayRaisesTheForegroundChannel) {
     ASSERT_TRUE(world);
     HeadlessAppServices app;
