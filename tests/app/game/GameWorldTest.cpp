@@ -232,6 +232,20 @@ TEST_F(GameWorldTest, ASelectedDieIsOutlinedButTintedOnAWeakDevice) {
     }
 }
 
+TEST_F(GameWorldTest, ADeviceFoundSlowAfterItsFirstFramesTintsTheSelectionFromThen) {
+    world.reset();
+    render::NullRenderer device(renderer.ScreenSize(), render::Renderer::SHADER_LEVEL_GLES3);
+    world = GameWorld::Create(clock, device, device.ScreenSize(), 3);
+    ASSERT_TRUE(world);
+    world->Tick();
+    ASSERT_NE(EffectsController::main, nullptr);
+    EXPECT_EQ(EffectsController::main->dieSelectEffectsType, DieSelectEffectsType::Outline);
+    device.SetGraphicsShaderLevel(EffectsController::LOW_SHADER_LEVEL);
+    world->Tick();
+    EXPECT_EQ(EffectsController::main->dieSelectEffectsType, DieSelectEffectsType::Tint);
+    world.reset();
+}
+
 SDL_Event WindowEvent(Uint8 what) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
