@@ -439,6 +439,13 @@ void GameWorld::ConnectThePages() {
     openFromMenu(mainMenu_.settings, pages_.settings.page);
     openFromMenu(mainMenu_.howToPlay, pages_.howToPlay.page);
     openFromMenu(mainMenu_.about, pages_.about.page);
+    // The news again, from About: it takes About's place and gives it back.
+    CanvasPage* about = pages_.about.page;
+    CanvasPage* news = pages_.news.page;
+    pages_.about.news.button->m_OnClick.AddListener([about, news] {
+        about->Hide();
+        news->Show();
+    });
     CustomGamePageHandler* custom = pages_.customGame.handler;
     mainMenu_.customGame.button->m_OnClick.AddListener([flow, menu, custom] {
         if (!flow->InGame()) {
@@ -870,7 +877,8 @@ void GameWorld::OnKey(char key) {
         tabs.TriggerShortcut(TabButtonType::Roll);
     } else if (key == 'p' || key == 'P') {
         tabs.TriggerShortcut(TabButtonType::Pass);
-    } else if (key == 'm' || key == 'M') {
+    } else if ((key == 'm' || key == 'M') && DeveloperOnly::IsDevelopmentBuild()) {
+        // The match-maker's developer panel, as the pause page's Dev buttons, only for developers.
         MyMatchMaker& matchMaker = *internet_.controller->myMatchMaker;
         matchMaker.showGUI = !matchMaker.showGUI;
     } else if (key == 'a' || key == 'A') {

@@ -3,12 +3,16 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/game/GameFlow.h"
 #include "app/game/GameWorld.h"
 #include "app/game/SelectionHud.h"
 #include "match/GameCreator.h"
 #include "match/GameHandler.h"
+#include "net/MyMatchMaker.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/DataFolder.h"
 #include "platform/core/FileSystem.h"
@@ -16,6 +20,7 @@
 #include "platform/render/DirectionalLight.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/NullRenderer.h"
+#include "platform/services/AppServices.h"
 #include "platform/ui2d/Button.h"
 #include "platform/ui2d/TextLabel.h"
 #include "progression/DiceCollection.h"
@@ -31,6 +36,7 @@
 #include "ui/menu/DieLooks.h"
 #include "ui/menu/MainMenuDice.h"
 #include "ui/menus/CustomGamePageHandler.h"
+#include "ui/menus/InternetGameUIManager.h"
 #include "ui/menus/LookingForGamePage.h"
 #include "ui/overlays/PauseMenuController.h"
 #include "ui/pages/CanvasPage.h"
@@ -172,6 +178,56 @@ TEST_P(PagesTest, EachPageDoesWhatItsButtonsSay) {
     EXPECT_EQ(world->Pages().settings.shadows.multiSelect->activeButtonIndex, 1);
     EXPECT_EQ(world->TableSet().root->GetScene().FindComponent<render::DirectionalLight>()->shadows,
               render::LightShadows::None);
+}
+
+// A device whose browser never opens: no launcher, or the launcher refused.
+class NoBrowser final : public AppServices {
+public:
+    bool HasFocus() const override { return true; }
+    void SetFocus(bool) override {}
+    std::string VersionText() const override { return "0.0.0"; }
+    std::string DeviceUniqueIdentifier() override { return "no-browser"; }
+    bool OpenUrl(std::string_view url) override {
+        asked.emplace_back(url);
+        return false;
+    }
+    std::vector<std::string> asked;
+};
+
+TEST_P(PagesTest, AboutOpensTheForumOrSaysWhyNotAndOpensTheNewsAgain) {
+    const AboutScreen& about = world->Pages().about;
+    HeadlessAppServices browser;
+    AppServices::SetCurrent(&browser);
+    TapOn(*world->MainMenu().about.entity);
+    TapOn(*about.forum.entity);
+    ASSERT_EQ(browser.OpenedUrls().size(), 1u);
+    EXPECT_EQ(about.forumNote->text, "");
+    NoBrowser none;
+    AppServices::SetCurrent(&none);
+    TapOn(*about.forum.entity);
+    ASSERT_EQ(none.asked.size(), 1u);
+    EXPECT_EQ(about.forumNote->text, "No web browser could be opened. The forum is at " + none.asked[0]);
+    AppServices::SetCurrent(nullptr);
+    // The news, seen already, opens again from here and closes back to the menu.
+    TapOn(*about.news.entity);
+    EXPECT_TRUE(world->Pages().news.page->IsShowing());
+    EXPECT_FALSE(about.page->IsShowing());
+    TapOn(*world->Pages().news.close.entity);
+    EXPECT_FALSE(world->Pages().news.page->IsShowing());
+    EXPECT_TRUE(MenuShowing());
+}
+
+TEST_P(PagesTest, TheMatchMakersDeveloperPanelKeyWorksOnlyInADevelopmentBuild) {
+    const bool development = DeveloperOnly::IsDevelopmentBuild();
+    const MyMatchMaker& matchMaker = *world->Internet().controller->myMatchMaker;
+    for (const bool developer : {false, true}) {
+        DeveloperOnly::SetDevelopmentBuild(developer);
+        world->OnKey('m');
+        EXPECT_EQ(matchMaker.showGUI, developer);
+        world->OnKey('m');
+        EXPECT_FALSE(matchMaker.showGUI);
+    }
+    DeveloperOnly::SetDevelopmentBuild(development);
 }
 
 TEST_P(PagesTest, ACustomGameWithNothingChosenPlaysTheDefaultRules) {
