@@ -673,6 +673,7 @@ void GameWorld::ConnectTheMatch() {
     const auto signLabels = [](Entity* sign, ui2d::TextLabel*& headline, ui2d::TextLabel*& line) {
         Entity* banner = sign != nullptr ? sign->FindChild("Banner") : nullptr;
         Entity* face = banner != nullptr ? banner->FindChild("Face") : nullptr;
+        face = face != nullptr ? face->FindChild("Headline") : nullptr;
         Entity* lineEntity = sign != nullptr ? sign->FindChild("Line") : nullptr;
         headline = face != nullptr ? face->GetComponent<ui2d::TextLabel>() : nullptr;
         line = lineEntity != nullptr ? lineEntity->GetComponent<ui2d::TextLabel>() : nullptr;

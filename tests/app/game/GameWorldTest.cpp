@@ -494,7 +494,7 @@ TEST_F(GameWorldTest, ASplitScreenConcessionNamesTheWinnerAndTheReasonAndOffersA
         }
         return e != nullptr ? e->GetComponent<ui2d::TextLabel>()->text : std::string("(none)");
     };
-    EXPECT_EQ(text(overlays.victorySign, {"Banner", "Face"}), "Player 1 wins");
+    EXPECT_EQ(text(overlays.victorySign, {"Banner", "Face", "Headline"}), "Player 1 wins");
     EXPECT_EQ(text(overlays.victorySign, {"Line"}), "Player 2 conceded");
     ASSERT_TRUE(overlays.replay.entity->ActiveInHierarchy());
     EXPECT_EQ(world->Flow().GamesFinished(), 0) << "a game given up is not a finished one";

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/game/GameFlow.h"
 #include "app/game/GameWorld.h"
+#include "match/GameHandler.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/DataFolder.h"
 #include "platform/core/Entity.h"
@@ -17,6 +19,7 @@
 #include "platform/ui2d/Canvas.h"
 #include "platform/ui2d/Image.h"
 #include "platform/ui2d/TextLabel.h"
+#include "ui/overlays/PauseMenuController.h"
 #include "ui/pages/CanvasPage.h"
 #include "ui/widgets/ConfirmDialog.h"
 
@@ -52,6 +55,15 @@ protected:
         AudioOutput::SetCurrent(nullptr);
         DataFolder::ClearOverride();
         std::filesystem::remove_all(folder);
+    }
+    bool RunUntil(const std::function<bool()>& done, double maxSeconds) {
+        for (int i = 0; i < static_cast<int>(maxSeconds * 60.0); ++i) {
+            if (done()) {
+                return true;
+            }
+            world->Tick();
+        }
+        return done();
     }
     void Seconds(double seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 60.0 + 0.5); ++i) {
@@ -181,9 +193,23 @@ TEST_P(TextFitTest, EveryPagesTextsFitTheirPanelsAndNeverOverlap) {
         world->Back();
         Seconds(1.0);
     }
-    world->Pages().confirm.dialog->Ask("Give up this game? It counts as a loss.", "Concede", [] {});
+    // In a game: the pause page, the question before giving up, and the results it leads to.
+    world->Flow().StartSplitScreenGame();
+    ASSERT_TRUE(RunUntil(
+        [&] { return GameHandler::singleton != nullptr && GameHandler::singleton->gameInProgress; }, 20.0));
+    Seconds(1.5);
+    world->Back();
     Seconds(1.0);
+    CheckTexts(*world->Interface().pauseMenu.entity, "pause");
+    world->Interface().pauseMenu.controller->Concede();
+    Seconds(1.5);
     CheckTexts(*world->Pages().confirm.entity, "confirm");
+    world->Pages().confirm.dialog->Confirm();
+    ASSERT_TRUE(RunUntil([&] { return world->Interface().overlays.exit.entity->ActiveInHierarchy(); }, 10.0));
+    const PostGameOverlays& overlays = world->Interface().overlays;
+    CheckTexts(*(overlays.victorySign->ActiveInHierarchy() ? overlays.victorySign : overlays.defeatSign),
+               "results");
+    CheckTexts(*overlays.exit.entity, "results' exit");
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, TextFitTest,
