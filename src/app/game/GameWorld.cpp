@@ -618,6 +618,7 @@ void GameWorld::ConnectTheMatch() {
     dressing.view = &tableView_;
     dressing.dieLooks = dieLooks_.get();
     dressing.dieProxy = meshes_.dieProxy;
+    dressing.tableHalfWidth = layout_.feltSize.x * 0.5f + layout_.railWidth;
     dressing.plankMesh = renderer_.CreateMesh(render::BuildRoundedBox(c.tableData.bustPlankSize, 0.2f, 3));
 
     Entity& sign = widgets::AddPinned(*interface_.root.hudLayer, "Turn Sign", Vec2(0.5f, 0.5f),

@@ -1,5 +1,7 @@
 #include "app/game/TableDressing.h"
 
+#include <cmath>
+
 #include "match/BoardGroupManager.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Scene.h"
@@ -70,11 +72,13 @@ void TableDressing::DressPhantom(Entity& phantom) {
 }
 
 void TableDressing::DressPlank(Entity& plank) {
-    if (plank.FindChild("Plank Mesh") != nullptr) {
-        return;
+    Entity* mesh = plank.FindChild("Plank Mesh");
+    if (mesh == nullptr) {
+        mesh = &plank.GetScene().CreateEntity("Plank Mesh", &plank);
+        mesh->AddComponent<render::MeshRenderer>(plankMesh, render::SetPieceLooks::Plank());
     }
-    Entity& mesh = plank.GetScene().CreateEntity("Plank Mesh", &plank);
-    mesh.AddComponent<render::MeshRenderer>(plankMesh, render::SetPieceLooks::Plank());
+    // A plank parked beside the table, out of the picture, would lay its shadow on the felt.
+    mesh->GetComponent<render::MeshRenderer>()->castShadows = std::abs(plank.Position().x) <= tableHalfWidth;
 }
 
 void TableDressing::MirrorBoards() {

@@ -23,6 +23,8 @@ public:
     DieLooks* dieLooks = nullptr;
     render::MeshHandle dieProxy;
     render::MeshHandle plankMesh;
+    // World units from the table's centre line to the outside of a side rail.
+    float tableHalfWidth = 12.0f;
 
 protected:
     // After the phantoms' own step, so the mesh shows this frame's state.

@@ -726,5 +726,23 @@ TEST_F(GameWorldTest, AThrowOfAllSixAfterPointsWereSetAsideIsAnnouncedAsHotDice)
     EXPECT_EQ(signs.SignShown(), "");
 }
 
+TEST_F(GameWorldTest, AParkedBustPlankCastsNoShadowOnTheFeltAndAThrownOneDoes) {
+    ASSERT_TRUE(world);
+    world->Flow().StartQuickGame();
+    ASSERT_TRUE(RunUntil(
+        [&] { return GameHandler::singleton != nullptr && GameHandler::singleton->gameInProgress; }, 10.0));
+    const std::vector<Entity*> planks = world->GetScene().FindAllWithTag("BustPlank");
+    ASSERT_EQ(planks.size(), 2u);
+    for (Entity* plank : planks) {
+        const Entity* mesh = plank->FindChild("Plank Mesh");
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_FALSE(mesh->GetComponent<render::MeshRenderer>()->castShadows) << "parked beside the table";
+    }
+    // Over the felt, as after a bust's throw.
+    planks[0]->SetPosition(Vec3(2.0f, 1.0f, 0.0f));
+    world->Tick();
+    EXPECT_TRUE(planks[0]->FindChild("Plank Mesh")->GetComponent<render::MeshRenderer>()->castShadows);
+}
+
 }  // namespace
 }  // namespace sixdice::game
