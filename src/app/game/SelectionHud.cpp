@@ -28,6 +28,7 @@ namespace {
 constexpr Vec2 BUTTON_SIZE{264.0f, theme::MIN_TAP_SIZE};
 constexpr Vec2 PILL_SIZE{232.0f, 44.0f};
 constexpr Vec2 REASON_SIZE{492.0f, 50.0f};
+constexpr float VALUE_BADGE = 34.0f;
 // As the host reads a resting die.
 constexpr float READ_FORGIVENESS_DEGREES = 25.0f;
 constexpr const char* TAKE_ALL = "Take Scoring";
@@ -151,6 +152,44 @@ void SelectionHud::Update() {
         takeAll.entity->SetActive(picking && !ScoringDiceNotTaken().empty());
     }
     PlaceForLayout();
+    ShowChosenValues(picking);
+}
+
+void SelectionHud::ShowChosenValues(bool picking) {
+    size_t shown = 0;
+    const GameHandler* handler = GameHandler::singleton;
+    const DicePlayer* player = picking && layout != nullptr ? PlayerOnTurn(GetScene(), *handler) : nullptr;
+    if (player != nullptr) {
+        const float dieAcross = (layout->CanvasPointOf(Vec3(layout->table.dieSize, 0.0f, 0.0f)) -
+                                 layout->CanvasPointOf(Vec3(0.0f)))
+                                    .x;
+        for (Entity* die : player->playerDiceSet.dice) {
+            if (!Picked(die) || shown >= valueBadges.size()) {
+                continue;
+            }
+            const auto* physics = die->GetComponent<DiePhysicsHandler>();
+            int face = physics != nullptr ? physics->dieValue : 0;
+            if (physics != nullptr && face <= 0) {
+                face = physics->GetNumber(VEC_UP, READ_FORGIVENESS_DEGREES);
+            }
+            if (face < 1 || face > 6) {
+                continue;
+            }
+            Entity& badge = *valueBadges[shown++];
+            badge.SetActive(true);
+            // Up and to the right of the die, clear of its top face.
+            const Vec2 at =
+                layout->CanvasPointOf(die->Position()) + Vec2(dieAcross * 0.75f, -dieAcross * 0.75f);
+            auto* place = badge.GetComponent<ui2d::RectTransform>();
+            place->anchorMin = place->anchorMax = Vec2(0.0f);
+            place->pivot = Vec2(0.5f);
+            place->anchoredPosition = at;
+            badge.FindChild("Value")->GetComponent<ui2d::TextLabel>()->text = std::to_string(face);
+        }
+    }
+    for (size_t i = shown; i < valueBadges.size(); ++i) {
+        valueBadges[i]->SetActive(false);
+    }
 }
 
 void SelectionHud::PlaceForLayout() {
@@ -225,6 +264,16 @@ SelectionHud& BuildSelectionHud(Entity& hudLayer, TabManager& tabs) {
     hud.reasonBanner = &reason;
     hud.reason = &widgets::AddLabel(reason, "", theme::BODY_FONT, theme::TEXT);
     reason.SetActive(false);
+    for (int i = 0; i < 6; ++i) {
+        Entity& badge = widgets::AddPinned(root, "Chosen Value", Vec2(0.0f), Vec2(VALUE_BADGE), Vec2(0.0f));
+        auto& look = badge.AddComponent<ui2d::Image>();
+        look.color = theme::GOLD;
+        look.cornerRadius = VALUE_BADGE / 2.0f;
+        look.raycastTarget = false;
+        widgets::AddLabel(widgets::AddStretched(badge, "Value"), "", theme::BODY_FONT, theme::DARK_TEXT);
+        badge.SetActive(false);
+        hud.valueBadges.push_back(&badge);
+    }
     hud.takeAll.entity->SetActive(false);
     pill.SetActive(false);
     SelectionHud* self = &hud;

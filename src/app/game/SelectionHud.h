@@ -32,6 +32,8 @@ public:
     // The banner with the reason a tab is greyed; hidden while both tabs may be used.
     Entity* reasonBanner = nullptr;
     ui2d::TextLabel* reason = nullptr;
+    // The face value beside each chosen die, so a 4 is never taken for a 5; one badge a die.
+    std::vector<Entity*> valueBadges;
     std::function<void(Entity* die)> tapDie;
     // Set by the HUD layout: the pill and the button keep at least this far above the screen's bottom
     // (canvas units), clear of the near board and its set-aside dice. 0: no limit.
@@ -55,6 +57,7 @@ protected:
 private:
     void PlaceForLayout();
     void PlaceReason();
+    void ShowChosenValues(bool picking);
 };
 
 // Builds the pill, the button and the reasons on the HUD over the tabs.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "progression/PlayerData.h"
 #include "progression/StatsController.h"
 #include "table/CameraRigController.h"
+#include "table/DiePhysicsHandler.h"
 #include "table/DieStateController.h"
 #include "table/PhantomDie.h"
 #include "ui/collection/DiceCollectionManager.h"
@@ -41,6 +44,7 @@
 #include "ui/overlays/PauseMenuController.h"
 #include "ui/pages/CanvasPage.h"
 #include "ui/pages/CanvasShowable.h"
+#include "ui/pages/PageManager.h"
 #include "ui/widgets/AutomaticMultiSelect.h"
 #include "ui/widgets/DeveloperOnly.h"
 #include "ui/widgets/MultiSelect.h"
@@ -416,6 +420,65 @@ TEST_P(PagesTest, WhilePickingRollSaysWhyItIsGreyAndTakeScoringPicksEveryScoring
     EXPECT_TRUE(hud.pill->ActiveSelf());
     EXPECT_EQ(hud.valueText->text, "Selected " + std::to_string(selected));
     EXPECT_EQ(reasonOnRoll(), "");
+    // Each chosen die shows its value beside it, in a badge of its own.
+    std::multiset<std::string> chosen;
+    for (Entity* die : scoring) {
+        chosen.insert(std::to_string(die->GetComponent<DiePhysicsHandler>()->dieValue));
+    }
+    std::multiset<std::string> badges;
+    for (const Entity* badge : hud.valueBadges) {
+        if (badge->ActiveSelf()) {
+            badges.insert(badge->FindChild("Value")->GetComponent<ui2d::TextLabel>()->text);
+        }
+    }
+    EXPECT_EQ(badges, chosen);
+}
+
+TEST_P(PagesTest, AChosenDieThatScoresNothingIsNamedWithItsValue) {
+    TapOn(*world->MainMenu().quickGame.entity);
+    const TabButton& roll = *world->Interface().controls.tabManager->CurrentRollButton();
+    const SelectionHud& hud = world->Selection();
+    // A throw of the person's with a die that scores nothing on its own (not a 1 or a 5, not in a set).
+    Entity* loner = nullptr;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            const GameHandler* handler = GameHandler::singleton;
+            if (!AtTheTable() || PageManager::main->IsPageOpenOrMoving() ||
+                handler->gameStateStruct.currentPlayerTurn != PlayerType::Player || !roll.IsShowing() ||
+                roll.canvasShowable->IsMoving()) {
+                return false;
+            }
+            const std::vector<Entity*> scoring = hud.ScoringDiceNotTaken();
+            for (Entity* phantom : world->PlayerPhantoms()) {
+                Entity* die = phantom->GetComponent<PhantomDie>()->GetFollowObject();
+                if (!hud.SelectedFaces().empty()) {
+                    break;
+                }
+                if (std::find(scoring.begin(), scoring.end(), die) == scoring.end() &&
+                    die->GetComponent<DiePhysicsHandler>()->State() == DieState::Active) {
+                    loner = die;
+                    return true;
+                }
+            }
+            // Hand the turn on and wait for the next throw.
+            world->OnKey('a');
+            world->OnKey('p');
+            return false;
+        },
+        600.0));
+    const int value = loner->GetComponent<DiePhysicsHandler>()->dieValue;
+    const std::vector<Entity*> phantoms = world->PlayerPhantoms();
+    for (size_t i = 0; i < phantoms.size(); ++i) {
+        if (phantoms[i]->GetComponent<PhantomDie>()->GetFollowObject() == loner) {
+            world->OnKey(static_cast<char>('1' + i));
+        }
+    }
+    ASSERT_TRUE(RunUntil([&] { return loner->GetComponent<DieStateController>()->isSelected.Get(); }, 2.0));
+    Seconds(0.2);
+    EXPECT_FALSE(roll.Interactable());
+    ASSERT_TRUE(hud.reasonBanner->ActiveSelf());
+    EXPECT_EQ(hud.reason->text, "A single " + std::to_string(value) + " scores nothing");
+    EXPECT_GE(hud.reason->fontSize, 22.0f) << "at least the size of the score boards' captions";
 }
 
 TEST_P(PagesTest, TheDevelopersWinButtonIsThereOnlyInADevelopmentBuildAndEndsTheGameAsAWin) {
