@@ -22,6 +22,7 @@ constexpr Vec2 NEWS_SIZE{500.0f, 860.0f};
 constexpr Vec2 BUTTON_SIZE{380.0f, theme::BUTTON_HEIGHT};
 constexpr float NEWS_WIDTH = 440.0f;
 constexpr int NEWS_LINES = 6;
+constexpr float NEWS_FONT = 22.0f;
 constexpr float NEWS_LINE = 30.0f;
 constexpr float NEWS_BLOCK_HEIGHT = 80.0f + NEWS_LINES * NEWS_LINE;
 
@@ -33,10 +34,12 @@ void BuildNewsBlock(Entity& block) {
     manager.title = &widgets::AddLabel(title, "", theme::BODY_FONT * 1.15f, theme::GOLD);
     Entity& date = widgets::AddPinned(block, "Date", Vec2(0.5f, 0.0f), Vec2(NEWS_WIDTH, 28.0f), Vec2(0, 42));
     manager.date = &widgets::AddLabel(date, "", 20.0f, theme::TEXT_MUTED);
+    // Bold letters average about six tenths of an em; a little less per line keeps every one whole.
+    manager.lettersPerLine = static_cast<size_t>(NEWS_WIDTH / (NEWS_FONT * 0.66f));
     for (int i = 0; i < NEWS_LINES; ++i) {
         Entity& line = widgets::AddPinned(block, "Line " + std::to_string(i + 1), Vec2(0.5f, 0.0f),
                                           Vec2(NEWS_WIDTH, NEWS_LINE), Vec2(0.0f, 78.0f + NEWS_LINE * i));
-        ui2d::TextLabel& label = widgets::AddLabel(line, "", 22.0f, theme::TEXT);
+        ui2d::TextLabel& label = widgets::AddLabel(line, "", NEWS_FONT, theme::TEXT);
         if (i == 0) {
             manager.content = &label;
         } else {

@@ -76,6 +76,8 @@ protected:
         std::string where;
         ui2d::Rect drawn;
         ui2d::Rect panel;
+        // Set one size smaller than authored, to fit its box.
+        bool shrunk = false;
     };
 
     // The panel of a text: the nearest element, itself included, that draws a box or a picture.
@@ -102,7 +104,8 @@ protected:
             if (box && panelBox) {
                 int pixels = static_cast<int>(std::round(label->fontSize * canvas.ScaleFactor()));
                 render::Image set = text.Render(label->text, pixels, true);
-                if (set.width > box->width && box->width > 0.0f) {
+                const bool shrunk = set.width > box->width && box->width > 0.0f;
+                if (shrunk) {
                     pixels = static_cast<int>(pixels * box->width / static_cast<float>(set.width));
                     set = text.Render(label->text, std::max(pixels, 4), true);
                 }
@@ -120,7 +123,7 @@ protected:
                 for (const Entity* a = &e; a != nullptr; a = a->Parent()) {
                     where = a->name + (where.empty() ? "" : "/" + where);
                 }
-                found.push_back({label->text, where, ui2d::Rect{x, y, width, ink}, *panelBox});
+                found.push_back({label->text, where, ui2d::Rect{x, y, width, ink}, *panelBox, shrunk});
             }
         }
         for (const Entity* child : e.Children()) {
@@ -128,11 +131,17 @@ protected:
         }
     }
 
-    // Checks the texts under `root` as they stand now.
-    void CheckTexts(const Entity& root, const std::string& page) {
+    // Checks the texts under `root` as they stand now; with `oneSize`, no paragraph's line may be set
+    // smaller than the others.
+    void CheckTexts(const Entity& root, const std::string& page, bool oneSize = false) {
         SCOPED_TRACE(page);
         std::vector<SetText> found;
         Collect(root, found);
+        for (const SetText& t : found) {
+            const bool paragraphLine = t.where.find("/Line ") != std::string::npos;
+            EXPECT_FALSE(oneSize && paragraphLine && t.shrunk)
+                << "\"" << t.text << "\" (" << t.where << ") is set smaller than the rest of its paragraph";
+        }
         EXPECT_FALSE(found.empty());
         const float room = 3.0f * world->Canvas().ScaleFactor();
         for (const SetText& t : found) {
@@ -181,7 +190,8 @@ TEST_P(TextFitTest, EveryPagesTextsFitTheirPanelsAndNeverOverlap) {
                                  : name == "about"      ? pages.about.page
                                                         : pages.news.page;
         const Entity* root = &page->GetEntity();
-        CheckTexts(*root, name);
+        // A paragraph of news reads in one size.
+        CheckTexts(*root, name, name == "news");
         if (name == "howtoplay") {
             for (size_t sheet = 1; sheet < pages.howToPlay.sheets.size(); ++sheet) {
                 for (size_t other = 0; other < pages.howToPlay.sheets.size(); ++other) {
