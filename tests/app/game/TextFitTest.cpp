@@ -131,6 +131,26 @@ protected:
         }
     }
 
+    // Every box and picture of a page stays on the page's card.
+    void CheckOnCard(const Entity& card, const Entity& e, const std::string& page) {
+        if (!e.ActiveSelf()) {
+            return;
+        }
+        const auto* image = e.GetComponent<ui2d::Image>();
+        const std::optional<ui2d::Rect> outer = world->Canvas().WindowRectOf(card);
+        const std::optional<ui2d::Rect> inner = world->Canvas().WindowRectOf(e);
+        if (&e != &card && image != nullptr && image->color.a > 0.0f && outer && inner) {
+            EXPECT_TRUE(inner->x >= outer->x && inner->y >= outer->y &&
+                        inner->x + inner->width <= outer->x + outer->width &&
+                        inner->y + inner->height <= outer->y + outer->height)
+                << page << ": " << e.name << " at " << Describe(*inner) << " leaves the card at "
+                << Describe(*outer);
+        }
+        for (const Entity* child : e.Children()) {
+            CheckOnCard(card, *child, page);
+        }
+    }
+
     // Checks the texts under `root` as they stand now; with `oneSize`, no paragraph's line may be set
     // smaller than the others.
     void CheckTexts(const Entity& root, const std::string& page, bool oneSize = false) {
@@ -192,6 +212,7 @@ TEST_P(TextFitTest, EveryPagesTextsFitTheirPanelsAndNeverOverlap) {
         const Entity* root = &page->GetEntity();
         // A paragraph of news reads in one size.
         CheckTexts(*root, name, name == "news");
+        CheckOnCard(*root, *root, name);
         if (name == "howtoplay") {
             for (size_t sheet = 1; sheet < pages.howToPlay.sheets.size(); ++sheet) {
                 for (size_t other = 0; other < pages.howToPlay.sheets.size(); ++other) {
