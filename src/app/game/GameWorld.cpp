@@ -667,6 +667,7 @@ void GameWorld::ConnectTheMatch() {
     selectionHud_ = &BuildSelectionHud(*interface_.root.hudLayer, tabs);
     selectionHud_->tapDie = [this](Entity* die) { TapDieIfReachable(die); };
     hudLayout_->selection = selectionHud_;
+    dressing.hud = hudLayout_;
     selectionHud_->layout = hudLayout_;
 
     flow_ = &scene_->CreateEntity("Game Flow").AddComponent<GameFlow>();

@@ -744,5 +744,23 @@ TEST_F(GameWorldTest, AParkedBustPlankCastsNoShadowOnTheFeltAndAThrownOneDoes) {
     EXPECT_TRUE(planks[0]->FindChild("Plank Mesh")->GetComponent<render::MeshRenderer>()->castShadows);
 }
 
+TEST_F(GameWorldTest, ADieCarriedAcrossAScoreBoardIsNotDrawnOverIt) {
+    ASSERT_TRUE(world);
+    world->Flow().StartQuickGame();
+    ASSERT_TRUE(RunUntil([&] { return PersonToAct() && !world->Rig().IsMoving(); }, 120.0));
+    Entity& phantom = *world->PlayerPhantoms().at(0);
+    const auto drawn = [&] {
+        return phantom.FindChild("Die Mesh")->GetComponent<render::MeshRenderer>()->Enabled();
+    };
+    EXPECT_TRUE(drawn()) << "at rest on the felt";
+    // Where the far board is drawn, as a die carried off the far end passes it.
+    Entity& die = *phantom.GetComponent<PhantomDie>()->GetFollowObject();
+    const Vec3 far = world->TableSet().boards[1].root->Position() + Vec3(0.0f, 2.0f, 0.0f);
+    die.SetPosition(far);
+    phantom.SetPosition(far);
+    world->Tick();
+    EXPECT_FALSE(drawn());
+}
+
 }  // namespace
 }  // namespace sixdice::game
