@@ -16,9 +16,13 @@
 #include "platform/core/Entity.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/TextRasterizer.h"
+#include "platform/ui2d/Button.h"
 #include "platform/ui2d/Canvas.h"
 #include "platform/ui2d/Image.h"
 #include "platform/ui2d/TextLabel.h"
+#include "progression/PlayerData.h"
+#include "progression/PlayerDataInterface.h"
+#include "ui/collection/DieCollectionCard.h"
 #include "ui/overlays/PauseMenuController.h"
 #include "ui/pages/CanvasPage.h"
 #include "ui/widgets/ConfirmDialog.h"
@@ -78,6 +82,13 @@ protected:
         ui2d::Rect panel;
         // Set one size smaller than authored, to fit its box.
         bool shrunk = false;
+        size_t order = 0;
+        const Entity* entity = nullptr;
+    };
+    struct DrawnBox {
+        ui2d::Rect rect;
+        size_t order = 0;
+        const Entity* entity = nullptr;
     };
 
     // The panel of a text: the nearest element, itself included, that draws a box or a picture.
@@ -94,6 +105,12 @@ protected:
     void Collect(const Entity& e, std::vector<SetText>& found) {
         if (!e.ActiveSelf()) {
             return;
+        }
+        ++order_;
+        if (const auto* image = e.GetComponent<ui2d::Image>(); image != nullptr && image->color.a > 0.0f) {
+            if (const std::optional<ui2d::Rect> r = world->Canvas().WindowRectOf(e)) {
+                boxes_.push_back({*r, order_, &e});
+            }
         }
         const auto* label = e.GetComponent<ui2d::TextLabel>();
         const ui2d::Canvas& canvas = world->Canvas();
@@ -123,7 +140,8 @@ protected:
                 for (const Entity* a = &e; a != nullptr; a = a->Parent()) {
                     where = a->name + (where.empty() ? "" : "/" + where);
                 }
-                found.push_back({label->text, where, ui2d::Rect{x, y, width, ink}, *panelBox, shrunk});
+                found.push_back(
+                    {label->text, where, ui2d::Rect{x, y, width, ink}, *panelBox, shrunk, order_, &e});
             }
         }
         for (const Entity* child : e.Children()) {
@@ -156,7 +174,25 @@ protected:
     void CheckTexts(const Entity& root, const std::string& page, bool oneSize = false) {
         SCOPED_TRACE(page);
         std::vector<SetText> found;
+        boxes_.clear();
+        order_ = 0;
         Collect(root, found);
+        // Nothing drawn after a text covers it.
+        for (const SetText& t : found) {
+            for (const DrawnBox& box : boxes_) {
+                bool ancestor = false;
+                for (const Entity* a = t.entity; a != nullptr; a = a->Parent()) {
+                    ancestor = ancestor || a == box.entity;
+                }
+                const ui2d::Rect& a = t.drawn;
+                const ui2d::Rect& b = box.rect;
+                const bool overlap = a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+                                     b.y < a.y + a.height;
+                EXPECT_FALSE(box.order > t.order && !ancestor && overlap)
+                    << "\"" << t.text << "\" (" << t.where << ") is covered by " << box.entity->name << " at "
+                    << Describe(b);
+            }
+        }
         for (const SetText& t : found) {
             const bool paragraphLine = t.where.find("/Line ") != std::string::npos;
             EXPECT_FALSE(oneSize && paragraphLine && t.shrunk)
@@ -190,6 +226,8 @@ protected:
     render::NullRenderer renderer;
     NullAudioOutput audio;
     render::TextRasterizer text;
+    std::vector<DrawnBox> boxes_;
+    size_t order_ = 0;
     std::unique_ptr<GameWorld> world;
 };
 
@@ -197,6 +235,10 @@ TEST_P(TextFitTest, EveryPagesTextsFitTheirPanelsAndNeverOverlap) {
     ASSERT_TRUE(world);
     ASSERT_TRUE(text.Available()) << "the interface font is missing";
     CheckTexts(*world->MainMenu().entity, "menu");
+    // A die won, to be chosen on the collection page.
+    PlayerData record = world->PlayerDataGateway().Load(false);
+    record.diceCollection.push_back(PlayerCollectedDie{"crimson", 1});
+    ASSERT_TRUE(world->PlayerDataGateway().Save(record));
     for (const std::string name :
          {"custom", "collection", "settings", "statistics", "howtoplay", "about", "news"}) {
         world->ShowPage(name);
@@ -210,6 +252,11 @@ TEST_P(TextFitTest, EveryPagesTextsFitTheirPanelsAndNeverOverlap) {
                                  : name == "about"      ? pages.about.page
                                                         : pages.news.page;
         const Entity* root = &page->GetEntity();
+        if (name == "collection") {
+            // The chosen die's name under its picture.
+            pages.collection.cards[1]->button->m_OnClick.Invoke();
+            Seconds(0.5);
+        }
         // A paragraph of news reads in one size.
         CheckTexts(*root, name, name == "news");
         CheckOnCard(*root, *root, name);
