@@ -47,6 +47,25 @@ DicePlayer* PlayerOnTurn(Scene& scene, const GameHandler& handler) {
     return nullptr;
 }
 
+// The face as this device reads it: the host's reading, or on a joining device the pose it was sent.
+int FaceOf(const Entity& die) {
+    const auto* physics = die.GetComponent<DiePhysicsHandler>();
+    if (physics == nullptr) {
+        return 0;
+    }
+    return physics->dieValue > 0 ? physics->dieValue : physics->GetNumber(VEC_UP, READ_FORGIVENESS_DEGREES);
+}
+
+// A dark rounded band that lets taps through, for a line of text over the felt.
+Entity& AddBand(Entity& parent, const std::string& name, Vec2 size, float alpha) {
+    Entity& band = widgets::AddPinned(parent, name, Vec2(0.5f, 1.0f), size, Vec2(0.0f));
+    auto& image = band.AddComponent<ui2d::Image>();
+    image.color = ui2d::Color{0.0f, 0.0f, 0.0f, alpha};
+    image.cornerRadius = size.y / 2.0f;
+    image.raycastTarget = false;
+    return band;
+}
+
 bool Picked(const Entity* die) {
     const auto* state = die != nullptr ? die->GetComponent<DieStateController>() : nullptr;
     return state != nullptr && state->isSelected.Get();
@@ -86,13 +105,7 @@ std::vector<int> SelectionHud::SelectedFaces() const {
         if (!Picked(die)) {
             continue;
         }
-        const auto* physics = die->GetComponent<DiePhysicsHandler>();
-        // Only the host reads faces; a joining device reads the pose it was sent.
-        int face = physics != nullptr ? physics->dieValue : 0;
-        if (physics != nullptr && face <= 0) {
-            face = physics->GetNumber(VEC_UP, READ_FORGIVENESS_DEGREES);
-        }
-        faces.push_back(face);
+        faces.push_back(FaceOf(*die));
     }
     return faces;
 }
@@ -167,11 +180,7 @@ void SelectionHud::ShowChosenValues(bool picking) {
             if (!Picked(die) || shown >= valueBadges.size()) {
                 continue;
             }
-            const auto* physics = die->GetComponent<DiePhysicsHandler>();
-            int face = physics != nullptr ? physics->dieValue : 0;
-            if (physics != nullptr && face <= 0) {
-                face = physics->GetNumber(VEC_UP, READ_FORGIVENESS_DEGREES);
-            }
+            const int face = FaceOf(*die);
             if (face < 1 || face > 6) {
                 continue;
             }
@@ -249,18 +258,10 @@ SelectionHud& BuildSelectionHud(Entity& hudLayer, TabManager& tabs) {
     style.fontSize = theme::BODY_FONT;
     hud.takeAll = widgets::AddButton(root, "TakeAllButton", TAKE_ALL, style, Vec2(0.5f, 1.0f), BUTTON_SIZE,
                                      Vec2(0.0f, ABOVE_TABS));
-    Entity& pill = widgets::AddPinned(root, "SelectedValue", Vec2(0.5f, 1.0f), PILL_SIZE, Vec2(0.0f));
-    auto& pillImage = pill.AddComponent<ui2d::Image>();
-    pillImage.color = ui2d::Color{0.0f, 0.0f, 0.0f, 0.55f};
-    pillImage.cornerRadius = PILL_SIZE.y / 2.0f;
-    pillImage.raycastTarget = false;
+    Entity& pill = AddBand(root, "SelectedValue", PILL_SIZE, 0.55f);
     hud.pill = &pill;
     hud.valueText = &widgets::AddLabel(pill, "", theme::BODY_FONT, theme::GOLD);
-    Entity& reason = widgets::AddPinned(root, "Reason", Vec2(0.5f, 1.0f), REASON_SIZE, Vec2(0.0f));
-    auto& reasonImage = reason.AddComponent<ui2d::Image>();
-    reasonImage.color = ui2d::Color{0.0f, 0.0f, 0.0f, 0.7f};
-    reasonImage.cornerRadius = REASON_SIZE.y / 2.0f;
-    reasonImage.raycastTarget = false;
+    Entity& reason = AddBand(root, "Reason", REASON_SIZE, 0.7f);
     hud.reasonBanner = &reason;
     hud.reason = &widgets::AddLabel(reason, "", theme::BODY_FONT, theme::TEXT);
     reason.SetActive(false);
