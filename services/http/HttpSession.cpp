@@ -58,7 +58,9 @@ private:
         }
         const auto& request = parser_->get();
         const std::string_view target = request.target();
-        const HttpRequest incoming{request.method(), target.substr(0, target.find('?')), request.body()};
+        beast::error_code unknown;
+        const HttpRequest incoming{request.method(), target.substr(0, target.find('?')), request.body(),
+                                   stream_.socket().remote_endpoint(unknown).address()};
         const unsigned version = request.version();
         const bool keepAlive = request.keep_alive();
         router_.Dispatch(incoming, [self = shared_from_this(), version, keepAlive](HttpReply reply) {
@@ -78,6 +80,9 @@ private:
         response_.set(http::field::content_type, reply.contentType);
         if (!reply.allow.empty()) {
             response_.set(http::field::allow, reply.allow);
+        }
+        if (reply.retryAfterSeconds > 0) {
+            response_.set(http::field::retry_after, std::to_string(reply.retryAfterSeconds));
         }
         response_.body() = std::move(reply.body);
         response_.keep_alive(keepAlive);

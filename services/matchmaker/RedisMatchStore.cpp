@@ -1,6 +1,7 @@
 #include "matchmaker/RedisMatchStore.h"
 
 #include "http/Secrets.h"
+#include "http/WallClock.h"
 #include "matchmaker/MatchIds.h"
 #include "matchmaker/MatchScript.h"
 
@@ -8,13 +9,15 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iostream>
 
 namespace sixdice::services {
 
 namespace {
 
 constexpr timeval kTimeout{2, 0};
+// A request not run by Redis within this time of reaching the store is given up on (the client gets a 503)
+// and never runs: well under kTimeout, after which a reply that was sent is no longer waited for.
+constexpr std::int64_t kDeadlineMs = 1500;
 
 std::string_view Element(const redisReply* reply, std::size_t index) {
     if (reply->type != REDIS_REPLY_ARRAY || index >= reply->elements ||
@@ -72,11 +75,17 @@ void RedisMatchStore::ReplyDeleter::operator()(redisReply* reply) const {
     freeReplyObject(reply);
 }
 
-RedisMatchStore::RedisMatchStore(RedisAddress address, std::chrono::milliseconds expiry,
-                                 std::string keyPrefix, int connections)
-    : address_(std::move(address)), expiryMs_(expiry.count()), prefix_(std::move(keyPrefix)) {
+RedisMatchStore::RedisMatchStore(RedisAddress address, MatchStoreOptions options, std::string keyPrefix,
+                                 int connections)
+    : address_(std::move(address)),
+      expiryMs_(std::to_string(options.expiry.count())),
+      claimMs_(std::to_string(std::max(options.claimExpiry, options.expiry).count())),
+      formingMs_(std::to_string(options.formingTimeout.count())),
+      prefix_(std::move(keyPrefix)) {
+    // Connected before the first request, so that none waits for a connection to be made.
     for (int i = 0; i < std::max(1, connections); ++i) {
-        pipelines_.emplace_back([this] { Pipeline(); });
+        pipelines_.emplace_back(
+            [this, connection = Connect()]() mutable { Pipeline(std::move(connection)); });
     }
 }
 
@@ -95,16 +104,17 @@ std::unique_ptr<RedisMatchStore::Connection> RedisMatchStore::Connect() {
     auto connection = std::make_unique<Connection>();
     connection->context = redisConnectWithTimeout(address_.host.c_str(), address_.port, kTimeout);
     if (connection->context == nullptr || connection->context->err != 0) {
-        std::cerr << "sixdice-server: cannot reach Redis at " << address_.host << ':' << address_.port << ": "
-                  << (connection->context != nullptr ? connection->context->errstr : "out of memory") << '\n';
+        failures_.Report("cannot reach Redis at " + address_.host + ':' + std::to_string(address_.port) +
+                         ": " +
+                         (connection->context != nullptr ? connection->context->errstr : "out of memory"));
         return nullptr;
     }
     redisSetTimeout(connection->context, kTimeout);
     Reply loaded(static_cast<redisReply*>(redisCommand(connection->context, "SCRIPT LOAD %s", kMatchScript)));
     if (!loaded || loaded->type != REDIS_REPLY_STRING) {
-        std::cerr << "sixdice-server: Redis refused the match script: "
-                  << (loaded && loaded->type == REDIS_REPLY_ERROR ? loaded->str : connection->context->errstr)
-                  << '\n';
+        failures_.Report(
+            std::string("Redis refused the match script: ") +
+            (loaded && loaded->type == REDIS_REPLY_ERROR ? loaded->str : connection->context->errstr));
         return nullptr;
     }
     connection->scriptSha.assign(loaded->str, loaded->len);
@@ -118,14 +128,13 @@ bool RedisMatchStore::Reachable() {
 void RedisMatchStore::Run(std::vector<std::string> arguments, std::function<void(Reply)> done) {
     {
         std::lock_guard lock(queueMutex_);
-        queue_.push_back(Job{std::move(arguments), std::move(done)});
+        queue_.push_back(Job{std::move(arguments), std::move(done), WallClockMs() + kDeadlineMs});
     }
     queued_.notify_one();
 }
 
-void RedisMatchStore::Pipeline() {
+void RedisMatchStore::Pipeline(std::unique_ptr<Connection> connection) {
     constexpr std::size_t kBatchLimit = 256;
-    std::unique_ptr<Connection> connection;
     while (true) {
         std::vector<Job> batch;
         {
@@ -147,14 +156,35 @@ void RedisMatchStore::Pipeline() {
 }
 
 void RedisMatchStore::RunBatch(std::unique_ptr<Connection>& connection, std::vector<Job>& batch) {
+    // What waited past its deadline in the queue is not sent at all.
+    const std::int64_t now = WallClockMs();
+    std::erase_if(batch, [now](Job& job) {
+        if (job.deadlineMs >= now) {
+            return false;
+        }
+        job.done(nullptr);
+        return true;
+    });
     std::size_t answered = 0;
     if (connection) {
-        const std::string expiry = std::to_string(expiryMs_);
         for (const Job& job : batch) {
-            std::vector<const char*> argv = {"EVALSHA", connection->scriptSha.c_str(), "0", prefix_.c_str(),
-                                             expiry.c_str()};
-            std::vector<std::size_t> lengths = {7, connection->scriptSha.size(), 1, prefix_.size(),
-                                                expiry.size()};
+            const std::string deadline = std::to_string(job.deadlineMs);
+            std::vector<const char*> argv = {"EVALSHA",
+                                             connection->scriptSha.c_str(),
+                                             "0",
+                                             prefix_.c_str(),
+                                             expiryMs_.c_str(),
+                                             claimMs_.c_str(),
+                                             formingMs_.c_str(),
+                                             deadline.c_str()};
+            std::vector<std::size_t> lengths = {7,
+                                                connection->scriptSha.size(),
+                                                1,
+                                                prefix_.size(),
+                                                expiryMs_.size(),
+                                                claimMs_.size(),
+                                                formingMs_.size(),
+                                                deadline.size()};
             for (const std::string& word : job.arguments) {
                 argv.push_back(word.data());
                 lengths.push_back(word.size());
@@ -166,15 +196,14 @@ void RedisMatchStore::RunBatch(std::unique_ptr<Connection>& connection, std::vec
         for (; answered < batch.size(); ++answered) {
             void* raw = nullptr;
             if (redisGetReply(connection->context, &raw) != REDIS_OK || raw == nullptr) {
-                std::cerr << "sixdice-server: lost Redis: " << connection->context->errstr << '\n';
+                failures_.Report(std::string("lost Redis: ") + connection->context->errstr);
                 connection.reset();
                 break;
             }
             Reply reply(static_cast<redisReply*>(raw));
             if (reply->type == REDIS_REPLY_ERROR) {
                 // A flushed script cache or a restarted Redis: a new connection loads the script again.
-                std::cerr << "sixdice-server: Redis error: " << std::string_view(reply->str, reply->len)
-                          << '\n';
+                failures_.Report("Redis error: " + std::string(reply->str, reply->len));
                 failed = true;
                 batch[answered].done(nullptr);
                 continue;
@@ -197,6 +226,10 @@ StoreReply RedisMatchStore::MatchReply(const Reply& reply, const std::string& of
         return result;
     }
     const std::string_view outcome = Element(reply.get(), 0);
+    if (outcome == "late") {
+        result.outcome = StoreOutcome::Unavailable;
+        return result;
+    }
     if (outcome == "forbidden") {
         result.outcome = StoreOutcome::Forbidden;
         return result;
@@ -243,11 +276,10 @@ void RedisMatchStore::FlagReady(const PlayerCredentials& player, Done<StoreReply
 void RedisMatchStore::Leave(const PlayerCredentials& player, Done<StoreOutcome> done) {
     Run({"leave", player.playerId, SecretDigest(player.secret), "", NewMatchId(), NewMatchId(), "", ""},
         [done = std::move(done)](Reply reply) {
-            if (!reply) {
-                done(StoreOutcome::Unavailable);
-                return;
-            }
-            done(Element(reply.get(), 0) == "forbidden" ? StoreOutcome::Forbidden : StoreOutcome::Ok);
+            const std::string_view outcome = reply ? Element(reply.get(), 0) : "late";
+            done(outcome == "late"        ? StoreOutcome::Unavailable
+                 : outcome == "forbidden" ? StoreOutcome::Forbidden
+                                          : StoreOutcome::Ok);
         });
 }
 
@@ -275,7 +307,8 @@ std::optional<StoreHoldings> RedisMatchStore::Holdings() {
     }
     StoreHoldings holdings;
     for (auto [pattern, count] :
-         {std::pair{prefix_ + "p:*", &holdings.players}, std::pair{prefix_ + "m:*", &holdings.matches}}) {
+         {std::pair{prefix_ + "p:*", &holdings.players}, std::pair{prefix_ + "m:*", &holdings.matches},
+          std::pair{prefix_ + "c:*", &holdings.claims}}) {
         std::string cursor = "0";
         do {
             Reply page(static_cast<redisReply*>(redisCommand(

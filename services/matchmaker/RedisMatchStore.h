@@ -1,5 +1,6 @@
 #pragma once
 
+#include "matchmaker/FailureLog.h"
 #include "matchmaker/MatchStore.h"
 
 #include <chrono>
@@ -30,10 +31,12 @@ std::optional<RedisAddress> ParseRedisUri(std::string_view uri);
 // Players and matches in Redis, so that several services behind one address pair across instances. Every
 // operation is one Lua script, run atomically by Redis on Redis's own clock; records expire by Redis TTL.
 // Requests are pipelined on a few connections of the store's own threads, so that no HTTP thread waits
-// for Redis.
+// for Redis. Each carries a deadline that the script checks: a request the server has given up on (and
+// answered 503) does nothing when a stalled Redis gets to it later. The deadline is read from this
+// machine's clock and checked against Redis's, so the two must agree to well within the deadline.
 class RedisMatchStore final : public MatchStore {
 public:
-    RedisMatchStore(RedisAddress address, std::chrono::milliseconds expiry,
+    RedisMatchStore(RedisAddress address, MatchStoreOptions options,
                     std::string keyPrefix = "sixdice:", int connections = 2);
     ~RedisMatchStore() override;
 
@@ -44,7 +47,8 @@ public:
     void FlagReady(const PlayerCredentials& player, Done<StoreReply> done) override;
     void Leave(const PlayerCredentials& player, Done<StoreOutcome> done) override;
     void Status(Done<StoreStatus> done) override;
-    void Sweep() override {}
+    // Redis expires records by itself; the second's held-back failures are written here.
+    void Sweep() override { failures_.Flush(); }
     std::optional<StoreHoldings> Holdings() override;
 
 private:
@@ -57,18 +61,22 @@ private:
     struct Job {
         std::vector<std::string> arguments;
         std::function<void(Reply)> done;
+        std::int64_t deadlineMs = 0;  // wall clock
     };
 
     std::unique_ptr<Connection> Connect();
     void Run(std::vector<std::string> arguments, std::function<void(Reply)> done);
-    void Pipeline();
+    void Pipeline(std::unique_ptr<Connection> connection);
     void RunBatch(std::unique_ptr<Connection>& connection, std::vector<Job>& batch);
     // offeredSecret: the secret the script was offered for an id it did not know.
     static StoreReply MatchReply(const Reply& reply, const std::string& offeredSecret);
 
     const RedisAddress address_;
-    const std::int64_t expiryMs_;
+    const std::string expiryMs_;
+    const std::string claimMs_;
+    const std::string formingMs_;
     const std::string prefix_;
+    FailureLog failures_{"sixdice-server"};
     std::mutex queueMutex_;
     std::condition_variable queued_;
     std::deque<Job> queue_;

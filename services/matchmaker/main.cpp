@@ -31,10 +31,12 @@ void SweepEverySecond(boost::asio::steady_timer& timer, MatchStore& store, bool 
         store.Sweep();
         if (report) {
             const auto holdings = store.Holdings();
-            if (holdings && (!reported || holdings->players != reported->players ||
-                             holdings->matches != reported->matches)) {
+            if (holdings &&
+                (!reported || holdings->players != reported->players ||
+                 holdings->matches != reported->matches || holdings->claims != reported->claims)) {
                 std::cout << "sixdice-server: holding " << holdings->players << " players and "
-                          << holdings->matches << " matches" << std::endl;
+                          << holdings->matches << " matches (" << holdings->claims << " ids claimed)"
+                          << std::endl;
                 reported = holdings;
             }
         }
@@ -51,6 +53,14 @@ int main(int argc, char** argv) {
     int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     int expireSeconds = 10;
     double requestTimeoutSeconds = 10;
+    MatchStoreOptions storeOptions;
+    MatchMakerOptions serviceOptions;
+    serviceOptions.serverVersion = SIXDICE_VERSION;
+    int claimSeconds =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(storeOptions.claimExpiry).count());
+    double formingTimeoutSeconds = std::chrono::duration<double>(storeOptions.formingTimeout).count();
+    std::vector<int> netcodeVersions(serviceOptions.netcodeVersions.begin(),
+                                     serviceOptions.netcodeVersions.end());
     app.add_option("--listen", listen, "ADDR:PORT to serve HTTP on (port 0: any free port)")
         ->capture_default_str();
     app.add_option("--threads", threads, "threads serving requests")
@@ -61,6 +71,40 @@ int main(int argc, char** argv) {
     app.add_option("--expire-seconds", expireSeconds, "a player silent this long loses its seat")
         ->check(CLI::Range(1, 86400))
         ->capture_default_str();
+    app.add_option("--claim-seconds", claimSeconds,
+                   "an id stays bound to its secret this long after its last request (at least the expiry)")
+        ->check(CLI::Range(1, 30 * 86400))
+        ->capture_default_str();
+    app.add_option("--forming-timeout-seconds", formingTimeoutSeconds,
+                   "a full match not set up by both players within this time is dissolved")
+        ->check(sixdice::FiniteRange(0.05, 3600.0))
+        ->capture_default_str();
+    app.add_option("--netcode-versions", netcodeVersions, "the netcode versions served; others are refused")
+        ->delimiter(',')
+        ->check(CLI::Range(0, 1 << 30))
+        ->capture_default_str();
+    app.add_option("--max-records", storeOptions.maxRecords,
+                   "player ids the memory store holds at most; new ones past it get 503 with Retry-After")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 32))
+        ->capture_default_str();
+    auto* checkInLimit =
+        app.add_option("--check-ins-per-second-per-address", serviceOptions.checkInsPerSecondPerAddress,
+                       "check-ins one source address may make a second, twice that in a burst (0: no limit; "
+                       "loopback is limited only when this is given)")
+            ->check(sixdice::FiniteRange(0.0, 1e9))
+            ->capture_default_str();
+    app.add_option("--failed-secret-checks-per-minute-per-id",
+                   serviceOptions.failedSecretChecksPerMinutePerId,
+                   "wrong secrets a minute for one player id before its requests get 429 (0: no limit)")
+        ->check(sixdice::FiniteRange(0.0, 1e9))
+        ->capture_default_str();
+    auto* failuresPerAddress =
+        app.add_option("--failed-secret-checks-per-minute-per-address",
+                       serviceOptions.failedSecretChecksPerMinutePerAddress,
+                       "wrong secrets a minute from one source address before its requests get 429 (0: no "
+                       "limit; loopback is limited only when this is given)")
+            ->check(sixdice::FiniteRange(0.0, 1e9))
+            ->capture_default_str();
     app.add_option("--request-timeout-seconds", requestTimeoutSeconds,
                    "a request must arrive whole within this time; idle connections close after it")
         ->check(sixdice::FiniteRange(0.05, 3600.0))
@@ -74,12 +118,17 @@ int main(int argc, char** argv) {
         std::cerr << "sixdice-server: --listen wants ADDR:PORT, got \"" << listen << "\"\n";
         return 2;
     }
-    const std::chrono::milliseconds expiry = std::chrono::seconds(expireSeconds);
+    storeOptions.expiry = std::chrono::seconds(expireSeconds);
+    storeOptions.claimExpiry = std::chrono::seconds(claimSeconds);
+    storeOptions.formingTimeout = std::chrono::milliseconds(static_cast<long>(formingTimeoutSeconds * 1000));
+    serviceOptions.netcodeVersions = {netcodeVersions.begin(), netcodeVersions.end()};
+    serviceOptions.limitLoopback = checkInLimit->count() > 0 || failuresPerAddress->count() > 0;
+    serviceOptions.fullRetryAfterSeconds = expireSeconds;
     std::unique_ptr<MatchStore> store;
     if (storeUri == "memory") {
-        store = std::make_unique<MemoryMatchStore>(expiry);
+        store = std::make_unique<MemoryMatchStore>(storeOptions);
     } else if (const auto redis = ParseRedisUri(storeUri)) {
-        auto redisStore = std::make_unique<RedisMatchStore>(*redis, expiry);
+        auto redisStore = std::make_unique<RedisMatchStore>(*redis, storeOptions);
         if (!redisStore->Reachable()) {
             return 1;
         }
@@ -90,7 +139,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    MatchMakerService service(*store, SIXDICE_VERSION);
+    MatchMakerService service(*store, serviceOptions);
     HttpServerOptions options;
     options.endpoint = *endpoint;
     options.threads = threads;

@@ -169,4 +169,22 @@ RedisProcess::RedisProcess() {
     }
 }
 
+std::vector<std::string> RedisProcess::Command(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> command = {"/usr/bin/redis-cli", "-p", std::to_string(port_)};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ServiceProcess cli(command);
+    cli.WaitForLine("\n");  // no line holds one: returns once redis-cli has ended
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char c : cli.Output()) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    return lines;
+}
+
 }  // namespace sixdice::testing

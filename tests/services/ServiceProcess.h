@@ -56,6 +56,9 @@ public:
     std::string Uri() const { return "redis://127.0.0.1:" + std::to_string(port_); }
     bool Ready() const { return process_ != nullptr; }
     void Stop() { process_->Stop(); }
+    int Pid() const { return process_->Pid(); }
+    // Runs redis-cli against it; its output lines.
+    std::vector<std::string> Command(const std::vector<std::string>& arguments) const;
 
 private:
     int port_ = 0;
