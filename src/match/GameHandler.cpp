@@ -201,10 +201,7 @@ void GameHandler::ReportGameEnd() {
         Analytics().LevelComplete(levelName, std::move(parameters));
         return;
     }
-    if (realtimeGameDuration > forfeitGracePeriod) {
-        Log::Warning("Missed grace-period, record stats loss");
-    }
-    parameters.emplace("withinGracePeriod", realtimeGameDuration <= forfeitGracePeriod);
+    parameters.emplace("withinGracePeriod", WithinGracePeriod());
     Analytics().LevelQuit(levelName, std::move(parameters));
 }
 
@@ -232,14 +229,32 @@ void GameHandler::PlayerRestartedGame() {
         return;
     }
     const GameOptions options = gameStateStruct.gameOptions;
-    playerForfeited = true;
-    ReportGameEnd();
+    GiveUpWithoutResult();
     HideTabs();
     StopHosting();
     if (GameCreator::singleton != nullptr) {
         GameCreator::singleton->StartCustomGame(options);
     }
     GetScene().Destroy(GetEntity());
+}
+
+void GameHandler::GiveUpWithoutResult() {
+    const bool inProgress = gameInProgress.Get();
+    playerForfeited = true;
+    ReportGameEnd();
+    // A concession's loss reaches the statistics with its results; a game left without results only here.
+    if (inProgress && !WithinGracePeriod()) {
+        Log::Warning("Missed grace-period, record stats loss");
+        m_DidLeaveLate.Invoke(gameStateStruct.gameOptions);
+    }
+}
+
+void GameHandler::PlayerLeftMidGame() {
+    if (IsServer() && gameInProgress) {
+        GiveUpWithoutResult();
+        // Over: going now is not a lost connection.
+        gameInProgress.Set(false);
+    }
 }
 
 void GameHandler::PlayerClosedGame() {

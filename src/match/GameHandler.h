@@ -56,6 +56,9 @@ public:
     Signal<> m_WillRoll;
     Signal<> m_WillPass;
     Signal<> m_DidBust;
+    // The person left a game in progress past the grace period with no result to count it (a restart,
+    // the window closed): the statistics count it lost.
+    Signal<const GameOptions&> m_DidLeaveLate;
 
     static inline GameHandler* singleton = nullptr;
 
@@ -73,6 +76,9 @@ public:
     void PlayerConcededGame(PlayerType playerType);
     void PlayerRestartedGame();
     void PlayerClosedGame();
+    // The program is closing with the game still on: given up as a restart is.
+    void PlayerLeftMidGame();
+    bool WithinGracePeriod() const { return realtimeGameDuration <= forfeitGracePeriod; }
     // Any process.
     void OnDisconnectHandler();
     void UpdateScores();
@@ -94,6 +100,7 @@ private:
 
     void SendGameState();
     void StopHosting();
+    void GiveUpWithoutResult();
     AnalyticsService& Analytics() const;
 
     GameSetup* gameSetup = nullptr;

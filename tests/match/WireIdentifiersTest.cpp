@@ -17,7 +17,7 @@
 namespace sixdice::test {
 namespace {
 
-// The protocol as documented, written out by hand and never from the code's constants: every build
+// Our protocol table, written out by hand and never from the code's constants: every build
 // that plays together must agree on these numbers, so a slip in one of them fails here.
 // Arguments in wire order, one letter per single value: p packed, i int32, b bool, f float32,
 // s string, e entity reference; O GameOptions, G GameStateStruct, D PlayerData.
@@ -64,7 +64,7 @@ constexpr GoldenCall GOLDEN[] = {
 constexpr std::string_view GAME_OPTIONS = "ipppippbp";
 const std::string GAME_STATE = std::string(GAME_OPTIONS) + "ipppppp";
 
-// Reads the arguments as the documentation lays them out; each value as text, in order.
+// Reads the arguments as our protocol table lays them out; each value as text, in order.
 class GoldenReader {
 public:
     explicit GoldenReader(const std::vector<std::uint8_t>& bytes) : reader_(bytes) {}
@@ -196,7 +196,7 @@ protected:
     std::uint32_t tappedDieNetId = 0;
 };
 
-TEST_F(WireIdentifiers, EveryCallIsRegisteredUnderItsDocumentedIdentifierNameAndClass) {
+TEST_F(WireIdentifiers, EveryCallIsRegisteredUnderItsIdentifierNameAndClassInOurProtocolTable) {
     PlayTheGame();
     const RemoteCallRegistry& registry = RemoteCallRegistry::Instance();
     std::set<std::uint32_t> ids;
@@ -219,14 +219,14 @@ TEST_F(WireIdentifiers, EveryCallTravelsUnderItsIdentifierWithItsArgumentsInWire
     for (const SpiedCall& spied : joiner->wire) {
         const GoldenCall* golden = Golden(spied.type, spied.id);
         if (golden == nullptr) {
-            ADD_FAILURE() << "undocumented identifier " << spied.id;
+            ADD_FAILURE() << "an identifier not in our protocol table: " << spied.id;
             continue;
         }
         SCOPED_TRACE(golden->name);
         GoldenReader reader(spied.arguments);
         values[golden->name].push_back(reader.Read(golden->arguments));
         EXPECT_TRUE(reader.Ok());
-        EXPECT_TRUE(reader.AtEnd()) << "bytes after the documented arguments";
+        EXPECT_TRUE(reader.AtEnd()) << "bytes after the arguments of our protocol table";
         seen.insert(golden->name);
     }
     for (const GoldenCall& golden : GOLDEN) {

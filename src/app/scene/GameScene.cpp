@@ -156,6 +156,8 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
                 [stats](const GameOptions& options) { stats->GameWon(std::any(options)); });
             handler.m_DidLoseGame.AddListener(
                 [stats](const GameOptions& options) { stats->GameLost(std::any(options)); });
+            handler.m_DidLeaveLate.AddListener(
+                [stats](const GameOptions& options) { stats->RecordGame(false, options); });
         });
     game.components.push_back([hud = &hud](Entity& e) {
         auto& setup = e.AddComponent<GameSetup>();
@@ -180,6 +182,8 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
     creator.gameHandlerTemplate = SceneTemplateIds::GAME;
     creator.rewardsManager = c.rewards.get();
     creator.timeServiceAddress = options.timeServiceAddress;
+    // The shipped game keeps its happy-hour day; the time service says when it is.
+    creator.happyHourEnabled = true;
     // The services entity is older than this one, so the token manager is gone before these Signals are.
     c.tokens->tokenGameStart = &creator.m_TokenGameStart;
     c.tokens->tokenGameDisconnected = &creator.m_TokenGameDisconnected;

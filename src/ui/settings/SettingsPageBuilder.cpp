@@ -34,8 +34,10 @@ ui2d::Slider& AddVolumeSlider(Entity& card, float top, ui2d::TextLabel*& valueLa
     valueLabel = &widgets::AddLabel(value, "", theme::BODY_FONT, theme::GOLD);
     valueLabel->align = ui2d::TextAlign::Right;
 
-    Entity& track = widgets::AddPinned(row, "VolumeSlider", Vec2(0.0f), Vec2(OPTION_ROW_WIDTH, SLIDER_HEIGHT),
-                                       Vec2(0.0f, 42.0f));
+    // Half a handle in from each end of the row, so the handle at 0 or at 10 stays on the page.
+    Entity& track = widgets::AddPinned(row, "VolumeSlider", Vec2(0.0f),
+                                       Vec2(OPTION_ROW_WIDTH - HANDLE_SIZE, SLIDER_HEIGHT),
+                                       Vec2(HANDLE_SIZE * 0.5f, 42.0f));
     // The whole tap-sized strip takes the drag; the groove drawn in it is thinner.
     auto& hit = track.AddComponent<ui2d::Image>();
     hit.color = ui2d::Color{0.0f, 0.0f, 0.0f, 0.0f};
