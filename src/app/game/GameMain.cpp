@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
         HttpClient::SetCurrent(nullptr);
         return 1;
     }
+    world->SetKeyboardPresent(window != nullptr && input::SdlPointerEvents::KeyboardPresent());
     if (!args.showPage.empty()) {
         world->ShowPage(args.showPage);
     }
@@ -195,6 +196,7 @@ int main(int argc, char** argv) {
             const bool open = window->PollEvents(
                 [&](const SDL_Event& event) { windowEvents.Route(*world, event, windowSize, drawable); });
             if (!open) {
+                world->WindowClosed();
                 break;
             }
             if (window->TakeExposed()) {

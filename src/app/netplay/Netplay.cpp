@@ -30,6 +30,7 @@
 #include "platform/services/Url.h"
 #include "progression/TokenManager.h"
 #include "table/Constants.h"
+#include "ui/coach/CoachSetting.h"
 
 namespace sixdice {
 
@@ -268,6 +269,7 @@ int RunHeadlessNetplay(const NetplayOptions& options) {
             bot.side = *ownSide;
             bot.tabs = &content->tabs;
             bot.reader = &reader;
+            bot.asksForCoach = CoachSetting::IsOn(*content->prefs);
         }
     };
     if (!internet) {

@@ -101,6 +101,10 @@ void RemoteMatchBot::Update() {
     const bool playing = handler != nullptr && handler->gameInProgress.Get();
     const bool onTurn = playing && handler->gameStateStruct.currentPlayerTurn == side;
     HumanPlayerInterface* human = FindOwnHuman();
+    if (asksForCoach && !askedForCoach && playing && human != nullptr) {
+        askedForCoach = true;
+        human->RequestCoach();
+    }
     if (!onTurn || human == nullptr || tabs == nullptr || reader == nullptr) {
         ForgetTurn();
         tapped = false;

@@ -24,6 +24,8 @@ public:
     const HeadlessTabs* tabs = nullptr;
     // This device's view of its own throw, updated before the bot.
     OwnThrowReader* reader = nullptr;
+    // The device's Settings → Coach: its person asks the host for the coach once the game is on.
+    bool asksForCoach = false;
     int actions = 0;
 
 protected:
@@ -38,6 +40,7 @@ private:
     // Dice left out for the rest of this throw: taps the host refused (set aside earlier, or the
     // other side's), and picks it took but would not score.
     std::set<const Entity*> passedOver;
+    bool askedForCoach = false;
     bool tapped = false;
     bool wantsPass = false;
     bool tabbed = false;

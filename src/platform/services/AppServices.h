@@ -20,8 +20,9 @@ public:
     virtual std::string VersionText() const = 0;
     // Stable across runs of this installation.
     virtual std::string DeviceUniqueIdentifier() = 0;
-    // Replaces the id with a new random one, kept from now on, and returns it.
-    virtual std::string RenewDeviceUniqueIdentifier() = 0;
+    // Replaces the id with a new random one, kept from now on, and returns it. Services that cannot
+    // make one keep the id they have.
+    virtual std::string RenewDeviceUniqueIdentifier() { return DeviceUniqueIdentifier(); }
     // Only web addresses (http, https) are handed on; false when refused or when nothing could open it.
     virtual bool OpenUrl(std::string_view url) = 0;
 
