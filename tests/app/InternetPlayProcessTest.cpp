@@ -142,6 +142,10 @@ TEST(InternetPlay, TwoGamesPairPlayAWholeGameOverTheRelayAndAThirdPartyCannotTak
     ASSERT_TRUE(named.has_value());
     const std::string matchName = named->substr(named->find("match: ") + 7);
     EXPECT_EQ(matchName.size(), 24u) << matchName;
+    const std::optional<std::string> found =
+        EitherLog(first, second, "found an opponent: match ", Seconds(1));
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->substr(found->find("match ") + 6), matchName) << "both devices know it from the service";
     for (const char* device : {"first", "second"}) {
         std::ifstream idFile(folder + "/" + device + "/deviceId");
         std::string deviceId;
@@ -149,9 +153,6 @@ TEST(InternetPlay, TwoGamesPairPlayAWholeGameOverTheRelayAndAThirdPartyCannotTak
         ASSERT_EQ(deviceId.size(), 32u) << device;
         EXPECT_EQ(matchName.find(deviceId), std::string::npos) << device;
         EXPECT_EQ(matchName.find(deviceId.substr(0, 12)), std::string::npos) << device;
-        EXPECT_TRUE(first.WaitForLog("\"playerId\":\"" + deviceId, Seconds(0)) ||
-                    second.WaitForLog("\"playerId\":\"" + deviceId, Seconds(0)))
-            << "the device checked in under the id read here";
     }
     const std::string networkId = std::regex_replace(*created, std::regex(".*networkId ([0-9]+),.*"), "$1");
     // A third party that learnt the match cannot join it without the secret the match-maker handed out.

@@ -65,7 +65,7 @@ for side in a b; do
     click_until "${displays[$side]}" 270 544 "$work/$side.log" "CheckInPoller run 1" 30
 done
 for side in a b; do
-    wait_for "$work/$side.log" '"clientPlayer":{"playerId"' 60
+    wait_for "$work/$side.log" 'The match-maker found an opponent' 60
 done
 picture a 2-game-found
 picture b 2-game-found

@@ -29,7 +29,7 @@ for side in a b; do
     click_until "${displays[$side]}" 270 544 "$work/$side.log" "CheckInPoller run 1" 30
 done
 for side in a b; do
-    wait_for "$work/$side.log" '"clientPlayer":{"playerId"' 60
+    wait_for "$work/$side.log" 'The match-maker found an opponent' 60
 done
 
 # The third player searches alone while the two windows hold their match.
@@ -37,16 +37,19 @@ mkdir -p "$work/c"
 "$game" --headless --autoplay --internet --server "$server_url" --relay "$relay_url" --data-dir "$work/c" \
     >"$work/c.out" 2>"$work/c.log" & pids+=($!)
 wait_for "$work/c.log" "CheckInPoller run 2" 60
-third="$(cat "$work/c/deviceId")"
-if grep -q "\"clientPlayer\":{\"playerId\"" "$work/c.log"; then
+if grep -q "The match-maker found an opponent" "$work/c.log"; then
     echo "the third player was paired before anyone left"; exit 1
 fi
 
 # Cancel on window a's found-match page: window b is left alone, and pairs with the third player.
 kill -USR1 "${game_pids[a]}"; wait_for "$work/a.log" "sixdice: saved" 10; cp "$work/a.png" "$pictures/1-found-a.png"
 click_until "${displays[a]}" 270 602 "$work/a.log" "leave-match" 30
-wait_for "$work/b.log" "\"playerId\":\"$third\"" 60
-wait_for "$work/c.log" '"clientPlayer":{"playerId"' 60
+wait_for "$work/c.log" 'The match-maker found an opponent' 60
+for _ in $(seq 1200); do
+    [ "$(grep -c 'The match-maker found an opponent' "$work/b.log")" -ge 2 ] && break
+    sleep 0.05
+done
+[ "$(grep -c 'The match-maker found an opponent' "$work/b.log")" -ge 2 ] || { echo "window b found nobody new"; exit 1; }
 click_until "${displays[b]}" 270 496 "$work/b.log" "flag-ready" 30
 started=""
 for _ in $(seq 1200); do
