@@ -83,6 +83,8 @@ void Serve(const sixdice::services::MatchMakerService& service, std::string_view
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     sixdice::services::MatchStoreOptions storeOptions;
     storeOptions.expiry = std::chrono::minutes(1);
+    // The store reserves room for its cap up front; no input of the fuzzer's length can fill this one.
+    storeOptions.maxRecords = 4096;
     sixdice::services::MemoryMatchStore store(storeOptions);
     sixdice::services::MatchMakerOptions serviceOptions;
     serviceOptions.serverVersion = "fuzz";
