@@ -129,10 +129,24 @@ Router::Handler JsonHandler(std::function<HttpReply(Fields&)> handle) {
     };
 }
 
+// A seat of a created or joined match: its id, the token, and every way in to it.
+void AddSeat(Json& body, const RelayOutcome& outcome, const RelayWaysIn& waysIn) {
+    body["networkId"] = std::to_string(outcome.networkId);
+    body["address"] = waysIn.enetAddress;
+    body["port"] = waysIn.enetPort;
+    body["token"] = outcome.token;
+    Json ways = Json::array({"enet"});
+    if (!waysIn.websocketUrl.empty()) {
+        ways.push_back("websocket");
+        body["websocketUrl"] = waysIn.websocketUrl;
+    }
+    body["waysIn"] = std::move(ways);
+}
+
 }  // namespace
 
-RelayApi::RelayApi(RelayRegistry& registry, std::string enetAddress, std::uint16_t enetPort)
-    : registry_(registry), enetAddress_(std::move(enetAddress)), enetPort_(enetPort) {
+RelayApi::RelayApi(RelayRegistry& registry, RelayWaysIn waysIn)
+    : registry_(registry), waysIn_(std::move(waysIn)) {
     constexpr int kIntMax = std::numeric_limits<int>::max();
     constexpr int kIntMin = std::numeric_limits<int>::min();
 
@@ -155,10 +169,7 @@ RelayApi::RelayApi(RelayRegistry& registry, std::string enetAddress, std::uint16
                     const RelayOutcome outcome = registry_.Create(request, WallClockMs());
                     Json body = Outcome(outcome.success, outcome.text);
                     if (outcome.success) {
-                        body["networkId"] = std::to_string(outcome.networkId);
-                        body["address"] = enetAddress_;
-                        body["port"] = enetPort_;
-                        body["token"] = outcome.token;
+                        AddSeat(body, outcome, waysIn_);
                     }
                     return JsonReply(body);
                 }));
@@ -201,10 +212,7 @@ RelayApi::RelayApi(RelayRegistry& registry, std::string enetAddress, std::uint16
                     const RelayOutcome outcome = registry_.Join(networkId, password, domain);
                     Json body = Outcome(outcome.success, outcome.text);
                     if (outcome.success) {
-                        body["networkId"] = std::to_string(outcome.networkId);
-                        body["address"] = enetAddress_;
-                        body["port"] = enetPort_;
-                        body["token"] = outcome.token;
+                        AddSeat(body, outcome, waysIn_);
                     }
                     return JsonReply(body);
                 }));

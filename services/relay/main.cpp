@@ -4,13 +4,14 @@
 #include "relay/EnetRelay.h"
 #include "relay/RelayApi.h"
 #include "relay/RelayRegistry.h"
+#include "relay/Switchboard.h"
+#include "relay/WebSocketRelay.h"
 
 #include "app/common/CommandLine.h"
 
 #include <CLI/CLI.hpp>
 #include <boost/asio/signal_set.hpp>
 
-#include <atomic>
 #include <iostream>
 #include <thread>
 
@@ -28,12 +29,32 @@ int main(int argc, char** argv) {
     std::int64_t bytesPerSecond = 256 * 1024;
     std::size_t maxMatches = 10000;
     std::size_t maxPeers = 4000;
+    std::string websocketListen;
+    std::string websocketPublicUrl;
+    std::size_t maxWebSocketPeers = 4000;
+    std::size_t maxMessageBytes = 1 << 20;
+    std::vector<std::string> allowedOrigins;
     app.add_option("--listen", listen, "ADDR:PORT of the HTTP API (port 0: any free port)")
         ->capture_default_str();
     app.add_option("--enet-listen", enetListen, "IPv4ADDR:PORT of the ENet endpoint (port 0: any free port)")
         ->capture_default_str();
     app.add_option("--public-address", publicAddress,
-                   "the ENet host name the API hands out (default: the ENet listen address)");
+                   "the host name the API hands out for both ways in (default: the ENet listen address)");
+    app.add_option("--websocket-listen", websocketListen,
+                   "ADDR:PORT of the WebSocket way in (port 0: any free port; default: none)");
+    app.add_option("--websocket-public-url", websocketPublicUrl,
+                   "the ws:// or wss:// address the API hands out, e.g. behind a TLS proxy (default: "
+                   "ws://PUBLIC-ADDRESS:PORT/)");
+    app.add_option("--max-websocket-peers", maxWebSocketPeers, "WebSocket connections at most")
+        ->check(CLI::Range(2, 1000000))
+        ->capture_default_str();
+    app.add_option("--max-message-bytes", maxMessageBytes, "a larger game message closes its peer")
+        ->check(CLI::Range(1024, 64 << 20))
+        ->capture_default_str();
+    app.add_option(
+        "--allow-origin", allowedOrigins,
+        "a web page origin (https://host[:port]) that may call the API and connect over WebSocket; "
+        "repeat for more (default: none)");
     app.add_option("--threads", threads, "threads serving the HTTP API")
         ->check(CLI::Range(1, 64))
         ->capture_default_str();
@@ -69,15 +90,19 @@ int main(int argc, char** argv) {
     }
 
     RelayRegistry registry(static_cast<std::int64_t>(idleSeconds * 1000), maxMatches);
+    boost::asio::io_context relayContext(1);
+    SwitchboardOptions boardOptions;
+    boardOptions.bytesPerSecond = bytesPerSecond;
+    boardOptions.tokenWaitMs = static_cast<std::int64_t>(tokenWaitSeconds * 1000);
+    Switchboard board(registry, boardOptions);
     EnetRelayOptions enetOptions;
     enetOptions.host = enetEndpoint->address().to_string();
     enetOptions.port = enetEndpoint->port();
     enetOptions.maxPeers = maxPeers;
-    enetOptions.bytesPerSecond = bytesPerSecond;
-    enetOptions.tokenWaitMs = static_cast<std::int64_t>(tokenWaitSeconds * 1000);
+    enetOptions.maxMessageBytes = maxMessageBytes;
     std::unique_ptr<EnetRelay> relay;
     try {
-        relay = std::make_unique<EnetRelay>(registry, enetOptions);
+        relay = std::make_unique<EnetRelay>(relayContext, board, enetOptions);
     } catch (const std::runtime_error& error) {
         std::cerr << "sixdice-relay: " << error.what() << '\n';
         return 1;
@@ -91,8 +116,36 @@ int main(int argc, char** argv) {
                "the relay by\n";
         return 2;
     }
+    std::unique_ptr<WebSocketRelay> websocket;
+    if (!websocketListen.empty()) {
+        const auto endpoint = ParseListenAddress(websocketListen);
+        if (!endpoint) {
+            std::cerr << "sixdice-relay: --websocket-listen wants ADDR:PORT\n";
+            return 2;
+        }
+        WebSocketRelayOptions websocketOptions;
+        websocketOptions.endpoint = *endpoint;
+        websocketOptions.maxPeers = maxWebSocketPeers;
+        websocketOptions.maxMessageBytes = maxMessageBytes;
+        websocketOptions.allowedOrigins = allowedOrigins;
+        try {
+            websocket = std::make_unique<WebSocketRelay>(relayContext, board, websocketOptions);
+        } catch (const boost::system::system_error& error) {
+            std::cerr << "sixdice-relay: cannot listen on " << websocketListen << ": " << error.what()
+                      << '\n';
+            return 1;
+        }
+        if (websocketPublicUrl.empty()) {
+            const bool v6 = publicAddress.find(':') != std::string::npos;
+            websocketPublicUrl = "ws://" + (v6 ? '[' + publicAddress + ']' : publicAddress) + ':' +
+                                 std::to_string(websocket->LocalEndpoint().port()) + '/';
+        }
+    } else if (!websocketPublicUrl.empty()) {
+        std::cerr << "sixdice-relay: --websocket-public-url needs --websocket-listen\n";
+        return 2;
+    }
 
-    RelayApi api(registry, publicAddress, relay->Port());
+    RelayApi api(registry, RelayWaysIn{publicAddress, relay->Port(), websocketPublicUrl});
     HttpServerOptions httpOptions;
     httpOptions.endpoint = *httpEndpoint;
     httpOptions.threads = threads;
@@ -105,20 +158,24 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::atomic<bool> stop{false};
     boost::asio::signal_set signals(server->MainContext(), SIGINT, SIGTERM);
     signals.async_wait([&](boost::system::error_code, int) {
-        stop = true;
+        relayContext.stop();
         server->Stop();
     });
-    std::thread enetThread([&] { relay->Run(stop); });
+    std::thread relayThread([&] { relayContext.run(); });
 
     const auto local = server->LocalEndpoint();
     std::cout << "sixdice-relay: HTTP on " << local.address().to_string() << ':' << local.port()
-              << ", ENet on " << enetOptions.host << ':' << relay->Port() << std::endl;
+              << ", ENet on " << enetOptions.host << ':' << relay->Port();
+    if (websocket) {
+        const auto ws = websocket->LocalEndpoint();
+        std::cout << ", WebSocket on " << ws.address().to_string() << ':' << ws.port();
+    }
+    std::cout << std::endl;
     server->Run();
-    stop = true;
-    enetThread.join();
+    relayContext.stop();
+    relayThread.join();
     std::cout << "sixdice-relay: stopped" << std::endl;
     return 0;
 }

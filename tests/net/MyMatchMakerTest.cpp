@@ -168,7 +168,7 @@ TEST_F(MatchMakerDevice, TheServerPlayerCreatesTheRelayMatchWithTheMatchSecretAn
     MatchInfo match;
     match.networkId = 42;
     match.domain = 1;
-    match.endpoint = {"127.0.0.1", 7780, "hosttoken"};
+    match.endpoint = {"127.0.0.1", 7780, "hosttoken", ""};
     relay.createCallbacks[0](true, "", match);
     ASSERT_NE(manager->Server(), nullptr);
     EXPECT_EQ(manager->matchInfo.networkId, 42u);
