@@ -41,7 +41,8 @@ public:
         StartServer(0);
         relay_.emplace(SIXDICE_RELAY_BINARY,
                        std::vector<std::string>{"--listen", "127.0.0.1:0", "--enet-listen", "127.0.0.1:0",
-                                                "--threads", "1", "--idle-seconds", "30"},
+                                                "--websocket-listen", "127.0.0.1:0", "--threads", "1",
+                                                "--idle-seconds", "30"},
                        folder_ + "/relay.log");
         if (const std::optional<std::string> line = relay_->ReadLine(START_LIMIT)) {
             relayPort = PortAfter(*line, "HTTP on");
@@ -73,14 +74,17 @@ private:
     std::optional<ChildProcess> relay_;
 };
 
-// One headless game that looks for an internet opponent, with a data folder of its own.
+// One headless game that looks for an internet opponent, with a data folder of its own, reaching the relay
+// the way `relayTransport` says.
 class InternetGame : public ChildProcess {
 public:
-    InternetGame(const Services& services, const std::string& folder, const std::string& name)
-        : ChildProcess(SIXDICE_GAME_BINARY,
-                       {"--headless", "--autoplay", "--internet", "--server", services.ServerUrl(), "--relay",
-                        services.RelayUrl(), "--data-dir", Data(folder, name)},
-                       folder + "/" + name + ".log") {}
+    InternetGame(const Services& services, const std::string& folder, const std::string& name,
+                 const std::string& relayTransport = "enet")
+        : ChildProcess(
+              SIXDICE_GAME_BINARY,
+              {"--headless", "--autoplay", "--internet", "--server", services.ServerUrl(), "--relay",
+               services.RelayUrl(), "--relay-transport", relayTransport, "--data-dir", Data(folder, name)},
+              folder + "/" + name + ".log") {}
 
 private:
     static std::string Data(const std::string& folder, const std::string& name) {
@@ -161,6 +165,50 @@ TEST(InternetPlay, TwoGamesPairPlayAWholeGameOverTheRelayAndAThirdPartyCannotTak
     }
 }
 
+// Both devices' last lines of a game that ended: the same game seen from its two sides.
+void ExpectTheSameWholeGame(InternetGame& first, InternetGame& second) {
+    const std::optional<std::string> firstLine = first.ReadLine(WHOLE_GAME_LIMIT);
+    const std::optional<std::string> secondLine = second.ReadLine(Seconds(60));
+    ASSERT_TRUE(firstLine && secondLine);
+    const nlohmann::json a = nlohmann::json::parse(*firstLine, nullptr, false);
+    const nlohmann::json b = nlohmann::json::parse(*secondLine, nullptr, false);
+    ASSERT_TRUE(a.contains("winner")) << *firstLine;
+    ASSERT_TRUE(b.contains("winner")) << *secondLine;
+    EXPECT_EQ(a["winner"], b["winner"]);
+    EXPECT_EQ(a["playerBanked"], b["playerBanked"]);
+    EXPECT_EQ(a["opponentBanked"], b["opponentBanked"]);
+    EXPECT_NE(a["side"], b["side"]);
+    EXPECT_EQ(first.Wait(Seconds(30)), 0);
+    EXPECT_EQ(second.Wait(Seconds(30)), 0);
+}
+
+TEST(InternetPlay, AGameOnWebSocketAndOneOnEnetPlayAWholeGameThroughOneRelay) {
+    const std::string folder = TestFolder("mixed");
+    Services services(folder);
+    ASSERT_TRUE(services.Up());
+    InternetGame overWebSocket(services, folder, "websocket", "websocket");
+    InternetGame overEnet(services, folder, "enet", "enet");
+    ASSERT_TRUE(overWebSocket.Started() && overEnet.Started());
+    EXPECT_TRUE(overWebSocket.WaitForLog("over WebSocket", START_LIMIT * 2));
+    EXPECT_TRUE(overEnet.WaitForLog("Joined the relay match as", START_LIMIT));
+    EXPECT_FALSE(overEnet.WaitForLog("over WebSocket", Seconds(0)));
+    ExpectTheSameWholeGame(overWebSocket, overEnet);
+}
+
+TEST(InternetPlay, TwoGamesOnWebSocketPlayAWholeGameThroughTheRelay) {
+    const std::string folder = TestFolder("websockets");
+    Services services(folder);
+    ASSERT_TRUE(services.Up());
+    InternetGame first(services, folder, "first", "websocket");
+    InternetGame second(services, folder, "second", "websocket");
+    ASSERT_TRUE(first.Started() && second.Started());
+    EXPECT_TRUE(first.WaitForLog("Joined the relay match as", START_LIMIT * 2));
+    EXPECT_TRUE(second.WaitForLog("Joined the relay match as", START_LIMIT));
+    EXPECT_TRUE(first.WaitForLog("over WebSocket", Seconds(0)));
+    EXPECT_TRUE(second.WaitForLog("over WebSocket", Seconds(0)));
+    ExpectTheSameWholeGame(first, second);
+}
+
 TEST(InternetPlay, TheServiceStoppedMidSearchIsReportedAndTheSearchResumesWhenItIsBack) {
     const std::string folder = TestFolder("outage");
     Services services(folder);
@@ -179,21 +227,24 @@ TEST(InternetPlay, TheServiceStoppedMidSearchIsReportedAndTheSearchResumesWhenIt
 }
 
 TEST(InternetPlay, TheRelayStoppedMidGameEndsTheGameOnBothSidesAsDisconnected) {
-    const std::string folder = TestFolder("relaydown");
-    Services services(folder);
-    ASSERT_TRUE(services.Up());
-    InternetGame first(services, folder, "first");
-    InternetGame second(services, folder, "second");
-    ASSERT_TRUE(EitherLog(first, second, "All Connections Ready: True", START_LIMIT * 2));
-    ASSERT_TRUE(EitherLog(first, second, "DoRoll", Seconds(60)));
-    services.StopRelay();
-    const std::optional<std::string> a = first.ReadLine(Seconds(60));
-    const std::optional<std::string> b = second.ReadLine(Seconds(60));
-    ASSERT_TRUE(a && b);
-    EXPECT_EQ(*a, R"({"disconnected":true})");
-    EXPECT_EQ(*b, R"({"disconnected":true})");
-    EXPECT_EQ(first.Wait(Seconds(30)), 3);
-    EXPECT_EQ(second.Wait(Seconds(30)), 3);
+    for (const char* transport : {"enet", "websocket"}) {
+        SCOPED_TRACE(transport);
+        const std::string folder = TestFolder(std::string("relaydown-") + transport);
+        Services services(folder);
+        ASSERT_TRUE(services.Up());
+        InternetGame first(services, folder, "first", transport);
+        InternetGame second(services, folder, "second", transport);
+        ASSERT_TRUE(EitherLog(first, second, "All Connections Ready: True", START_LIMIT * 2));
+        ASSERT_TRUE(EitherLog(first, second, "DoRoll", Seconds(60)));
+        services.StopRelay();
+        const std::optional<std::string> a = first.ReadLine(Seconds(60));
+        const std::optional<std::string> b = second.ReadLine(Seconds(60));
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(*a, R"({"disconnected":true})");
+        EXPECT_EQ(*b, R"({"disconnected":true})");
+        EXPECT_EQ(first.Wait(Seconds(30)), 3);
+        EXPECT_EQ(second.Wait(Seconds(30)), 3);
+    }
 }
 
 }  // namespace
