@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct HttpServerOptions {
     // A request must arrive whole within this time, and an idle keep-alive connection is closed after it.
     std::chrono::milliseconds requestTimeout{10000};
     std::size_t bodyLimit = 4096;
+    // Web page origins that may call the service from a browser (CORS); none by default.
+    std::vector<std::string> allowedOrigins;
 };
 
 // HTTP/1.1 with keep-alive on one io_context per thread: thread 0 accepts and hands each connection to

@@ -1,5 +1,7 @@
 #include "http/HttpSession.h"
 
+#include "http/Cors.h"
+
 #include <boost/asio/dispatch.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -21,7 +23,7 @@ constexpr std::size_t kHeaderLimit = 8192;
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
     HttpSession(asio::ip::tcp::socket socket, const Router& router, const HttpServerOptions& options)
-        : stream_(std::move(socket)), router_(router), options_(options) {}
+        : stream_(std::move(socket)), router_(router), options_(options), cors_(options.allowedOrigins) {}
 
     void Start() {
         asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->Read(); });
@@ -57,6 +59,16 @@ private:
             return;
         }
         const auto& request = parser_->get();
+        corsOrigin_ = cors_.AllowedOrigin(request);
+        if (cors_.IsPreflight(request)) {
+            HttpReply allowed;
+            allowed.status = 204;
+            allowed.contentType.clear();
+            preflight_ = true;
+            Reply(std::move(allowed), request.version(), request.keep_alive());
+            return;
+        }
+        preflight_ = false;
         const std::string_view target = request.target();
         const HttpRequest incoming{request.method(), target.substr(0, target.find('?')), request.body()};
         const unsigned version = request.version();
@@ -75,7 +87,12 @@ private:
         response_.version(version);
         response_.result(reply.status);
         response_.set(http::field::server, "sixdice");
-        response_.set(http::field::content_type, reply.contentType);
+        if (!reply.contentType.empty()) {
+            response_.set(http::field::content_type, reply.contentType);
+        }
+        if (corsOrigin_) {
+            CorsPolicy::AddHeaders(response_, *corsOrigin_, preflight_);
+        }
         if (!reply.allow.empty()) {
             response_.set(http::field::allow, reply.allow);
         }
@@ -127,6 +144,10 @@ private:
     std::array<char, 1024> drain_{};
     const Router& router_;
     const HttpServerOptions& options_;
+    const CorsPolicy cors_;
+    // The allowed origin of the request being answered, if it came from one.
+    std::optional<std::string> corsOrigin_;
+    bool preflight_ = false;
 };
 
 }  // namespace

@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     int expireSeconds = 10;
     double requestTimeoutSeconds = 10;
+    std::vector<std::string> allowedOrigins;
     app.add_option("--listen", listen, "ADDR:PORT to serve HTTP on (port 0: any free port)")
         ->capture_default_str();
     app.add_option("--threads", threads, "threads serving requests")
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
                    "a request must arrive whole within this time; idle connections close after it")
         ->check(sixdice::FiniteRange(0.05, 3600.0))
         ->capture_default_str();
+    app.add_option("--allow-origin", allowedOrigins,
+                   "a web page origin (https://host[:port]) that may call the service from a browser; repeat "
+                   "for more (default: none)");
     if (const auto exitCode = sixdice::ParseMainCommandLine(app, argc, argv)) {
         return *exitCode;
     }
@@ -95,6 +99,7 @@ int main(int argc, char** argv) {
     options.endpoint = *endpoint;
     options.threads = threads;
     options.requestTimeout = std::chrono::milliseconds(static_cast<long>(requestTimeoutSeconds * 1000));
+    options.allowedOrigins = allowedOrigins;
     std::unique_ptr<HttpServer> server;
     try {
         server = std::make_unique<HttpServer>(service.Routes(), options);

@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
     httpOptions.endpoint = *httpEndpoint;
     httpOptions.threads = threads;
     httpOptions.requestTimeout = std::chrono::milliseconds(static_cast<long>(requestTimeoutSeconds * 1000));
+    httpOptions.allowedOrigins = allowedOrigins;
     std::unique_ptr<HttpServer> server;
     try {
         server = std::make_unique<HttpServer>(api.Routes(), httpOptions);

@@ -2,6 +2,9 @@
 
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
+#include <cctype>
+
 namespace sixdice::testing {
 
 namespace asio = boost::asio;
@@ -31,9 +34,13 @@ HttpResult HttpClient::PostJson(const std::string& path, const std::string& json
 }
 
 HttpResult HttpClient::Send(const std::string& method, const std::string& path,
-                            const std::string& contentType, const std::string& body) {
+                            const std::string& contentType, const std::string& body,
+                            const std::map<std::string, std::string>& headers) {
     http::request<http::string_body> request(http::string_to_verb(method), path, 11);
     request.set(http::field::host, "127.0.0.1");
+    for (const auto& [name, value] : headers) {
+        request.set(name, value);
+    }
     if (!contentType.empty()) {
         request.set(http::field::content_type, contentType);
     }
@@ -55,7 +62,14 @@ HttpResult HttpClient::Send(const std::string& method, const std::string& path,
             if (!response.keep_alive()) {
                 socket_.close(error);
             }
-            return {static_cast<int>(response.result_int()), response.body()};
+            HttpResult result{static_cast<int>(response.result_int()), response.body(), {}};
+            for (const auto& field : response) {
+                std::string name(field.name_string());
+                std::transform(name.begin(), name.end(), name.begin(),
+                               [](unsigned char c) { return std::tolower(c); });
+                result.headers[name] = std::string(field.value());
+            }
+            return result;
         }
         socket_.close(error);
     }

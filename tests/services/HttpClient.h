@@ -3,6 +3,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 
+#include <map>
 #include <string>
 
 namespace sixdice::testing {
@@ -10,6 +11,7 @@ namespace sixdice::testing {
 struct HttpResult {
     int status = 0;  // 0: no answer (connection failed or closed)
     std::string body;
+    std::map<std::string, std::string> headers;  // by lowercase name
 };
 
 // A keep-alive HTTP/1.1 client on one connection to a loopback port; it reconnects when the server closed it.
@@ -21,7 +23,7 @@ public:
     HttpResult PostForm(const std::string& path, const std::string& form);
     HttpResult PostJson(const std::string& path, const std::string& json);
     HttpResult Send(const std::string& method, const std::string& path, const std::string& contentType,
-                    const std::string& body);
+                    const std::string& body, const std::map<std::string, std::string>& headers = {});
 
 private:
     bool Connect();
