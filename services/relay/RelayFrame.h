@@ -1,6 +1,7 @@
 #pragma once
 
 #include "relay/RelayPeer.h"
+#include "relay/Switchboard.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,6 +20,11 @@ struct RelayFrame {
 // The frame a received message holds; nothing for one the relay does not speak (text, empty, another
 // channel), which closes that socket.
 std::optional<RelayFrame> ReadRelayFrame(bool binary, std::span<const std::uint8_t> message);
+
+// What a WebSocket peer's message does: its frame goes to the switchboard, a message that is none refuses
+// the peer. True when this seated the peer (its messages may now be as large as a game's).
+bool DeliverRelayMessage(Switchboard& board, RelayPeer& peer, bool binary,
+                         std::span<const std::uint8_t> message, std::int64_t nowMs);
 
 // The message that carries `bytes` on `channel`.
 std::vector<std::uint8_t> WriteRelayFrame(RelayChannel channel, std::span<const std::uint8_t> bytes);

@@ -164,16 +164,8 @@ private:
         const auto data = buffer_.cdata();
         const std::span<const std::uint8_t> message(static_cast<const std::uint8_t*>(data.data()),
                                                     data.size());
-        const std::optional<RelayFrame> frame = ReadRelayFrame(ws_.got_binary(), message);
-        const std::int64_t now = WallClockMs();
-        if (!frame) {
-            relay_.board_.Refuse(*this, "sent a message that is no relay frame", now);
-        } else {
-            const bool seated = Switchboard::Seated(*this);
-            relay_.board_.Received(*this, frame->channel, true, frame->bytes, now);
-            if (!seated && Switchboard::Seated(*this)) {
-                ws_.read_message_max(relay_.options_.maxMessageBytes + 1);
-            }
+        if (DeliverRelayMessage(relay_.board_, *this, ws_.got_binary(), message, WallClockMs())) {
+            ws_.read_message_max(relay_.options_.maxMessageBytes + 1);
         }
         buffer_.consume(buffer_.size());
         if (!closing_) {

@@ -43,6 +43,10 @@ void WebSocketTestPeer::SendRaw(const std::string& bytes, bool binary) {
 }
 
 std::optional<SocketEvent> WebSocketTestPeer::Next(std::chrono::milliseconds wait) {
+    return NextUntil(std::chrono::steady_clock::now() + wait);
+}
+
+std::optional<SocketEvent> WebSocketTestPeer::NextUntil(std::chrono::steady_clock::time_point deadline) {
     if (!reading_ && !arrived_) {
         reading_ = true;
         socket_.async_read(buffer_, [this](beast::error_code error, std::size_t) {
@@ -60,7 +64,6 @@ std::optional<SocketEvent> WebSocketTestPeer::Next(std::chrono::milliseconds wai
             arrived_ = event;
         });
     }
-    const auto deadline = std::chrono::steady_clock::now() + wait;
     while (!arrived_ && std::chrono::steady_clock::now() < deadline) {
         context_.restart();
         context_.run_one_until(deadline);
@@ -73,8 +76,7 @@ std::optional<SocketEvent> WebSocketTestPeer::Next(std::chrono::milliseconds wai
 std::optional<SocketEvent> WebSocketTestPeer::NextOn(std::uint8_t channel, std::chrono::milliseconds wait) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (std::chrono::steady_clock::now() < deadline) {
-        auto event = Next(std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now()));
+        auto event = NextUntil(deadline);
         if (event && (event->closed || event->channel == channel)) {
             return event;
         }
@@ -85,8 +87,7 @@ std::optional<SocketEvent> WebSocketTestPeer::NextOn(std::uint8_t channel, std::
 std::optional<SocketEvent> WebSocketTestPeer::NextClose(std::chrono::milliseconds wait) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (std::chrono::steady_clock::now() < deadline) {
-        auto event = Next(std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now()));
+        auto event = NextUntil(deadline);
         if (event && event->closed) {
             return event;
         }

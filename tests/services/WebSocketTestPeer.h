@@ -38,6 +38,8 @@ public:
     void Close();
 
 private:
+    std::optional<SocketEvent> NextUntil(std::chrono::steady_clock::time_point deadline);
+
     boost::asio::io_context context_;
     boost::beast::websocket::stream<boost::beast::tcp_stream> socket_;
     boost::beast::flat_buffer buffer_;
