@@ -23,7 +23,11 @@ constexpr std::size_t kHeaderLimit = 8192;
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
     HttpSession(asio::ip::tcp::socket socket, const Router& router, const HttpServerOptions& options)
-        : stream_(std::move(socket)), router_(router), options_(options), cors_(options.allowedOrigins) {}
+        : stream_(std::move(socket)), router_(router), options_(options), cors_(options.allowedOrigins) {
+        beast::error_code error;
+        const auto remote = stream_.socket().remote_endpoint(error);
+        peer_ = error ? std::string() : remote.address().to_string();
+    }
 
     void Start() {
         asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->Read(); });
@@ -70,7 +74,8 @@ private:
         }
         preflight_ = false;
         const std::string_view target = request.target();
-        const HttpRequest incoming{request.method(), target.substr(0, target.find('?')), request.body()};
+        const HttpRequest incoming{request.method(), target.substr(0, target.find('?')), request.body(),
+                                   peer_};
         const unsigned version = request.version();
         const bool keepAlive = request.keep_alive();
         router_.Dispatch(incoming, [self = shared_from_this(), version, keepAlive](HttpReply reply) {
@@ -145,6 +150,7 @@ private:
     const Router& router_;
     const HttpServerOptions& options_;
     const CorsPolicy cors_;
+    std::string peer_;
     // The allowed origin of the request being answered, if it came from one.
     std::optional<std::string> corsOrigin_;
     bool preflight_ = false;

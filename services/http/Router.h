@@ -15,6 +15,7 @@ struct HttpRequest {
     boost::beast::http::verb method;
     std::string_view path;  // the target without its query
     std::string_view body;
+    std::string_view peer = {};  // the client's IP address
 };
 
 struct HttpReply {

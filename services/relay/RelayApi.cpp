@@ -22,9 +22,11 @@ constexpr int kMaxPageSize = 100;
 // Reads a request's fields by type; the first problem is kept as the 400 reason.
 class Fields {
 public:
-    explicit Fields(const Json& body) : body_(body) {}
+    Fields(const Json& body, std::string_view peer) : body_(body), peer_(peer) {}
 
     const std::string& Error() const { return error_; }
+    // The address the request came from.
+    std::string Peer() const { return std::string(peer_); }
 
     std::string Text(const char* name, std::size_t maxBytes, bool required = true) {
         const Json* value = Find(name, required);
@@ -98,6 +100,7 @@ private:
     }
 
     const Json& body_;
+    const std::string_view peer_;
     std::string error_;
 };
 
@@ -123,7 +126,7 @@ Router::Handler JsonHandler(std::function<HttpReply(Fields&)> handle) {
         if (body.is_discarded() || !body.is_object()) {
             return ErrorReply(400, "body is not a JSON object");
         }
-        Fields fields(body);
+        Fields fields(body, request.peer);
         HttpReply reply = handle(fields);
         return fields.Error().empty() ? reply : ErrorReply(400, fields.Error());
     };
@@ -152,6 +155,7 @@ RelayApi::RelayApi(RelayRegistry& registry, RelayWaysIn waysIn)
 
     router_.Add(http::verb::post, "/match/create", JsonHandler([this](Fields& fields) {
                     RelayMatchRequest request;
+                    request.creator = fields.Peer();
                     request.name = fields.Text("name", kMaxNameBytes);
                     request.size = fields.Number("size", 1, 64);
                     request.advertise = fields.Flag("advertise");

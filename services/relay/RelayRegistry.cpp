@@ -28,8 +28,29 @@ RelayOutcome Success(std::uint64_t networkId, std::string token) {
 
 }  // namespace
 
-RelayRegistry::RelayRegistry(std::int64_t idleMs, std::size_t maxMatches)
-    : idleMs_(idleMs), maxMatches_(maxMatches) {}
+RelayRegistry::RelayRegistry(std::int64_t idleMs, RelayLimits limits) : idleMs_(idleMs), limits_(limits) {}
+
+std::optional<std::string> RelayRegistry::SpendCreate(const std::string& creator, std::int64_t nowMs) {
+    const bool known = creators_.contains(creator);
+    CreateBucket& bucket = creators_[creator];
+    if (!known) {
+        bucket.tokens = limits_.createBurst;
+        bucket.refilledMs = nowMs;
+    }
+    bucket.tokens =
+        std::min(limits_.createBurst, bucket.tokens + static_cast<double>(nowMs - bucket.refilledMs) /
+                                                          static_cast<double>(limits_.createEveryMs));
+    bucket.refilledMs = nowMs;
+    if (bucket.open >= limits_.matchesPerAddress) {
+        return "this address holds as many matches as it may";
+    }
+    if (bucket.tokens < 1) {
+        return "too many matches created from this address; try again later";
+    }
+    bucket.tokens -= 1;
+    bucket.open += 1;
+    return std::nullopt;
+}
 
 std::string RelayRegistry::NewToken(std::uint64_t networkId, RelaySide side) {
     std::string token = RandomHex(16);
@@ -42,8 +63,11 @@ RelayOutcome RelayRegistry::Create(const RelayMatchRequest& request, std::int64_
     if (request.size != 2) {
         return Refusal("the relay carries matches of exactly 2 players");
     }
-    if (matches_.size() >= maxMatches_) {
+    if (matches_.size() >= limits_.maxMatches) {
         return Refusal("the relay holds as many matches as it may");
+    }
+    if (const std::optional<std::string> refusal = SpendCreate(request.creator, nowMs)) {
+        return Refusal(*refusal);
     }
     std::uint64_t networkId = RandomNetworkId();
     while (matches_.contains(networkId)) {
@@ -143,6 +167,10 @@ RelayOutcome RelayRegistry::Destroy(std::uint64_t networkId, const std::string& 
 
 void RelayRegistry::Forget(std::uint64_t networkId) {
     const auto found = matches_.find(networkId);
+    const auto creator = creators_.find(found->second.request.creator);
+    if (creator != creators_.end() && creator->second.open > 0) {
+        creator->second.open -= 1;
+    }
     seats_.erase(found->second.hostTokenDigest);
     seats_.erase(found->second.clientTokenDigest);
     matches_.erase(found);
@@ -182,6 +210,13 @@ std::vector<std::uint64_t> RelayRegistry::Expire(std::int64_t nowMs) {
     for (const std::uint64_t networkId : expired) {
         Forget(networkId);
     }
+    // An address that holds nothing and whose allowance has filled again is as good as unknown.
+    std::erase_if(creators_, [&](const auto& entry) {
+        const CreateBucket& bucket = entry.second;
+        return bucket.open == 0 && bucket.tokens + static_cast<double>(nowMs - bucket.refilledMs) /
+                                                       static_cast<double>(limits_.createEveryMs) >=
+                                       limits_.createBurst;
+    });
     return expired;
 }
 

@@ -34,6 +34,9 @@ int main(int argc, char** argv) {
     std::size_t maxWebSocketPeers = 4000;
     std::size_t maxMessageBytes = 1 << 20;
     std::vector<std::string> allowedOrigins;
+    std::size_t matchesPerAddress = 64;
+    double createBurst = 20;
+    double createsPerSecond = 1;
     app.add_option("--listen", listen, "ADDR:PORT of the HTTP API (port 0: any free port)")
         ->capture_default_str();
     app.add_option("--enet-listen", enetListen, "IPv4ADDR:PORT of the ENet endpoint (port 0: any free port)")
@@ -67,6 +70,16 @@ int main(int argc, char** argv) {
     app.add_option("--max-matches", maxMatches, "matches held at most")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
+    app.add_option("--matches-per-address", matchesPerAddress, "matches one address may hold at once")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--create-burst", createBurst, "match creates one address may make at once")
+        ->check(sixdice::FiniteRange(1.0, 1e6))
+        ->capture_default_str();
+    app.add_option("--creates-per-second", createsPerSecond,
+                   "match creates per address and second after the burst")
+        ->check(sixdice::FiniteRange(0.001, 1000.0))
+        ->capture_default_str();
     app.add_option("--max-peers", maxPeers, "ENet connections at most")
         ->check(CLI::Range(2, 4095))
         ->capture_default_str();
@@ -89,7 +102,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    RelayRegistry registry(static_cast<std::int64_t>(idleSeconds * 1000), maxMatches);
+    RelayLimits limits;
+    limits.maxMatches = maxMatches;
+    limits.matchesPerAddress = matchesPerAddress;
+    limits.createBurst = createBurst;
+    limits.createEveryMs = static_cast<std::int64_t>(1000.0 / createsPerSecond);
+    RelayRegistry registry(static_cast<std::int64_t>(idleSeconds * 1000), limits);
     boost::asio::io_context relayContext(1);
     SwitchboardOptions boardOptions;
     boardOptions.bytesPerSecond = bytesPerSecond;

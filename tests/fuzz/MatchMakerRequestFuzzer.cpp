@@ -44,7 +44,7 @@ void Serve(const sixdice::services::MatchMakerService& service, std::string_view
         return;
     }
     const Route& route = kRoutes[static_cast<unsigned char>(line.front()) % kRoutes.size()];
-    const sixdice::services::HttpRequest request{route.method, route.path, line.substr(1)};
+    const sixdice::services::HttpRequest request{route.method, route.path, line.substr(1), "127.0.0.1"};
     std::optional<sixdice::services::HttpReply> reply;
     service.Routes().Dispatch(request, [&](sixdice::services::HttpReply answer) {
         if (reply) {

@@ -55,7 +55,7 @@ public:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    RelayRegistry registry(60000, 4);
+    RelayRegistry registry(60000, RelayLimits{});
     RelayMatchRequest request;
     request.name = "fuzz";
     const RelayOutcome created = registry.Create(request, 0);

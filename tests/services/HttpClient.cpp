@@ -11,12 +11,14 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 
-HttpClient::HttpClient(int port) : port_(port), socket_(context_) {}
+HttpClient::HttpClient(int port, std::string from) : port_(port), from_(std::move(from)), socket_(context_) {}
 
 bool HttpClient::Connect() {
     beast::error_code error;
     socket_.close(error);
     buffer_.clear();
+    socket_.open(asio::ip::tcp::v4(), error);
+    socket_.bind({asio::ip::make_address(from_), 0}, error);
     socket_.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port_)}, error);
     return !error;
 }

@@ -17,7 +17,8 @@ struct HttpResult {
 // A keep-alive HTTP/1.1 client on one connection to a loopback port; it reconnects when the server closed it.
 class HttpClient {
 public:
-    explicit HttpClient(int port);
+    // `from`: the loopback address the client's connections come from.
+    explicit HttpClient(int port, std::string from = "127.0.0.1");
 
     HttpResult Get(const std::string& path);
     HttpResult PostForm(const std::string& path, const std::string& form);
@@ -29,6 +30,7 @@ private:
     bool Connect();
 
     int port_;
+    std::string from_;
     boost::asio::io_context context_;
     boost::asio::ip::tcp::socket socket_;
     boost::beast::flat_buffer buffer_;
