@@ -82,28 +82,64 @@ RelayOutcome RelayRegistry::Create(const RelayMatchRequest& request, std::int64_
     match.emptySinceMs = nowMs;
     RelayOutcome outcome = Success(networkId, NewToken(networkId, RelaySide::Host));
     match.hostTokenDigest = SecretDigest(outcome.token);
+    Index(networkId, match);
     return outcome;
+}
+
+void RelayRegistry::Index(std::uint64_t networkId, const Match& match) {
+    if (Listable(match)) {
+        listedByDomain_[match.request.domain][match.sequence] = networkId;
+        listedByName_[{match.request.domain, match.request.name}][match.sequence] = networkId;
+    }
+}
+
+void RelayRegistry::Unindex(std::uint64_t, const Match& match) {
+    if (!Listable(match)) {
+        return;
+    }
+    const auto unlist = [&](auto& index, const auto& key) {
+        const auto found = index.find(key);
+        if (found != index.end()) {
+            found->second.erase(match.sequence);
+            if (found->second.empty()) {
+                index.erase(found);
+            }
+        }
+    };
+    unlist(listedByDomain_, match.request.domain);
+    unlist(listedByName_, std::make_pair(match.request.domain, match.request.name));
 }
 
 std::vector<RelayListing> RelayRegistry::List(const RelayListQuery& query) const {
     std::lock_guard lock(mutex_);
-    std::vector<std::pair<std::uint64_t, RelayListing>> found;
-    for (const auto& [networkId, match] : matches_) {
+    const InOrder* candidates = nullptr;
+    if (query.nameFilter.empty()) {
+        const auto found = listedByDomain_.find(query.domain);
+        candidates = found == listedByDomain_.end() ? nullptr : &found->second;
+    } else {
+        const auto found = listedByName_.find({query.domain, query.nameFilter});
+        candidates = found == listedByName_.end() ? nullptr : &found->second;
+    }
+    std::vector<RelayListing> page;
+    if (candidates == nullptr) {
+        return page;
+    }
+    std::size_t skip = static_cast<std::size_t>(query.page) * static_cast<std::size_t>(query.pageSize);
+    for (const auto& [sequence, networkId] : *candidates) {
+        const Match& match = matches_.at(networkId);
         const bool isPrivate = !match.passwordDigest.empty();
-        if (!match.listed || match.clientJoined || match.request.domain != query.domain ||
-            (query.filterOutPrivate && isPrivate) ||
-            (!query.nameFilter.empty() && match.request.name != query.nameFilter)) {
+        if (query.filterOutPrivate && isPrivate) {
             continue;
         }
-        found.emplace_back(match.sequence, RelayListing{networkId, match.request.name, 1, match.request.size,
-                                                        isPrivate, match.request.domain});
-    }
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<RelayListing> page;
-    const std::size_t first = static_cast<std::size_t>(query.page) * static_cast<std::size_t>(query.pageSize);
-    for (std::size_t i = first; i < found.size() && page.size() < static_cast<std::size_t>(query.pageSize);
-         ++i) {
-        page.push_back(found[i].second);
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        page.push_back(RelayListing{networkId, match.request.name, 1, match.request.size, isPrivate,
+                                    match.request.domain});
+        if (page.size() >= static_cast<std::size_t>(query.pageSize)) {
+            break;
+        }
     }
     return page;
 }
@@ -122,6 +158,7 @@ RelayOutcome RelayRegistry::Join(std::uint64_t networkId, const std::string& pas
     if (match.clientJoined) {
         return Refusal("the match is full");
     }
+    Unindex(networkId, match);
     match.clientJoined = true;
     RelayOutcome outcome = Success(networkId, NewToken(networkId, RelaySide::Client));
     match.clientTokenDigest = SecretDigest(outcome.token);
@@ -150,7 +187,9 @@ RelayOutcome RelayRegistry::SetListed(std::uint64_t networkId, const std::string
     if (match == nullptr) {
         return outcome;
     }
+    Unindex(networkId, *match);
     match->listed = listed;
+    Index(networkId, *match);
     return Success(networkId, {});
 }
 
@@ -167,6 +206,7 @@ RelayOutcome RelayRegistry::Destroy(std::uint64_t networkId, const std::string& 
 
 void RelayRegistry::Forget(std::uint64_t networkId) {
     const auto found = matches_.find(networkId);
+    Unindex(networkId, found->second);
     const auto creator = creators_.find(found->second.request.creator);
     if (creator != creators_.end() && creator->second.open > 0) {
         creator->second.open -= 1;

@@ -105,6 +105,12 @@ private:
         bool used = false;
     };
 
+    // Listable: advertised or listed again, and its client seat still free.
+    static bool Listable(const Match& match) { return match.listed && !match.clientJoined; }
+    // Keeps the listing's indexes in step with a match about to change (before) and changed (after).
+    void Unindex(std::uint64_t networkId, const Match& match);
+    void Index(std::uint64_t networkId, const Match& match);
+
     // The match a host token rules, or the refusal.
     Match* HostsMatch(std::uint64_t networkId, const std::string& hostToken, int domain,
                       RelayOutcome& refusal);
@@ -122,6 +128,11 @@ private:
     std::unordered_map<std::string, Seat> seats_;  // by token digest
     std::vector<std::uint64_t> destroyed_;
     std::unordered_map<std::string, CreateBucket> creators_;
+    // The listable matches in creation order, by domain and by domain and name: a listing walks only what
+    // it may return.
+    using InOrder = std::map<std::uint64_t, std::uint64_t>;  // sequence to network id
+    std::map<int, InOrder> listedByDomain_;
+    std::map<std::pair<int, std::string>, InOrder> listedByName_;
 };
 
 }  // namespace sixdice::services

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     double requestTimeoutSeconds = 10;
     double tokenWaitSeconds = 5;
     std::int64_t bytesPerSecond = 256 * 1024;
-    std::size_t maxMatches = 10000;
+    std::size_t maxMatches = 0;
     std::size_t maxPeers = 4000;
     std::string websocketListen;
     std::string websocketPublicUrl;
@@ -67,9 +67,9 @@ int main(int argc, char** argv) {
     app.add_option("--peer-bytes-per-second", bytesPerSecond, "a peer sending more than this is cut off")
         ->check(CLI::Range(std::int64_t{1024}, std::int64_t{1} << 40))
         ->capture_default_str();
-    app.add_option("--max-matches", maxMatches, "matches held at most")
-        ->check(CLI::PositiveNumber)
-        ->capture_default_str();
+    app.add_option("--max-matches", maxMatches,
+                   "matches held at most, no more than the peers can seat (default: that many)")
+        ->check(CLI::PositiveNumber);
     app.add_option("--matches-per-address", matchesPerAddress, "matches one address may hold at once")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
         ->check(sixdice::FiniteRange(0.001, 1000.0))
         ->capture_default_str();
     app.add_option("--max-peers", maxPeers, "ENet connections at most")
-        ->check(CLI::Range(2, 4095))
+        ->check(CLI::Range(std::size_t{2}, std::size_t{4079}))
         ->capture_default_str();
     app.add_option("--token-wait-seconds", tokenWaitSeconds,
                    "a connected peer that sends no token this long is dropped")
@@ -102,6 +102,17 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Every match needs its two seats: matches beyond what the connections can seat would be made, listed
+    // and joined, and then find no way in.
+    const std::size_t seats = maxPeers + (websocketListen.empty() ? 0 : maxWebSocketPeers);
+    if (maxMatches == 0) {
+        maxMatches = seats / 2;
+    } else if (maxMatches > seats / 2) {
+        std::cerr << "sixdice-relay: --max-matches " << maxMatches << " is more than --max-peers"
+                  << (websocketListen.empty() ? "" : " and --max-websocket-peers") << " can seat ("
+                  << seats / 2 << ")\n";
+        return 2;
+    }
     RelayLimits limits;
     limits.maxMatches = maxMatches;
     limits.matchesPerAddress = matchesPerAddress;
