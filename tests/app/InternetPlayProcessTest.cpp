@@ -117,6 +117,23 @@ nlohmann::json PostJson(int port, const std::string& path, const nlohmann::json&
     return nlohmann::json::parse(result->body, nullptr, false);
 }
 
+// Both devices' last lines of a game that ended, into `a` and `b`: the same game seen from its two sides.
+void ExpectTheSameWholeGame(InternetGame& first, InternetGame& second, nlohmann::json& a, nlohmann::json& b) {
+    const std::optional<std::string> firstLine = first.ReadLine(WHOLE_GAME_LIMIT);
+    const std::optional<std::string> secondLine = second.ReadLine(Seconds(60));
+    ASSERT_TRUE(firstLine && secondLine);
+    a = nlohmann::json::parse(*firstLine, nullptr, false);
+    b = nlohmann::json::parse(*secondLine, nullptr, false);
+    ASSERT_TRUE(a.contains("winner")) << *firstLine;
+    ASSERT_TRUE(b.contains("winner")) << *secondLine;
+    EXPECT_EQ(a["winner"], b["winner"]);
+    EXPECT_EQ(a["playerBanked"], b["playerBanked"]);
+    EXPECT_EQ(a["opponentBanked"], b["opponentBanked"]);
+    EXPECT_NE(a["side"], b["side"]) << "one hosts, the other joins";
+    EXPECT_EQ(first.Wait(Seconds(30)), 0);
+    EXPECT_EQ(second.Wait(Seconds(30)), 0);
+}
+
 TEST(InternetPlay, TwoGamesPairPlayAWholeGameOverTheRelayAndAThirdPartyCannotTakeTheSeat) {
     const std::string folder = TestFolder("whole");
     Services services(folder);
@@ -144,69 +161,45 @@ TEST(InternetPlay, TwoGamesPairPlayAWholeGameOverTheRelayAndAThirdPartyCannotTak
     EXPECT_EQ(joined.value("success", true), false) << joined.dump();
     EXPECT_EQ(joined.value("text", ""), "wrong password");
 
-    const std::optional<std::string> firstLine = first.ReadLine(WHOLE_GAME_LIMIT);
-    const std::optional<std::string> secondLine = second.ReadLine(Seconds(60));
-    ASSERT_TRUE(firstLine && secondLine);
-    const nlohmann::json a = nlohmann::json::parse(*firstLine, nullptr, false);
-    const nlohmann::json b = nlohmann::json::parse(*secondLine, nullptr, false);
-    ASSERT_TRUE(a.contains("winner")) << *firstLine;
-    ASSERT_TRUE(b.contains("winner")) << *secondLine;
-    EXPECT_EQ(a["winner"], b["winner"]);
-    EXPECT_EQ(a["playerBanked"], b["playerBanked"]);
-    EXPECT_EQ(a["opponentBanked"], b["opponentBanked"]);
-    EXPECT_NE(a["side"], b["side"]) << "one hosts, the other joins";
+    nlohmann::json a;
+    nlohmann::json b;
+    ExpectTheSameWholeGame(first, second, a, b);
+    if (HasFatalFailure()) {
+        return;
+    }
     EXPECT_EQ(a["tokens"], 5) << "six to start with, one spent";
     EXPECT_EQ(b["tokens"], 5);
-    EXPECT_EQ(first.Wait(Seconds(30)), 0);
-    EXPECT_EQ(second.Wait(Seconds(30)), 0);
     for (const nlohmann::json* line : {&a, &b}) {
         RecordProperty(std::string("side") + (*line)["side"].get<std::string>(), line->dump());
         std::cout << line->dump() << std::endl;
     }
 }
 
-// Both devices' last lines of a game that ended: the same game seen from its two sides.
-void ExpectTheSameWholeGame(InternetGame& first, InternetGame& second) {
-    const std::optional<std::string> firstLine = first.ReadLine(WHOLE_GAME_LIMIT);
-    const std::optional<std::string> secondLine = second.ReadLine(Seconds(60));
-    ASSERT_TRUE(firstLine && secondLine);
-    const nlohmann::json a = nlohmann::json::parse(*firstLine, nullptr, false);
-    const nlohmann::json b = nlohmann::json::parse(*secondLine, nullptr, false);
-    ASSERT_TRUE(a.contains("winner")) << *firstLine;
-    ASSERT_TRUE(b.contains("winner")) << *secondLine;
-    EXPECT_EQ(a["winner"], b["winner"]);
-    EXPECT_EQ(a["playerBanked"], b["playerBanked"]);
-    EXPECT_EQ(a["opponentBanked"], b["opponentBanked"]);
-    EXPECT_NE(a["side"], b["side"]);
-    EXPECT_EQ(first.Wait(Seconds(30)), 0);
-    EXPECT_EQ(second.Wait(Seconds(30)), 0);
-}
-
-TEST(InternetPlay, AGameOnWebSocketAndOneOnEnetPlayAWholeGameThroughOneRelay) {
-    const std::string folder = TestFolder("mixed");
-    Services services(folder);
-    ASSERT_TRUE(services.Up());
-    InternetGame overWebSocket(services, folder, "websocket", "websocket");
-    InternetGame overEnet(services, folder, "enet", "enet");
-    ASSERT_TRUE(overWebSocket.Started() && overEnet.Started());
-    EXPECT_TRUE(overWebSocket.WaitForLog("over WebSocket", START_LIMIT * 2));
-    EXPECT_TRUE(overEnet.WaitForLog("Joined the relay match as", START_LIMIT));
-    EXPECT_FALSE(overEnet.WaitForLog("over WebSocket", Seconds(0)));
-    ExpectTheSameWholeGame(overWebSocket, overEnet);
-}
-
-TEST(InternetPlay, TwoGamesOnWebSocketPlayAWholeGameThroughTheRelay) {
-    const std::string folder = TestFolder("websockets");
-    Services services(folder);
-    ASSERT_TRUE(services.Up());
-    InternetGame first(services, folder, "first", "websocket");
-    InternetGame second(services, folder, "second", "websocket");
-    ASSERT_TRUE(first.Started() && second.Started());
-    EXPECT_TRUE(first.WaitForLog("Joined the relay match as", START_LIMIT * 2));
-    EXPECT_TRUE(second.WaitForLog("Joined the relay match as", START_LIMIT));
-    EXPECT_TRUE(first.WaitForLog("over WebSocket", Seconds(0)));
-    EXPECT_TRUE(second.WaitForLog("over WebSocket", Seconds(0)));
-    ExpectTheSameWholeGame(first, second);
+TEST(InternetPlay, GamesOnEitherWayInToTheRelayPlayAWholeGameTogether) {
+    struct Case {
+        const char* first;
+        const char* second;
+    };
+    for (const Case c : {Case{"websocket", "enet"}, Case{"websocket", "websocket"}}) {
+        SCOPED_TRACE(std::string(c.first) + " and " + c.second);
+        const std::string folder = TestFolder(std::string("ways-") + c.first + "-" + c.second);
+        Services services(folder);
+        ASSERT_TRUE(services.Up());
+        InternetGame first(services, folder, "first", c.first);
+        InternetGame second(services, folder, "second", c.second);
+        ASSERT_TRUE(first.Started() && second.Started());
+        for (auto [game, transport] : {std::pair{&first, c.first}, std::pair{&second, c.second}}) {
+            const std::optional<std::string> joined =
+                game->WaitForLog("Joined the relay match as", START_LIMIT * 2);
+            ASSERT_TRUE(joined.has_value());
+            EXPECT_EQ(joined->find("over WebSocket") != std::string::npos,
+                      std::string(transport) == "websocket")
+                << *joined;
+        }
+        nlohmann::json a;
+        nlohmann::json b;
+        ExpectTheSameWholeGame(first, second, a, b);
+    }
 }
 
 TEST(InternetPlay, TheServiceStoppedMidSearchIsReportedAndTheSearchResumesWhenItIsBack) {
