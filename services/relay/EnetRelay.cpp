@@ -1,6 +1,7 @@
 #include "relay/EnetRelay.h"
 
 #include "http/WallClock.h"
+#include "ops/EventLog.h"
 
 #include <enet/enet.h>
 
@@ -9,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <iostream>
 #include <mutex>
 #include <stdexcept>
 
@@ -150,9 +150,7 @@ void EnetRelay::Tick() {
             lastHousekeepingMs_ = now;
             DropHalfOpenPeers(now);
             board_.Housekeeping(now);
-            if (const std::uint64_t count = serviceErrors_.Due(now)) {
-                std::cout << "sixdice-relay: ENet could not read " << count << " datagrams" << std::endl;
-            }
+            RelayStats().PeersConnected(host_->connectedPeers);
         }
         Tick();
     });
@@ -170,8 +168,8 @@ void EnetRelay::Service() {
         const std::int64_t now = WallClockMs();
         if (got < 0) {
             // A datagram too large for ENet costs only itself; the others are still read.
-            if (const std::uint64_t count = serviceErrors_.Count(now)) {
-                std::cout << "sixdice-relay: ENet could not read " << count << " datagrams" << std::endl;
+            if (const auto held = serviceFailures_.Pass(now)) {
+                ServiceLog().Error("enet_service_failed", {{"heldBack", *held}});
             }
             if (++errors >= kMaxErrorsPerService) {
                 break;
@@ -197,7 +195,7 @@ void EnetRelay::Service() {
     for (ENetPeer* peer : std::exchange(oversized_, {})) {
         auto* side = static_cast<Side*>(peer->data);
         if (side != nullptr) {
-            board_.Refuse(*side, "sent more than a token before its token", now);
+            board_.Refuse(*side, PeerRefusal::TokenTooLong, now);
         }
     }
     enet_host_flush(host_);
@@ -235,7 +233,7 @@ void EnetRelay::OnConnect(ENetPeer* peer, std::int64_t nowMs) {
     ++connected_;
     board_.Connected(*side, nowMs);
     if (connected_ > options_.maxPeers) {
-        board_.Refuse(*side, "the relay is full", nowMs, DropReason::Full);
+        board_.Refuse(*side, PeerRefusal::RelayFull, nowMs, DropReason::Full);
     }
 }
 
@@ -279,10 +277,40 @@ void EnetRelay::DropHalfOpenPeers(std::int64_t nowMs) {
             ++dropped;
         }
     }
-    if (const std::uint64_t count = halfOpen_.Count(nowMs, dropped)) {
-        std::cout << "sixdice-relay: dropped " << count << " connects that did not finish their handshake"
-                  << std::endl;
+    halfOpenDropped_ += dropped;
+    if (halfOpenDropped_ > 0 && halfOpen_.Pass(nowMs)) {
+        ServiceLog().Warning("handshakes_dropped", {{"connects", std::exchange(halfOpenDropped_, 0)}});
     }
+}
+
+std::size_t EnetRelay::DisconnectAll(std::chrono::milliseconds wait) {
+    const auto stillOpen = [this] {
+        std::size_t open = 0;
+        for (std::size_t i = 0; i < host_->peerCount; ++i) {
+            open += host_->peers[i].state != ENET_PEER_STATE_DISCONNECTED ? 1 : 0;
+        }
+        return open;
+    };
+    const std::size_t told = stillOpen();
+    for (std::size_t i = 0; i < host_->peerCount; ++i) {
+        if (host_->peers[i].state != ENET_PEER_STATE_DISCONNECTED) {
+            enet_peer_disconnect(&host_->peers[i], static_cast<std::uint32_t>(DropReason::Stopping));
+        }
+    }
+    // Each peer acknowledges its disconnect; until then ENet resends it.
+    const std::int64_t deadline = WallClockMs() + wait.count();
+    while (stillOpen() > 0 && WallClockMs() < deadline) {
+        ENetEvent event;
+        if (enet_host_service(host_, &event, 5) > 0) {
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                enet_packet_destroy(event.packet);
+            } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+                OnDisconnect(event.peer, WallClockMs());
+            }
+        }
+    }
+    enet_host_flush(host_);
+    return told;
 }
 
 }  // namespace sixdice::services

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "relay/LogThrottle.h"
+#include "ops/EventLog.h"
 #include "relay/Switchboard.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -43,6 +44,9 @@ public:
     std::uint16_t Port() const;
     // ENet sends what was queued on the next turn of the loop, in one go.
     void ScheduleFlush();
+    // Once the relay's loop has stopped: tells every peer the relay is going (data 3) and waits up to
+    // `wait` for their acknowledgements; the number of peers told.
+    std::size_t DisconnectAll(std::chrono::milliseconds wait);
 
 private:
     class Side;
@@ -74,8 +78,9 @@ private:
     std::map<const _ENetPeer*, Handshake> handshakes_;
     // Slots of unseated peers that sent more than a token may be, to be refused after the service.
     std::vector<_ENetPeer*> oversized_;
-    LogThrottle serviceErrors_{10000};
-    LogThrottle halfOpen_{10000};
+    LogThrottle serviceFailures_;
+    LogThrottle halfOpen_{std::chrono::seconds(10)};
+    std::uint64_t halfOpenDropped_ = 0;
 };
 
 }  // namespace sixdice::services

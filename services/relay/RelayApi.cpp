@@ -22,11 +22,11 @@ constexpr int kMaxPageSize = 100;
 // Reads a request's fields by type; the first problem is kept as the 400 reason.
 class Fields {
 public:
-    Fields(const Json& body, std::string_view peer) : body_(body), peer_(peer) {}
+    Fields(const Json& body, std::string peer) : body_(body), peer_(std::move(peer)) {}
 
     const std::string& Error() const { return error_; }
     // The address the request came from.
-    std::string Peer() const { return std::string(peer_); }
+    const std::string& Peer() const { return peer_; }
 
     std::string Text(const char* name, std::size_t maxBytes, bool required = true) {
         const Json* value = Find(name, required);
@@ -100,7 +100,7 @@ private:
     }
 
     const Json& body_;
-    const std::string_view peer_;
+    const std::string peer_;
     std::string error_;
 };
 
@@ -126,7 +126,7 @@ Router::Handler JsonHandler(std::function<HttpReply(Fields&)> handle) {
         if (body.is_discarded() || !body.is_object()) {
             return ErrorReply(400, "body is not a JSON object");
         }
-        Fields fields(body, request.peer);
+        Fields fields(body, request.remote.to_string());
         HttpReply reply = handle(fields);
         return fields.Error().empty() ? reply : ErrorReply(400, fields.Error());
     };

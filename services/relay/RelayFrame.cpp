@@ -13,7 +13,7 @@ bool DeliverRelayMessage(Switchboard& board, RelayPeer& peer, bool binary,
                          std::span<const std::uint8_t> message, std::int64_t nowMs) {
     const std::optional<RelayFrame> frame = ReadRelayFrame(binary, message);
     if (!frame) {
-        board.Refuse(peer, "sent a message that is no relay frame", nowMs);
+        board.Refuse(peer, PeerRefusal::NotAFrame, nowMs);
         return false;
     }
     const bool seated = Switchboard::Seated(peer);

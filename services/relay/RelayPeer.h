@@ -13,7 +13,7 @@ namespace sixdice::services {
 enum class RelayChannel : std::uint8_t { Reliable = 0, Unreliable = 1, Control = 2 };
 
 // Why the relay lets a peer go. ENet carries it as its disconnect's data.
-enum class DropReason : std::uint32_t { Closed = 0, Refused = 1, OverBudget = 2, Full = 3 };
+enum class DropReason : std::uint32_t { Closed = 0, Refused = 1, OverBudget = 2, Stopping = 3, Full = 4 };
 
 // One side of a relayed match, whichever way in it came by. The switchboard keeps its seat in the fields
 // below; the way in delivers the peer's data and its leaving.

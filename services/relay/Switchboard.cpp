@@ -1,7 +1,6 @@
 #include "relay/Switchboard.h"
 
 #include <algorithm>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -13,10 +12,6 @@ constexpr const char* kJoinedAsHost = R"({"relay":"joined","role":"host"})";
 constexpr const char* kJoinedAsClient = R"({"relay":"joined","role":"client"})";
 constexpr const char* kPeerConnected = R"({"relay":"peerConnected"})";
 constexpr const char* kPeerDisconnected = R"({"relay":"peerDisconnected"})";
-
-std::string MoreLikeIt(std::uint64_t count, const char* what) {
-    return count > 1 ? " (" + std::to_string(count - 1) + " more " + what + " since the last line)" : "";
-}
 
 }  // namespace
 
@@ -35,17 +30,14 @@ void Switchboard::Disconnected(RelayPeer& peer, std::int64_t nowMs) {
     Unbind(peer, nowMs);
 }
 
-void Switchboard::Refuse(RelayPeer& peer, const char* why, std::int64_t nowMs, DropReason reason) {
+void Switchboard::Refuse(RelayPeer& peer, PeerRefusal why, std::int64_t nowMs, DropReason reason) {
     if (peer.dropped_) {
         return;
     }
     waiting_.erase(&peer);
     Unbind(peer, nowMs);
     peer.dropped_ = true;
-    if (const std::uint64_t count = refusals_.Count(nowMs)) {
-        std::cout << "sixdice-relay: refused peer " << peer.Address() << ": " << why
-                  << MoreLikeIt(count, "refused") << std::endl;
-    }
+    RelayStats().Refused(why, peer.Address());
     peer.Drop(reason);
 }
 
@@ -69,7 +61,7 @@ void Switchboard::Received(RelayPeer& peer, RelayChannel channel, bool reliable,
         const std::string token(bytes.begin(), bytes.end());
         const auto claim = tokenShaped ? registry_.Claim(token) : std::nullopt;
         if (!claim) {
-            Refuse(peer, tokenShaped ? "unknown or used token" : "first packet was not a token", nowMs);
+            Refuse(peer, tokenShaped ? PeerRefusal::UnknownToken : PeerRefusal::NotAToken, nowMs);
             return;
         }
         waiting_.erase(&peer);
@@ -77,11 +69,7 @@ void Switchboard::Received(RelayPeer& peer, RelayChannel channel, bool reliable,
         return;
     }
     if (!Spend(peer, bytes.size(), nowMs)) {
-        if (const std::uint64_t count = cutOffs_.Count(nowMs)) {
-            std::cout << "sixdice-relay: cut off peer " << peer.Address() << " of match "
-                      << peer.claim_.networkId << ": over its byte budget" << MoreLikeIt(count, "cut off")
-                      << std::endl;
-        }
+        RelayStats().Refused(PeerRefusal::OverBudget, peer.Address(), peer.claim_.networkId);
         Unbind(peer, nowMs);
         peer.dropped_ = true;
         peer.Drop(DropReason::OverBudget);
@@ -95,6 +83,7 @@ void Switchboard::Received(RelayPeer& peer, RelayChannel channel, bool reliable,
         found == sides_.end() ? nullptr : found->second[1 - static_cast<std::size_t>(peer.claim_.side)];
     if (other != nullptr) {
         other->SendGame(channel, bytes);
+        RelayStats().Forwarded(bytes.size());
     }
 }
 
@@ -103,6 +92,7 @@ void Switchboard::Bind(RelayPeer& peer, const RelayClaim& claim) {
     peer.claim_ = claim;
     auto& sides = sides_[claim.networkId];
     sides[static_cast<std::size_t>(claim.side)] = &peer;
+    RelayStats().Joined(claim.networkId, claim.side, peer.Address());
     peer.SendControl(claim.side == RelaySide::Host ? kJoinedAsHost : kJoinedAsClient);
     if (sides[0] != nullptr && sides[1] != nullptr) {
         sides[0]->SendControl(kPeerConnected);
@@ -115,6 +105,7 @@ void Switchboard::Unbind(RelayPeer& peer, std::int64_t nowMs) {
         return;
     }
     peer.bound_ = false;
+    RelayStats().Left(peer.claim_.networkId, peer.claim_.side);
     const auto found = sides_.find(peer.claim_.networkId);
     if (found != sides_.end()) {
         auto& sides = found->second;
@@ -153,16 +144,10 @@ void Switchboard::Housekeeping(std::int64_t nowMs) {
         }
     }
     for (RelayPeer* peer : late) {
-        Refuse(*peer, "no token in time", nowMs);
-    }
-    if (const std::uint64_t count = refusals_.Due(nowMs)) {
-        std::cout << "sixdice-relay: refused " << count << " more peers since the last line" << std::endl;
-    }
-    if (const std::uint64_t count = cutOffs_.Due(nowMs)) {
-        std::cout << "sixdice-relay: cut off " << count << " more peers since the last line" << std::endl;
+        Refuse(*peer, PeerRefusal::NoTokenInTime, nowMs);
     }
     for (const std::uint64_t networkId : registry_.Expire(nowMs)) {
-        std::cout << "sixdice-relay: match " << networkId << " expired" << std::endl;
+        RelayStats().Expired(networkId);
         DropMatch(networkId);
     }
     for (const std::uint64_t networkId : registry_.TakeDestroyed()) {

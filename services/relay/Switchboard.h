@@ -1,6 +1,6 @@
 #pragma once
 
-#include "relay/LogThrottle.h"
+#include "relay/RelayEvents.h"
 #include "relay/RelayPeer.h"
 #include "relay/RelayRegistry.h"
 
@@ -35,7 +35,7 @@ public:
     // Whether the peer has presented a good token.
     static bool Seated(const RelayPeer& peer) { return peer.bound_; }
     // Lets a peer go that broke the way in's rules before presenting its token; nothing once dropped.
-    void Refuse(RelayPeer& peer, const char* why, std::int64_t nowMs,
+    void Refuse(RelayPeer& peer, PeerRefusal why, std::int64_t nowMs,
                 DropReason reason = DropReason::Refused);
 
     // Drops peers that presented no token in time, lets go of expired and destroyed matches.
@@ -52,8 +52,6 @@ private:
     const SwitchboardOptions options_;
     std::unordered_set<RelayPeer*> waiting_;  // connected, no token yet
     std::unordered_map<std::uint64_t, std::array<RelayPeer*, 2>> sides_;
-    LogThrottle refusals_{1000};
-    LogThrottle cutOffs_{1000};
 };
 
 }  // namespace sixdice::services

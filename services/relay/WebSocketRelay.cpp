@@ -36,6 +36,8 @@ websocket::close_reason CloseReasonFor(DropReason reason) {
             return {websocket::close_code::policy_error, "over the byte budget"};
         case DropReason::Full:
             return {websocket::close_code::try_again_later, "the relay is full"};
+        case DropReason::Stopping:
+            return {websocket::close_code::going_away, "the relay is stopping"};
     }
     return {websocket::close_code::normal};
 }
@@ -178,7 +180,7 @@ private:
             return;
         }
         if (queuedBytes_ + message.size() > relay_.options_.maxQueuedBytes) {
-            relay_.board_.Refuse(*this, "its socket does not keep up", WallClockMs(), DropReason::Closed);
+            relay_.board_.Refuse(*this, PeerRefusal::SlowSocket, WallClockMs(), DropReason::Closed);
             return;
         }
         queuedBytes_ += message.size();

@@ -1,8 +1,15 @@
 // sixdice-relay: carries games between devices that cannot reach each other.
 #include "http/HttpServer.h"
+#include "http/HttpSettings.h"
 #include "http/ListenAddress.h"
+#include "ops/EventLog.h"
+#include "ops/FileLimit.h"
+#include "ops/Metrics.h"
+#include "ops/SettingSources.h"
+#include "ops/TerminationSignals.h"
 #include "relay/EnetRelay.h"
 #include "relay/RelayApi.h"
+#include "relay/RelayEvents.h"
 #include "relay/RelayRegistry.h"
 #include "relay/Switchboard.h"
 #include "relay/WebSocketRelay.h"
@@ -10,21 +17,32 @@
 #include "app/common/CommandLine.h"
 
 #include <CLI/CLI.hpp>
-#include <boost/asio/signal_set.hpp>
 
 #include <iostream>
 #include <thread>
 
 using namespace sixdice::services;
 
+namespace {
+
+constexpr std::chrono::milliseconds kPeersGoodbyeWait{500};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    CLI::App app{"Six Dice relay", "sixdice-relay"};
-    std::string listen = "127.0.0.1:8090";
+    TerminationSignals signals;
+    NameServiceLog("sixdice-relay");
+    CLI::App app{
+        "Six Dice relay. Every setting is also read from the environment (SIXDICE_RELAY_ and the "
+        "flag's name, e.g. SIXDICE_RELAY_LISTEN) and from a --config file",
+        "sixdice-relay"};
+    HttpSettings http;
+    http.listen = "127.0.0.1:8090";
+    http.threads = 2;
+    AddHttpSettings(app, http, 64);
     std::string enetListen = "127.0.0.1:7780";
     std::string publicAddress;
-    int threads = 2;
     double idleSeconds = 30;
-    double requestTimeoutSeconds = 10;
     double tokenWaitSeconds = 5;
     std::int64_t bytesPerSecond = 256 * 1024;
     std::size_t maxMatches = 0;
@@ -37,8 +55,6 @@ int main(int argc, char** argv) {
     std::size_t matchesPerAddress = 64;
     double createBurst = 20;
     double createsPerSecond = 1;
-    app.add_option("--listen", listen, "ADDR:PORT of the HTTP API (port 0: any free port)")
-        ->capture_default_str();
     app.add_option("--enet-listen", enetListen, "IPv4ADDR:PORT of the ENet endpoint (port 0: any free port)")
         ->capture_default_str();
     app.add_option("--public-address", publicAddress,
@@ -49,27 +65,15 @@ int main(int argc, char** argv) {
                    "the ws:// or wss:// address the API hands out, e.g. behind a TLS proxy (default: "
                    "ws://PUBLIC-ADDRESS:PORT/)");
     app.add_option("--max-websocket-peers", maxWebSocketPeers, "WebSocket connections at most")
-        ->check(CLI::Range(2, 1000000))
+        ->check(CLI::Range(std::size_t{2}, std::size_t{1000000}))
         ->capture_default_str();
     app.add_option("--max-message-bytes", maxMessageBytes, "a larger game message closes its peer")
-        ->check(CLI::Range(1024, 64 << 20))
+        ->check(CLI::Range(std::size_t{1024}, std::size_t{64} << 20))
         ->capture_default_str();
     app.add_option(
         "--allow-origin", allowedOrigins,
         "a web page origin (https://host[:port]) that may call the API and connect over WebSocket; "
         "repeat for more (default: none)");
-    app.add_option("--threads", threads, "threads serving the HTTP API")
-        ->check(CLI::Range(1, 64))
-        ->capture_default_str();
-    app.add_option("--idle-seconds", idleSeconds, "a match nobody is connected to expires after this")
-        ->check(sixdice::FiniteRange(0.05, 86400.0))
-        ->capture_default_str();
-    app.add_option("--peer-bytes-per-second", bytesPerSecond, "a peer sending more than this is cut off")
-        ->check(CLI::Range(std::int64_t{1024}, std::int64_t{1} << 40))
-        ->capture_default_str();
-    app.add_option("--max-matches", maxMatches,
-                   "matches held at most, no more than the peers can seat (default: that many)")
-        ->check(CLI::PositiveNumber);
     app.add_option("--matches-per-address", matchesPerAddress, "matches one address may hold at once")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
@@ -80,6 +84,15 @@ int main(int argc, char** argv) {
                    "match creates per address and second after the burst")
         ->check(sixdice::FiniteRange(0.001, 1000.0))
         ->capture_default_str();
+    app.add_option("--idle-seconds", idleSeconds, "a match nobody is connected to expires after this")
+        ->check(sixdice::FiniteRange(0.05, 86400.0))
+        ->capture_default_str();
+    app.add_option("--peer-bytes-per-second", bytesPerSecond, "a peer sending more than this is cut off")
+        ->check(CLI::Range(std::int64_t{1024}, std::int64_t{1} << 40))
+        ->capture_default_str();
+    app.add_option("--max-matches", maxMatches,
+                   "matches held at most, no more than the peers can seat (default: that many)")
+        ->check(CLI::PositiveNumber);
     app.add_option("--max-peers", maxPeers, "ENet connections at most")
         ->check(CLI::Range(std::size_t{2}, std::size_t{4079}))
         ->capture_default_str();
@@ -87,20 +100,20 @@ int main(int argc, char** argv) {
                    "a connected peer that sends no token this long is dropped")
         ->check(sixdice::FiniteRange(0.05, 3600.0))
         ->capture_default_str();
-    app.add_option("--request-timeout-seconds", requestTimeoutSeconds,
-                   "an HTTP request must arrive whole within this time")
-        ->check(sixdice::FiniteRange(0.05, 3600.0))
-        ->capture_default_str();
-    if (const auto exitCode = sixdice::ParseMainCommandLine(app, argc, argv)) {
+    AddSettingSources(app, "SIXDICE_RELAY");
+    if (const auto exitCode = ParseSettings(app, "SIXDICE_RELAY", argc, argv)) {
         return *exitCode;
     }
 
-    const auto httpEndpoint = ParseListenAddress(listen);
+    const FileLimit files = RaiseFileLimit();
+    auto httpOptions = ServerOptions(http, files, "sixdice-relay");
     const auto enetEndpoint = ParseListenAddress(enetListen);
-    if (!httpEndpoint || !enetEndpoint || !enetEndpoint->address().is_v4()) {
+    if (!httpOptions || !enetEndpoint || !enetEndpoint->address().is_v4()) {
         std::cerr << "sixdice-relay: --listen wants ADDR:PORT and --enet-listen IPv4ADDR:PORT\n";
         return 2;
     }
+    LogFileLimit(files, *httpOptions);
+    httpOptions->allowedOrigins = allowedOrigins;
 
     // Every match needs its two seats: matches beyond what the connections can seat would be made, listed
     // and joined, and then find no way in.
@@ -133,7 +146,7 @@ int main(int argc, char** argv) {
     try {
         relay = std::make_unique<EnetRelay>(relayContext, board, enetOptions);
     } catch (const std::runtime_error& error) {
-        std::cerr << "sixdice-relay: " << error.what() << '\n';
+        ServiceLog().Error("start_failed", {{"reason", error.what()}});
         return 1;
     }
     if (publicAddress.empty()) {
@@ -160,8 +173,8 @@ int main(int argc, char** argv) {
         try {
             websocket = std::make_unique<WebSocketRelay>(relayContext, board, websocketOptions);
         } catch (const boost::system::system_error& error) {
-            std::cerr << "sixdice-relay: cannot listen on " << websocketListen << ": " << error.what()
-                      << '\n';
+            ServiceLog().Error("start_failed",
+                               {{"reason", "cannot listen on " + websocketListen + ": " + error.what()}});
             return 1;
         }
         if (websocketPublicUrl.empty()) {
@@ -174,38 +187,40 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    MetricsRegistry metrics;
+    RelayStats().Register(metrics, registry);
     RelayApi api(registry, RelayWaysIn{publicAddress, relay->Port(), websocketPublicUrl});
-    HttpServerOptions httpOptions;
-    httpOptions.endpoint = *httpEndpoint;
-    httpOptions.threads = threads;
-    httpOptions.requestTimeout = std::chrono::milliseconds(static_cast<long>(requestTimeoutSeconds * 1000));
-    httpOptions.allowedOrigins = allowedOrigins;
     std::unique_ptr<HttpServer> server;
     try {
-        server = std::make_unique<HttpServer>(api.Routes(), httpOptions);
+        server = std::make_unique<HttpServer>(api.Routes(), *httpOptions, metrics);
     } catch (const boost::system::system_error& error) {
-        std::cerr << "sixdice-relay: cannot listen on " << listen << ": " << error.what() << '\n';
+        ServiceLog().Error("start_failed",
+                           {{"reason", "cannot listen on " + http.listen + ": " + error.what()}});
         return 1;
     }
 
-    boost::asio::signal_set signals(server->MainContext(), SIGINT, SIGTERM);
-    signals.async_wait([&](boost::system::error_code, int) {
+    const auto drainLimit = http.DrainLimit();
+    signals.OnFirst([&](int signal) {
         relayContext.stop();
-        server->Stop();
+        DrainOnSignal(*server, drainLimit, signal);
     });
-    std::thread relayThread([&] { relayContext.run(); });
+    std::thread relayThread([&] {
+        relayContext.run();
+        const std::size_t told = relay->DisconnectAll(kPeersGoodbyeWait);
+        ServiceLog().Info("peers_disconnected", {{"peers", told}, {"matches", registry.Size()}});
+    });
 
     const auto local = server->LocalEndpoint();
-    std::cout << "sixdice-relay: HTTP on " << local.address().to_string() << ':' << local.port()
-              << ", ENet on " << enetOptions.host << ':' << relay->Port();
-    if (websocket) {
-        const auto ws = websocket->LocalEndpoint();
-        std::cout << ", WebSocket on " << ws.address().to_string() << ':' << ws.port();
-    }
-    std::cout << std::endl;
+    ServiceLog().Info("listening",
+                      {{"http", local.address().to_string() + ':' + std::to_string(local.port())},
+                       {"enet", enetOptions.host + ':' + std::to_string(relay->Port())},
+                       {"websocket", websocket ? websocket->LocalEndpoint().address().to_string() + ':' +
+                                                     std::to_string(websocket->LocalEndpoint().port())
+                                               : std::string()},
+                       {"publicAddress", publicAddress}});
     server->Run();
     relayContext.stop();
     relayThread.join();
-    std::cout << "sixdice-relay: stopped" << std::endl;
+    ServiceLog().Info("stopped");
     return 0;
 }

@@ -64,7 +64,10 @@ HttpResult HttpClient::Send(const std::string& method, const std::string& path,
             if (!response.keep_alive()) {
                 socket_.close(error);
             }
-            HttpResult result{static_cast<int>(response.result_int()), response.body(), {}};
+            HttpResult result{static_cast<int>(response.result_int()),
+                              response.body(),
+                              std::string(response[http::field::retry_after]),
+                              {}};
             for (const auto& field : response) {
                 std::string name(field.name_string());
                 std::transform(name.begin(), name.end(), name.begin(),

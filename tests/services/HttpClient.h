@@ -11,6 +11,7 @@ namespace sixdice::testing {
 struct HttpResult {
     int status = 0;  // 0: no answer (connection failed or closed)
     std::string body;
+    std::string retryAfter;                      // the Retry-After header, when there was one
     std::map<std::string, std::string> headers;  // by lowercase name
 };
 

@@ -75,7 +75,7 @@ TEST(RelayFloodTest, HalfFinishedConnectsGiveTheirSlotsBackToRealPeers) {
     for (std::uint32_t i = 1; i <= 200; ++i) {
         flood.SendConnect(i);
     }
-    ASSERT_TRUE(relay.Process().WaitForLine("connects that did not finish their handshake"));
+    ASSERT_TRUE(relay.Process().WaitForLine("handshakes_dropped"));
     const json created = relay.Create("after the flood");
     JoinedPeer host = JoinRelay(relay.EnetPort(), created["token"]);
     EXPECT_EQ(host.role, "host");
@@ -92,8 +92,8 @@ TEST(RelayFloodTest, APeerBeyondTheRelaysPeersIsToldItIsFull) {
     ASSERT_TRUE(third.Connect(relay.EnetPort())) << "a spare slot takes the handshake";
     const auto refused = third.NextOf(ENET_EVENT_TYPE_DISCONNECT);
     ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->disconnectData, 3u);
-    EXPECT_TRUE(relay.Process().WaitForLine("the relay is full"));
+    EXPECT_EQ(refused->disconnectData, 4u);
+    EXPECT_TRUE(relay.Process().WaitForLine("relay_full"));
 }
 
 TEST(RelayFloodTest, MatchCreatesAreLimitedPerAddressAndOthersStillCreate) {
@@ -148,7 +148,7 @@ TEST(RelayFloodTest, ATokenLongerThanATokenIsRefusedBeforeItIsPutTogether) {
     const auto refused = peer.NextOf(ENET_EVENT_TYPE_DISCONNECT);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->disconnectData, 1u);
-    EXPECT_TRUE(relay.Process().WaitForLine("sent more than a token before its token"));
+    EXPECT_TRUE(relay.Process().WaitForLine("token_too_long"));
 }
 
 TEST(RelayFloodTest, DatagramsTooLargeForEnetCostOneLogLineNotOneEach) {
@@ -159,12 +159,11 @@ TEST(RelayFloodTest, DatagramsTooLargeForEnetCostOneLogLineNotOneEach) {
     for (int i = 0; i < 300; ++i) {
         flood.Send(oversized.data(), oversized.size());
     }
-    ASSERT_TRUE(relay.Process().WaitForLine("ENet could not read"));
+    ASSERT_TRUE(relay.Process().WaitForLine("enet_service_failed"));
     // The relay still serves, and said it once.
     const json created = relay.Create("after junk");
     EXPECT_EQ(JoinRelay(relay.EnetPort(), created["token"]).role, "host");
-    EXPECT_LE(LinesWith(relay.Process(), "ENet could not read"), 2u);
-    EXPECT_EQ(LinesWith(relay.Process(), "ENet service failed"), 0u);
+    EXPECT_LE(LinesWith(relay.Process(), "enet_service_failed"), 2u);
 }
 
 }  // namespace

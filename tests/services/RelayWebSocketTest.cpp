@@ -173,7 +173,7 @@ TEST(RelayWebSocketTest, ALeavingWebSocketSideIsToldToTheOtherWhileTheHostStays)
     match.client.Socket()->Close();
     EXPECT_TRUE(match.host.Control("peerDisconnected"));
     EXPECT_EQ(relay.List("leaving")["matches"].size(), 0u) << "a joined match is not listed again";
-    EXPECT_FALSE(relay.Process().WaitForLine(" expired", std::chrono::milliseconds(600)))
+    EXPECT_FALSE(relay.Process().WaitForLine("match_expired", std::chrono::milliseconds(600)))
         << "the host is still there";
 }
 
@@ -246,7 +246,7 @@ TEST(RelayWebSocketTest, ASocketThatPresentsNoTokenIsClosed) {
     const auto closed = silent.NextClose();
     ASSERT_TRUE(closed);
     EXPECT_EQ(closed->closeCode, 1008);
-    EXPECT_TRUE(relay.Process().WaitForLine("no token in time"));
+    EXPECT_TRUE(relay.Process().WaitForLine("no_token_in_time"));
 }
 
 TEST(RelayWebSocketTest, AFloodingWebSocketPeerIsCutOffWhileAnotherMatchCarriesOn) {
@@ -264,7 +264,7 @@ TEST(RelayWebSocketTest, AFloodingWebSocketPeerIsCutOffWhileAnotherMatchCarriesO
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->closeCode, 1008);
     EXPECT_TRUE(flooded.client.Control("peerDisconnected"));
-    EXPECT_TRUE(relay.Process().WaitForLine("over its byte budget"));
+    EXPECT_TRUE(relay.Process().WaitForLine("over_byte_budget"));
 
     calm.host.Send(0, "still here");
     EXPECT_EQ(calm.client.NextGame(), std::make_pair(0, std::string("still here")));

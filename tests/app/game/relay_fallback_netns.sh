@@ -34,11 +34,11 @@ in_ns() { ip netns exec "$ns" "$@"; }
 in_ns "$server_bin" --listen 127.0.0.1:0 --threads 1 >"$work/server.out" 2>&1 & pids+=($!)
 in_ns "$relay_bin" --listen 127.0.0.1:0 --enet-listen 127.0.0.1:0 --websocket-listen 127.0.0.1:0 --threads 1 \
     >"$work/relay.out" 2>&1 & pids+=($!)
-wait_for "$work/server.out" "listening on" 30 || fail "the match-maker did not start"
-wait_for "$work/relay.out" "WebSocket on" 30 || fail "the relay did not start"
-server_url="http://$(grep -o '127.0.0.1:[0-9]*' "$work/server.out" | head -1)/"
-relay_url="http://$(grep -o 'HTTP on 127.0.0.1:[0-9]*' "$work/relay.out" | grep -o '127.0.0.1:[0-9]*')/"
-enet_port="$(grep -o 'ENet on 127.0.0.1:[0-9]*' "$work/relay.out" | grep -o '[0-9]*$')"
+wait_for "$work/server.out" '"event":"listening"' 30 || fail "the match-maker did not start"
+wait_for "$work/relay.out" '"event":"listening"' 30 || fail "the relay did not start"
+server_url="http://$(grep -o '"address":"127.0.0.1:[0-9]*' "$work/server.out" | head -1 | cut -d'"' -f4)/"
+relay_url="http://$(grep -o '"http":"127.0.0.1:[0-9]*' "$work/relay.out" | head -1 | cut -d'"' -f4)/"
+enet_port="$(grep -o '"enet":"127.0.0.1:[0-9]*' "$work/relay.out" | head -1 | grep -o '[0-9]*$')"
 
 in_ns nft add table inet sixdice || skip "nftables does not work here"
 in_ns nft add chain inet sixdice out '{ type filter hook output priority 0; }'

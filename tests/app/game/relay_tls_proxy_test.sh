@@ -33,11 +33,11 @@ proxy_port="$(free_port)"
 "$relay_bin" --listen 127.0.0.1:0 --enet-listen 127.0.0.1:0 --websocket-listen 127.0.0.1:0 --threads 1 \
     --websocket-public-url "wss://127.0.0.1:$proxy_port/relay" --allow-origin https://play.example.org \
     >"$work/relay.out" 2>&1 & pids+=($!)
-wait_for "$work/server.out" "listening on" 30 || fail "the match-maker did not start"
-wait_for "$work/relay.out" "WebSocket on" 30 || fail "the relay did not start"
-server_url="http://$(grep -o '127.0.0.1:[0-9]*' "$work/server.out" | head -1)/"
-api_port="$(grep -o 'HTTP on 127.0.0.1:[0-9]*' "$work/relay.out" | grep -o '[0-9]*$')"
-ws_port="$(grep -o 'WebSocket on 127.0.0.1:[0-9]*' "$work/relay.out" | grep -o '[0-9]*$')"
+wait_for "$work/server.out" '"event":"listening"' 30 || fail "the match-maker did not start"
+wait_for "$work/relay.out" '"event":"listening"' 30 || fail "the relay did not start"
+server_url="http://$(grep -o '"address":"127.0.0.1:[0-9]*' "$work/server.out" | head -1 | cut -d'"' -f4)/"
+api_port="$(grep -o '"http":"127.0.0.1:[0-9]*' "$work/relay.out" | head -1 | grep -o '[0-9]*$')"
+ws_port="$(grep -o '"websocket":"127.0.0.1:[0-9]*' "$work/relay.out" | head -1 | grep -o '[0-9]*$')"
 
 # The example as it ships, pointed at this test's ports, certificate and folders.
 sed -e "s|listen 443 ssl;|listen 127.0.0.1:$proxy_port ssl;|" \
