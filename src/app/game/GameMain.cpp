@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
         HttpClient::SetCurrent(nullptr);
         return 1;
     }
+    world->SetKeyboardPresent(window != nullptr && input::SdlPointerEvents::KeyboardPresent());
     if (!args.showPage.empty()) {
         world->ShowPage(args.showPage);
     }
@@ -190,6 +191,7 @@ int main(int argc, char** argv) {
             const bool open = window->PollEvents(
                 [&](const SDL_Event& event) { windowEvents.Route(*world, event, windowSize, drawable); });
             if (!open) {
+                world->WindowClosed();
                 break;
             }
             if (window->TakeExposed()) {

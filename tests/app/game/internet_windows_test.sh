@@ -68,7 +68,7 @@ for i in 0 1; do
 done
 for i in 0 1; do
     side=$([ $i -eq 0 ] && echo a || echo b)
-    wait_for "$work/$side.log" '"clientPlayer":{"playerId"' 60
+    wait_for "$work/$side.log" 'The match-maker found an opponent' 60
     click_until "${displays[$i]}" 270 496 "$work/$side.log" "flag-ready" 30
 done
 host=$(grep -l "Creating a new match" "$work/a.log" "$work/b.log" || true)
