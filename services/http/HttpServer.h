@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct HttpServerOptions {
     // A request must arrive whole within this time, and an idle keep-alive connection is closed after it.
     std::chrono::milliseconds requestTimeout{10000};
     std::size_t bodyLimit = 4096;
+    // Web page origins that may call the service from a browser (CORS); none by default.
+    std::vector<std::string> allowedOrigins;
     // At a cap the idlest idle connection is closed to let the new one in; 0: no cap.
     std::size_t maxConnections = 0;
     std::size_t maxConnectionsPerAddress = 0;

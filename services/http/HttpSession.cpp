@@ -1,5 +1,7 @@
 #include "http/HttpSession.h"
 
+#include "http/Cors.h"
+
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
@@ -44,7 +46,7 @@ std::optional<HttpReply> ProtocolRefusal(beast::error_code error) {
 class HttpSession final : public TrackedConnection, public std::enable_shared_from_this<HttpSession> {
 public:
     HttpSession(asio::ip::tcp::socket socket, HttpServerShared& server)
-        : stream_(std::move(socket)), server_(server) {
+        : stream_(std::move(socket)), server_(server), cors_(server.options.allowedOrigins) {
         beast::error_code error;
         const auto peer = stream_.socket().remote_endpoint(error);
         if (!error) {
@@ -116,6 +118,16 @@ private:
         }
         busy = true;
         const auto& request = parser_->get();
+        corsOrigin_ = cors_.AllowedOrigin(request);
+        if (cors_.IsPreflight(request)) {
+            HttpReply allowed;
+            allowed.status = 204;
+            allowed.contentType.clear();
+            preflight_ = true;
+            Reply(std::move(allowed), request.version(), request.keep_alive());
+            return;
+        }
+        preflight_ = false;
         const std::string_view target = request.target();
         const HttpRequest incoming{request.method(), target.substr(0, target.find('?')), request.body(),
                                    address_};
@@ -147,7 +159,12 @@ private:
         response_.version(version);
         response_.result(reply.status);
         response_.set(http::field::server, "sixdice");
-        response_.set(http::field::content_type, reply.contentType);
+        if (!reply.contentType.empty()) {
+            response_.set(http::field::content_type, reply.contentType);
+        }
+        if (corsOrigin_) {
+            CorsPolicy::AddHeaders(response_, *corsOrigin_, preflight_);
+        }
         if (!reply.allow.empty()) {
             response_.set(http::field::allow, reply.allow);
         }
@@ -229,6 +246,10 @@ private:
     http::response<http::string_body> response_;
     std::array<char, 1024> drain_{};
     HttpServerShared& server_;
+    const CorsPolicy cors_;
+    // The allowed origin of the request being answered, if it came from one.
+    std::optional<std::string> corsOrigin_;
+    bool preflight_ = false;
     asio::ip::address address_;
     std::chrono::steady_clock::time_point started_;
     std::string path_ = "other";

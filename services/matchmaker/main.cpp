@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
     AddHttpSettings(app, http, 256);
     std::string storeUri = "memory";
     int expireSeconds = 10;
+    std::vector<std::string> allowedOrigins;
     double redisTimeoutSeconds = 2;
     MatchStoreOptions storeOptions;
     MatchMakerOptions serviceOptions;
@@ -133,13 +134,19 @@ int main(int argc, char** argv) {
                        "limit; loopback is limited only when this is given)")
             ->check(sixdice::FiniteRange(0.0, 1e9))
             ->capture_default_str();
+    app.add_option("--allow-origin", allowedOrigins,
+                   "a web page origin (https://host[:port]) that may call the service from a browser; repeat "
+                   "for more (default: none)");
     AddSettingSources(app, "SIXDICE_SERVER");
     if (const auto exitCode = ParseSettings(app, "SIXDICE_SERVER", argc, argv)) {
         return *exitCode;
     }
 
     const FileLimit files = RaiseFileLimit();
-    const auto options = ServerOptions(http, files, "sixdice-server");
+    auto options = ServerOptions(http, files, "sixdice-server");
+    if (options) {
+        options->allowedOrigins = allowedOrigins;
+    }
     if (!options) {
         return 2;
     }

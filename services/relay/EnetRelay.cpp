@@ -2,52 +2,78 @@
 
 #include "http/WallClock.h"
 #include "ops/EventLog.h"
-#include "relay/RelayEvents.h"
 
 #include <enet/enet.h>
+
+#include <boost/asio/post.hpp>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <mutex>
 #include <stdexcept>
-#include <string_view>
 
 namespace sixdice::services {
+
+namespace asio = boost::asio;
 
 namespace {
 
 constexpr std::uint8_t kChannelCount = 3;
-constexpr std::uint8_t kControlChannel = 2;
-constexpr std::uint32_t kRefusedNoToken = 1;
-constexpr std::uint32_t kCutOffOverBudget = 2;
-constexpr std::uint32_t kRelayStopping = 3;
 constexpr std::int64_t kHousekeepingMs = 100;
+constexpr auto kTickPeriod = std::chrono::milliseconds(5);
+// Socket errors in one service after which it waits for the next tick.
+constexpr int kMaxErrorsPerService = 64;
+// The biggest datagram an unseated peer needs: ENet's connect, its acknowledgements and a token.
+constexpr std::size_t kMaxUnseatedDatagram = 512;
 
-void SendControl(ENetPeer* peer, std::string_view json) {
-    ENetPacket* packet = enet_packet_create(json.data(), json.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (enet_peer_send(peer, kControlChannel, packet) != 0) {
-        enet_packet_destroy(packet);
-    }
+thread_local EnetRelay* servicing = nullptr;
+
+bool HandshakeUnderWay(const ENetPeer& peer) {
+    return peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+           peer.state == ENET_PEER_STATE_CONNECTION_PENDING ||
+           peer.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
 }
 
-std::string PeerAddress(const ENetPeer* peer) {
+std::string Describe(const ENetAddress& address) {
     char host[64] = "?";
-    enet_address_get_host_ip(&peer->address, host, sizeof host);
-    return std::string(host) + ':' + std::to_string(peer->address.port);
+    enet_address_get_host_ip(&address, host, sizeof host);
+    return std::string(host) + ':' + std::to_string(address.port);
 }
 
 }  // namespace
 
-struct EnetRelay::PeerState {
-    std::int64_t connectedMs = 0;
-    bool bound = false;
-    bool refused = false;
-    RelayClaim claim;
-    double budget = 0;
-    std::int64_t refilledMs = 0;
+// An ENet peer as a side of a match.
+class EnetRelay::Side final : public RelayPeer {
+public:
+    Side(EnetRelay& relay, ENetPeer* peer) : relay_(relay), peer_(peer) {}
+
+    void SendGame(RelayChannel channel, std::span<const std::uint8_t> bytes) override {
+        Send(static_cast<std::uint8_t>(channel), bytes.data(), bytes.size(),
+             channel == RelayChannel::Unreliable ? 0 : ENET_PACKET_FLAG_RELIABLE);
+    }
+    void SendControl(std::string_view json) override {
+        Send(static_cast<std::uint8_t>(RelayChannel::Control), json.data(), json.size(),
+             ENET_PACKET_FLAG_RELIABLE);
+    }
+    void Drop(DropReason reason) override { enet_peer_disconnect(peer_, static_cast<std::uint32_t>(reason)); }
+    std::string Address() const override { return Describe(peer_->address); }
+
+private:
+    void Send(std::uint8_t channel, const void* data, std::size_t size, std::uint32_t flags) {
+        ENetPacket* packet = enet_packet_create(data, size, flags);
+        if (packet != nullptr && enet_peer_send(peer_, channel, packet) != 0) {
+            enet_packet_destroy(packet);
+        }
+        relay_.ScheduleFlush();
+    }
+
+    EnetRelay& relay_;
+    ENetPeer* peer_;
 };
 
-EnetRelay::EnetRelay(RelayRegistry& registry, EnetRelayOptions options)
-    : registry_(registry), options_(std::move(options)) {
+EnetRelay::EnetRelay(asio::io_context& context, Switchboard& board, EnetRelayOptions options)
+    : context_(context), board_(board), options_(std::move(options)), socket_(context), timer_(context) {
     static std::once_flag initialized;
     std::call_once(initialized, [] {
         if (enet_initialize() != 0) {
@@ -59,18 +85,29 @@ EnetRelay::EnetRelay(RelayRegistry& registry, EnetRelayOptions options)
         throw std::runtime_error("not an IPv4 address: " + options_.host);
     }
     address.port = options_.port;
-    host_ =
-        enet_host_create(&address, std::min<std::size_t>(options_.maxPeers, ENET_PROTOCOL_MAXIMUM_PEER_ID),
-                         kChannelCount, 0, 0);
+    host_ = enet_host_create(&address,
+                             std::min<std::size_t>(options_.maxPeers + options_.spareHandshakeSlots,
+                                                   ENET_PROTOCOL_MAXIMUM_PEER_ID),
+                             kChannelCount, 0, 0);
     if (host_ == nullptr) {
         throw std::runtime_error("cannot bind ENet to " + options_.host + ':' +
                                  std::to_string(options_.port));
     }
+    host_->maximumPacketSize = options_.maxMessageBytes;
+    host_->intercept = &EnetRelay::Intercept;
+    // A descriptor of its own, so that Asio's closing it leaves ENet's socket alone.
+    socket_.assign(::dup(host_->socket));
+    lastHousekeepingMs_ = WallClockMs();
+    WaitForDatagrams();
+    Tick();
 }
 
 EnetRelay::~EnetRelay() {
+    boost::system::error_code ignored;
+    socket_.close(ignored);
+    timer_.cancel();
     for (std::size_t i = 0; i < host_->peerCount; ++i) {
-        delete static_cast<PeerState*>(host_->peers[i].data);
+        delete static_cast<Side*>(host_->peers[i].data);
         host_->peers[i].data = nullptr;
     }
     enet_host_destroy(host_);
@@ -80,181 +117,171 @@ std::uint16_t EnetRelay::Port() const {
     return host_->address.port;
 }
 
-void EnetRelay::Run(const std::atomic<bool>& stop) {
-    std::int64_t lastHousekeeping = WallClockMs();
-    while (!stop.load()) {
-        ENetEvent event;
-        int got = enet_host_service(host_, &event, 5);
-        while (got > 0) {
-            const std::int64_t now = WallClockMs();
-            switch (event.type) {
-                case ENET_EVENT_TYPE_CONNECT:
-                    OnConnect(event.peer, now);
-                    break;
-                case ENET_EVENT_TYPE_RECEIVE:
-                    OnReceive(event.peer, event.channelID, event.packet, now);
-                    break;
-                case ENET_EVENT_TYPE_DISCONNECT:
-                    OnDisconnect(event.peer, now);
-                    break;
-                case ENET_EVENT_TYPE_NONE:
-                    break;
-            }
-            got = enet_host_check_events(host_, &event);
+void EnetRelay::ScheduleFlush() {
+    if (flushScheduled_) {
+        return;
+    }
+    flushScheduled_ = true;
+    asio::post(context_, [this] {
+        flushScheduled_ = false;
+        enet_host_flush(host_);
+    });
+}
+
+void EnetRelay::WaitForDatagrams() {
+    socket_.async_wait(asio::posix::stream_descriptor::wait_read, [this](boost::system::error_code error) {
+        if (error) {
+            return;
         }
+        Service();
+        WaitForDatagrams();
+    });
+}
+
+void EnetRelay::Tick() {
+    timer_.expires_after(kTickPeriod);
+    timer_.async_wait([this](boost::system::error_code error) {
+        if (error) {
+            return;
+        }
+        Service();
+        const std::int64_t now = WallClockMs();
+        if (now - lastHousekeepingMs_ >= kHousekeepingMs) {
+            lastHousekeepingMs_ = now;
+            DropHalfOpenPeers(now);
+            board_.Housekeeping(now);
+            RelayStats().PeersConnected(host_->connectedPeers);
+        }
+        Tick();
+    });
+}
+
+void EnetRelay::Service() {
+    servicing = this;
+    int errors = 0;
+    ENetEvent event;
+    for (;;) {
+        const int got = enet_host_service(host_, &event, 0);
+        if (got == 0) {
+            break;
+        }
+        const std::int64_t now = WallClockMs();
         if (got < 0) {
-            if (const auto held = serviceFailures_.Pass(WallClockMs())) {
+            // A datagram too large for ENet costs only itself; the others are still read.
+            if (const auto held = serviceFailures_.Pass(now)) {
                 ServiceLog().Error("enet_service_failed", {{"heldBack", *held}});
             }
+            if (++errors >= kMaxErrorsPerService) {
+                break;
+            }
+            continue;
         }
-        enet_host_flush(host_);
-        const std::int64_t now = WallClockMs();
-        if (now - lastHousekeeping >= kHousekeepingMs) {
-            Housekeeping(now);
-            lastHousekeeping = now;
+        switch (event.type) {
+            case ENET_EVENT_TYPE_CONNECT:
+                OnConnect(event.peer, now);
+                break;
+            case ENET_EVENT_TYPE_RECEIVE:
+                OnReceive(event, now);
+                break;
+            case ENET_EVENT_TYPE_DISCONNECT:
+                OnDisconnect(event.peer, now);
+                break;
+            case ENET_EVENT_TYPE_NONE:
+                break;
         }
     }
+    servicing = nullptr;
+    const std::int64_t now = WallClockMs();
+    for (ENetPeer* peer : std::exchange(oversized_, {})) {
+        auto* side = static_cast<Side*>(peer->data);
+        if (side != nullptr) {
+            board_.Refuse(*side, PeerRefusal::TokenTooLong, now);
+        }
+    }
+    enet_host_flush(host_);
+}
+
+int EnetRelay::Intercept(ENetHost* host, ENetEvent*) {
+    if (host->receivedDataLength <= kMaxUnseatedDatagram || servicing == nullptr) {
+        return 0;
+    }
+    if (host->receivedDataLength < sizeof(ENetProtocolHeader)) {
+        return 0;
+    }
+    const auto* header = reinterpret_cast<const ENetProtocolHeader*>(host->receivedData);
+    const std::size_t slot =
+        ENET_NET_TO_HOST_16(header->peerID) &
+        ~static_cast<std::uint16_t>(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    ENetPeer* peer = slot < host->peerCount ? &host->peers[slot] : nullptr;
+    const bool fromPeer = peer != nullptr && peer->address.host == host->receivedAddress.host &&
+                          peer->address.port == host->receivedAddress.port;
+    const auto* side = fromPeer ? static_cast<const Side*>(peer->data) : nullptr;
+    if (side != nullptr && Switchboard::Seated(*side)) {
+        return 0;
+    }
+    if (side != nullptr && std::find(servicing->oversized_.begin(), servicing->oversized_.end(), peer) ==
+                               servicing->oversized_.end()) {
+        servicing->oversized_.push_back(peer);
+    }
+    return 1;
 }
 
 void EnetRelay::OnConnect(ENetPeer* peer, std::int64_t nowMs) {
-    auto* state = new PeerState;
-    state->connectedMs = nowMs;
-    state->refilledMs = nowMs;
-    state->budget = static_cast<double>(options_.bytesPerSecond);
-    peer->data = state;
-}
-
-void EnetRelay::Refuse(ENetPeer* peer, PeerState& state, PeerRefusal why) {
-    RelayStats().Refused(why, PeerAddress(peer));
-    state.refused = true;
-    enet_peer_disconnect(peer, kRefusedNoToken);
-}
-
-void EnetRelay::Bind(ENetPeer* peer, PeerState& state, const RelayClaim& claim) {
-    state.bound = true;
-    state.claim = claim;
-    auto& sides = sides_[claim.networkId];
-    sides[static_cast<std::size_t>(claim.side)] = peer;
-    RelayStats().Joined(claim.networkId, claim.side, PeerAddress(peer));
-    SendControl(peer, claim.side == RelaySide::Host ? R"({"relay":"joined","role":"host"})"
-                                                    : R"({"relay":"joined","role":"client"})");
-    if (sides[0] != nullptr && sides[1] != nullptr) {
-        SendControl(sides[0], R"({"relay":"peerConnected"})");
-        SendControl(sides[1], R"({"relay":"peerConnected"})");
+    handshakes_.erase(peer);
+    auto* side = new Side(*this, peer);
+    peer->data = side;
+    ++connected_;
+    board_.Connected(*side, nowMs);
+    if (connected_ > options_.maxPeers) {
+        board_.Refuse(*side, PeerRefusal::RelayFull, nowMs, DropReason::Full);
     }
 }
 
-void EnetRelay::Unbind(PeerState& state, std::int64_t nowMs) {
-    if (!state.bound) {
-        return;
+void EnetRelay::OnReceive(const ENetEvent& event, std::int64_t nowMs) {
+    auto* side = static_cast<Side*>(event.peer->data);
+    if (side != nullptr && event.channelID < kChannelCount) {
+        board_.Received(*side, static_cast<RelayChannel>(event.channelID),
+                        (event.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0,
+                        {event.packet->data, event.packet->dataLength}, nowMs);
     }
-    state.bound = false;
-    RelayStats().Left(state.claim.networkId, state.claim.side);
-    const auto found = sides_.find(state.claim.networkId);
-    if (found != sides_.end()) {
-        auto& sides = found->second;
-        sides[static_cast<std::size_t>(state.claim.side)] = nullptr;
-        ENetPeer* other = sides[1 - static_cast<std::size_t>(state.claim.side)];
-        if (other != nullptr) {
-            SendControl(other, R"({"relay":"peerDisconnected"})");
-        } else {
-            sides_.erase(found);
-        }
-    }
-    registry_.Left(state.claim, nowMs);
-}
-
-void EnetRelay::OnReceive(ENetPeer* peer, std::uint8_t channel, ENetPacket* packet, std::int64_t nowMs) {
-    auto* state = static_cast<PeerState*>(peer->data);
-    if (state == nullptr || state->refused) {
-        enet_packet_destroy(packet);
-        return;
-    }
-    if (!state->bound) {
-        const bool tokenShaped =
-            channel == kControlChannel && (packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0;
-        const std::string token(reinterpret_cast<const char*>(packet->data), packet->dataLength);
-        enet_packet_destroy(packet);
-        const auto claim = tokenShaped ? registry_.Claim(token) : std::nullopt;
-        if (!claim) {
-            Refuse(peer, *state, tokenShaped ? PeerRefusal::UnknownToken : PeerRefusal::NotAToken);
-            return;
-        }
-        Bind(peer, *state, *claim);
-        return;
-    }
-    const double rate = static_cast<double>(options_.bytesPerSecond);
-    state->budget =
-        std::min(rate, state->budget + rate * static_cast<double>(nowMs - state->refilledMs) / 1000.0);
-    state->refilledMs = nowMs;
-    state->budget -= static_cast<double>(packet->dataLength);
-    if (state->budget < 0) {
-        enet_packet_destroy(packet);
-        RelayStats().Refused(PeerRefusal::OverBudget, PeerAddress(peer), state->claim.networkId);
-        Unbind(*state, nowMs);
-        state->refused = true;
-        enet_peer_disconnect(peer, kCutOffOverBudget);
-        return;
-    }
-    const auto found = sides_.find(state->claim.networkId);
-    ENetPeer* other =
-        found == sides_.end() ? nullptr : found->second[1 - static_cast<std::size_t>(state->claim.side)];
-    const std::size_t bytes = packet->dataLength;
-    if (channel != kControlChannel && other != nullptr && enet_peer_send(other, channel, packet) == 0) {
-        RelayStats().Forwarded(bytes);
-        return;  // ENet owns the packet now and sends it on as it came
-    }
-    enet_packet_destroy(packet);
+    enet_packet_destroy(event.packet);
 }
 
 void EnetRelay::OnDisconnect(ENetPeer* peer, std::int64_t nowMs) {
-    auto* state = static_cast<PeerState*>(peer->data);
-    if (state == nullptr) {
+    auto* side = static_cast<Side*>(peer->data);
+    if (side == nullptr) {
         return;
     }
-    Unbind(*state, nowMs);
-    delete state;
+    board_.Disconnected(*side, nowMs);
+    --connected_;
+    delete side;
     peer->data = nullptr;
 }
 
-void EnetRelay::DropMatch(std::uint64_t networkId) {
-    const auto found = sides_.find(networkId);
-    if (found == sides_.end()) {
-        return;
-    }
-    for (ENetPeer* peer : found->second) {
-        if (peer != nullptr) {
-            auto* state = static_cast<PeerState*>(peer->data);
-            state->bound = false;
-            state->refused = true;
-            enet_peer_disconnect(peer, 0);
-        }
-    }
-    sides_.erase(found);
-}
-
-void EnetRelay::Housekeeping(std::int64_t nowMs) {
-    RelayStats().PeersConnected(host_->connectedPeers);
+void EnetRelay::DropHalfOpenPeers(std::int64_t nowMs) {
+    std::uint64_t dropped = 0;
     for (std::size_t i = 0; i < host_->peerCount; ++i) {
         ENetPeer& peer = host_->peers[i];
-        auto* state = static_cast<PeerState*>(peer.data);
-        if (peer.state == ENET_PEER_STATE_CONNECTED && state != nullptr && !state->bound && !state->refused &&
-            nowMs - state->connectedMs > options_.tokenWaitMs) {
-            Refuse(&peer, *state, PeerRefusal::NoTokenInTime);
+        if (peer.data != nullptr || !HandshakeUnderWay(peer)) {
+            handshakes_.erase(&peer);
+            continue;
+        }
+        Handshake& handshake = handshakes_[&peer];
+        if (handshake.connectId != peer.connectID || handshake.sinceMs == 0) {
+            handshake = {peer.connectID, nowMs};
+            continue;
+        }
+        if (nowMs - handshake.sinceMs >= options_.handshakeTimeoutMs) {
+            enet_peer_reset(&peer);
+            handshakes_.erase(&peer);
+            ++dropped;
         }
     }
-    for (const std::uint64_t networkId : registry_.Expire(nowMs)) {
-        RelayStats().Expired(networkId);
-        DropMatch(networkId);
-    }
-    for (const std::uint64_t networkId : registry_.TakeDestroyed()) {
-        DropMatch(networkId);
+    halfOpenDropped_ += dropped;
+    if (halfOpenDropped_ > 0 && halfOpen_.Pass(nowMs)) {
+        ServiceLog().Warning("handshakes_dropped", {{"connects", std::exchange(halfOpenDropped_, 0)}});
     }
 }
-
-}  // namespace sixdice::services
-
-namespace sixdice::services {
 
 std::size_t EnetRelay::DisconnectAll(std::chrono::milliseconds wait) {
     const auto stillOpen = [this] {
@@ -267,7 +294,7 @@ std::size_t EnetRelay::DisconnectAll(std::chrono::milliseconds wait) {
     const std::size_t told = stillOpen();
     for (std::size_t i = 0; i < host_->peerCount; ++i) {
         if (host_->peers[i].state != ENET_PEER_STATE_DISCONNECTED) {
-            enet_peer_disconnect(&host_->peers[i], kRelayStopping);
+            enet_peer_disconnect(&host_->peers[i], static_cast<std::uint32_t>(DropReason::Stopping));
         }
     }
     // Each peer acknowledges its disconnect; until then ENet resends it.

@@ -22,9 +22,11 @@ constexpr int kMaxPageSize = 100;
 // Reads a request's fields by type; the first problem is kept as the 400 reason.
 class Fields {
 public:
-    explicit Fields(const Json& body) : body_(body) {}
+    Fields(const Json& body, std::string peer) : body_(body), peer_(std::move(peer)) {}
 
     const std::string& Error() const { return error_; }
+    // The address the request came from.
+    const std::string& Peer() const { return peer_; }
 
     std::string Text(const char* name, std::size_t maxBytes, bool required = true) {
         const Json* value = Find(name, required);
@@ -98,6 +100,7 @@ private:
     }
 
     const Json& body_;
+    const std::string peer_;
     std::string error_;
 };
 
@@ -123,21 +126,36 @@ Router::Handler JsonHandler(std::function<HttpReply(Fields&)> handle) {
         if (body.is_discarded() || !body.is_object()) {
             return ErrorReply(400, "body is not a JSON object");
         }
-        Fields fields(body);
+        Fields fields(body, request.remote.to_string());
         HttpReply reply = handle(fields);
         return fields.Error().empty() ? reply : ErrorReply(400, fields.Error());
     };
 }
 
+// A seat of a created or joined match: its id, the token, and every way in to it.
+void AddSeat(Json& body, const RelayOutcome& outcome, const RelayWaysIn& waysIn) {
+    body["networkId"] = std::to_string(outcome.networkId);
+    body["address"] = waysIn.enetAddress;
+    body["port"] = waysIn.enetPort;
+    body["token"] = outcome.token;
+    Json ways = Json::array({"enet"});
+    if (!waysIn.websocketUrl.empty()) {
+        ways.push_back("websocket");
+        body["websocketUrl"] = waysIn.websocketUrl;
+    }
+    body["waysIn"] = std::move(ways);
+}
+
 }  // namespace
 
-RelayApi::RelayApi(RelayRegistry& registry, std::string enetAddress, std::uint16_t enetPort)
-    : registry_(registry), enetAddress_(std::move(enetAddress)), enetPort_(enetPort) {
+RelayApi::RelayApi(RelayRegistry& registry, RelayWaysIn waysIn)
+    : registry_(registry), waysIn_(std::move(waysIn)) {
     constexpr int kIntMax = std::numeric_limits<int>::max();
     constexpr int kIntMin = std::numeric_limits<int>::min();
 
     router_.Add(http::verb::post, "/match/create", JsonHandler([this](Fields& fields) {
                     RelayMatchRequest request;
+                    request.creator = fields.Peer();
                     request.name = fields.Text("name", kMaxNameBytes);
                     request.size = fields.Number("size", 1, 64);
                     request.advertise = fields.Flag("advertise");
@@ -155,10 +173,7 @@ RelayApi::RelayApi(RelayRegistry& registry, std::string enetAddress, std::uint16
                     const RelayOutcome outcome = registry_.Create(request, WallClockMs());
                     Json body = Outcome(outcome.success, outcome.text);
                     if (outcome.success) {
-                        body["networkId"] = std::to_string(outcome.networkId);
-                        body["address"] = enetAddress_;
-                        body["port"] = enetPort_;
-                        body["token"] = outcome.token;
+                        AddSeat(body, outcome, waysIn_);
                     }
                     return JsonReply(body);
                 }));
@@ -201,10 +216,7 @@ RelayApi::RelayApi(RelayRegistry& registry, std::string enetAddress, std::uint16
                     const RelayOutcome outcome = registry_.Join(networkId, password, domain);
                     Json body = Outcome(outcome.success, outcome.text);
                     if (outcome.success) {
-                        body["networkId"] = std::to_string(outcome.networkId);
-                        body["address"] = enetAddress_;
-                        body["port"] = enetPort_;
-                        body["token"] = outcome.token;
+                        AddSeat(body, outcome, waysIn_);
                     }
                     return JsonReply(body);
                 }));

@@ -8,17 +8,23 @@
 
 namespace sixdice::services {
 
+// The ways in to a match that the relay offers; create and join replies hand them out.
+struct RelayWaysIn {
+    std::string enetAddress;
+    std::uint16_t enetPort = 0;
+    std::string websocketUrl;  // empty: no WebSocket way in
+};
+
 // The relay's HTTP face: create, list, join, attributes and destroy under /match/, JSON both ways.
 class RelayApi {
 public:
-    RelayApi(RelayRegistry& registry, std::string enetAddress, std::uint16_t enetPort);
+    RelayApi(RelayRegistry& registry, RelayWaysIn waysIn);
 
     const Router& Routes() const { return router_; }
 
 private:
     RelayRegistry& registry_;
-    const std::string enetAddress_;
-    const std::uint16_t enetPort_;
+    const RelayWaysIn waysIn_;
     Router router_;
 };
 

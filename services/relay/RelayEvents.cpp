@@ -1,5 +1,6 @@
 #include "relay/RelayEvents.h"
 
+#include "http/WallClock.h"
 #include "ops/EventLog.h"
 
 namespace sixdice::services {
@@ -20,6 +21,14 @@ const char* RefusalName(PeerRefusal why) {
             return "no_token_in_time";
         case PeerRefusal::OverBudget:
             return "over_byte_budget";
+        case PeerRefusal::TokenTooLong:
+            return "token_too_long";
+        case PeerRefusal::RelayFull:
+            return "relay_full";
+        case PeerRefusal::NotAFrame:
+            return "not_a_relay_frame";
+        case PeerRefusal::SlowSocket:
+            return "socket_does_not_keep_up";
         case PeerRefusal::Count:
             break;
     }
@@ -41,9 +50,16 @@ void RelayEvents::Left(std::uint64_t networkId, RelaySide side) {
 
 void RelayEvents::Refused(PeerRefusal why, const std::string& address, std::uint64_t networkId) {
     refusals_[static_cast<int>(why)].fetch_add(1, std::memory_order_relaxed);
+    const auto held = refusalLines_[static_cast<int>(why)].Pass(WallClockMs());
+    if (!held) {
+        return;
+    }
     LogFields fields = {{"reason", RefusalName(why)}, {"address", address}};
     if (networkId != 0) {
         fields["match"] = std::to_string(networkId);
+    }
+    if (*held > 0) {
+        fields["heldBack"] = *held;
     }
     ServiceLog().Warning("peer_refused", fields);
 }

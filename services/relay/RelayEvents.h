@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ops/EventLog.h"
 #include "ops/Metrics.h"
 #include "relay/RelayRegistry.h"
 
@@ -9,8 +10,18 @@
 
 namespace sixdice::services {
 
-// Why the relay let an ENet peer go.
-enum class PeerRefusal { NotAToken, UnknownToken, NoTokenInTime, OverBudget, Count };
+// Why the relay let a peer go.
+enum class PeerRefusal {
+    NotAToken,
+    UnknownToken,
+    NoTokenInTime,
+    OverBudget,
+    TokenTooLong,
+    RelayFull,
+    NotAFrame,
+    SlowSocket,
+    Count
+};
 
 // What the ENet side reports: counted for /metrics and logged one JSON line each. Called on the ENet
 // thread; read from the HTTP threads when scraped.
@@ -37,6 +48,8 @@ private:
     std::atomic<std::uint64_t> expired_{0};
     std::atomic<std::size_t> peers_{0};
     std::atomic<std::uint64_t> refusals_[static_cast<int>(PeerRefusal::Count)]{};
+    // A flood of refusals is one line a second per reason, with how many were held back.
+    LogThrottle refusalLines_[static_cast<int>(PeerRefusal::Count)];
 };
 
 // The process's relay events.

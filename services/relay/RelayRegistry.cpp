@@ -28,8 +28,29 @@ RelayOutcome Success(std::uint64_t networkId, std::string token) {
 
 }  // namespace
 
-RelayRegistry::RelayRegistry(std::int64_t idleMs, std::size_t maxMatches)
-    : idleMs_(idleMs), maxMatches_(maxMatches) {}
+RelayRegistry::RelayRegistry(std::int64_t idleMs, RelayLimits limits) : idleMs_(idleMs), limits_(limits) {}
+
+std::optional<std::string> RelayRegistry::SpendCreate(const std::string& creator, std::int64_t nowMs) {
+    const bool known = creators_.contains(creator);
+    CreateBucket& bucket = creators_[creator];
+    if (!known) {
+        bucket.tokens = limits_.createBurst;
+        bucket.refilledMs = nowMs;
+    }
+    bucket.tokens =
+        std::min(limits_.createBurst, bucket.tokens + static_cast<double>(nowMs - bucket.refilledMs) /
+                                                          static_cast<double>(limits_.createEveryMs));
+    bucket.refilledMs = nowMs;
+    if (bucket.open >= limits_.matchesPerAddress) {
+        return "this address holds as many matches as it may";
+    }
+    if (bucket.tokens < 1) {
+        return "too many matches created from this address; try again later";
+    }
+    bucket.tokens -= 1;
+    bucket.open += 1;
+    return std::nullopt;
+}
 
 std::string RelayRegistry::NewToken(std::uint64_t networkId, RelaySide side) {
     std::string token = RandomHex(16);
@@ -42,8 +63,11 @@ RelayOutcome RelayRegistry::Create(const RelayMatchRequest& request, std::int64_
     if (request.size != 2) {
         return Refusal("the relay carries matches of exactly 2 players");
     }
-    if (matches_.size() >= maxMatches_) {
+    if (matches_.size() >= limits_.maxMatches) {
         return Refusal("the relay holds as many matches as it may");
+    }
+    if (const std::optional<std::string> refusal = SpendCreate(request.creator, nowMs)) {
+        return Refusal(*refusal);
     }
     std::uint64_t networkId = RandomNetworkId();
     while (matches_.contains(networkId)) {
@@ -58,28 +82,64 @@ RelayOutcome RelayRegistry::Create(const RelayMatchRequest& request, std::int64_
     match.emptySinceMs = nowMs;
     RelayOutcome outcome = Success(networkId, NewToken(networkId, RelaySide::Host));
     match.hostTokenDigest = SecretDigest(outcome.token);
+    Index(networkId, match);
     return outcome;
+}
+
+void RelayRegistry::Index(std::uint64_t networkId, const Match& match) {
+    if (Listable(match)) {
+        listedByDomain_[match.request.domain][match.sequence] = networkId;
+        listedByName_[{match.request.domain, match.request.name}][match.sequence] = networkId;
+    }
+}
+
+void RelayRegistry::Unindex(std::uint64_t, const Match& match) {
+    if (!Listable(match)) {
+        return;
+    }
+    const auto unlist = [&](auto& index, const auto& key) {
+        const auto found = index.find(key);
+        if (found != index.end()) {
+            found->second.erase(match.sequence);
+            if (found->second.empty()) {
+                index.erase(found);
+            }
+        }
+    };
+    unlist(listedByDomain_, match.request.domain);
+    unlist(listedByName_, std::make_pair(match.request.domain, match.request.name));
 }
 
 std::vector<RelayListing> RelayRegistry::List(const RelayListQuery& query) const {
     std::lock_guard lock(mutex_);
-    std::vector<std::pair<std::uint64_t, RelayListing>> found;
-    for (const auto& [networkId, match] : matches_) {
+    const InOrder* candidates = nullptr;
+    if (query.nameFilter.empty()) {
+        const auto found = listedByDomain_.find(query.domain);
+        candidates = found == listedByDomain_.end() ? nullptr : &found->second;
+    } else {
+        const auto found = listedByName_.find({query.domain, query.nameFilter});
+        candidates = found == listedByName_.end() ? nullptr : &found->second;
+    }
+    std::vector<RelayListing> page;
+    if (candidates == nullptr) {
+        return page;
+    }
+    std::size_t skip = static_cast<std::size_t>(query.page) * static_cast<std::size_t>(query.pageSize);
+    for (const auto& [sequence, networkId] : *candidates) {
+        const Match& match = matches_.at(networkId);
         const bool isPrivate = !match.passwordDigest.empty();
-        if (!match.listed || match.clientJoined || match.request.domain != query.domain ||
-            (query.filterOutPrivate && isPrivate) ||
-            (!query.nameFilter.empty() && match.request.name != query.nameFilter)) {
+        if (query.filterOutPrivate && isPrivate) {
             continue;
         }
-        found.emplace_back(match.sequence, RelayListing{networkId, match.request.name, 1, match.request.size,
-                                                        isPrivate, match.request.domain});
-    }
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<RelayListing> page;
-    const std::size_t first = static_cast<std::size_t>(query.page) * static_cast<std::size_t>(query.pageSize);
-    for (std::size_t i = first; i < found.size() && page.size() < static_cast<std::size_t>(query.pageSize);
-         ++i) {
-        page.push_back(found[i].second);
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        page.push_back(RelayListing{networkId, match.request.name, 1, match.request.size, isPrivate,
+                                    match.request.domain});
+        if (page.size() >= static_cast<std::size_t>(query.pageSize)) {
+            break;
+        }
     }
     return page;
 }
@@ -98,6 +158,7 @@ RelayOutcome RelayRegistry::Join(std::uint64_t networkId, const std::string& pas
     if (match.clientJoined) {
         return Refusal("the match is full");
     }
+    Unindex(networkId, match);
     match.clientJoined = true;
     RelayOutcome outcome = Success(networkId, NewToken(networkId, RelaySide::Client));
     match.clientTokenDigest = SecretDigest(outcome.token);
@@ -126,7 +187,9 @@ RelayOutcome RelayRegistry::SetListed(std::uint64_t networkId, const std::string
     if (match == nullptr) {
         return outcome;
     }
+    Unindex(networkId, *match);
     match->listed = listed;
+    Index(networkId, *match);
     return Success(networkId, {});
 }
 
@@ -143,6 +206,11 @@ RelayOutcome RelayRegistry::Destroy(std::uint64_t networkId, const std::string& 
 
 void RelayRegistry::Forget(std::uint64_t networkId) {
     const auto found = matches_.find(networkId);
+    Unindex(networkId, found->second);
+    const auto creator = creators_.find(found->second.request.creator);
+    if (creator != creators_.end() && creator->second.open > 0) {
+        creator->second.open -= 1;
+    }
     seats_.erase(found->second.hostTokenDigest);
     seats_.erase(found->second.clientTokenDigest);
     matches_.erase(found);
@@ -182,6 +250,13 @@ std::vector<std::uint64_t> RelayRegistry::Expire(std::int64_t nowMs) {
     for (const std::uint64_t networkId : expired) {
         Forget(networkId);
     }
+    // An address that holds nothing and whose allowance has filled again is as good as unknown.
+    std::erase_if(creators_, [&](const auto& entry) {
+        const CreateBucket& bucket = entry.second;
+        return bucket.open == 0 && bucket.tokens + static_cast<double>(nowMs - bucket.refilledMs) /
+                                                       static_cast<double>(limits_.createEveryMs) >=
+                                       limits_.createBurst;
+    });
     return expired;
 }
 

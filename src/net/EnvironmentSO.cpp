@@ -79,10 +79,20 @@ bool EnvironmentSO::Apply(const nlohmann::json& settings) {
         const int port = ReplyInt(settings, "matchMakerPort", 80, 1, 65535);
         const int version = ReplyInt(settings, "netcodeVersion", 1);
         std::string relay = settings.value("relayUri", relayUri);
+        RelayTransportChoice transport = relayTransport;
+        if (settings.contains("relayTransport")) {
+            const std::optional<RelayTransportChoice> parsed =
+                ParseRelayTransportChoice(settings.at("relayTransport").get<std::string>());
+            if (!parsed) {
+                throw std::invalid_argument("relayTransport must be \"enet\", \"websocket\" or \"auto\"");
+            }
+            transport = *parsed;
+        }
         matchMakerUri = std::move(uri);
         matchMakerPort = port;
         netcodeVersion = version;
         relayUri = std::move(relay);
+        relayTransport = transport;
     } catch (const std::exception& error) {
         Log::Error(std::string("Bad environment settings in ") + SETTINGS_FILE + ": " + error.what());
         return false;

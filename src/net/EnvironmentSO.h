@@ -6,6 +6,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/DataAsset.h"
+#include "platform/netfw/RelayEndpoint.h"
 #include "platform/services/Url.h"
 
 namespace sixdice {
@@ -22,6 +23,8 @@ public:
     int netcodeVersion = 1;
     // The relay match service's HTTP API.
     std::string relayUri = "http://127.0.0.1:8090/";
+    // How the game reaches the relay's matches ("relayTransport": "enet", "websocket" or "auto").
+    RelayTransportChoice relayTransport = RelayTransportChoice::Enet;
 
     // matchMakerUri on matchMakerPort; port 80 means the scheme's own port, so an https service is
     // never asked on port 80. Nothing, with the error logged, when the address cannot be read.

@@ -44,6 +44,16 @@ std::optional<MatchInfo> ReadRelayMatchInfo(const nlohmann::json& reply, int dom
     info.endpoint.address = reply["address"].get<std::string>();
     info.endpoint.port = static_cast<std::uint16_t>(port);
     info.endpoint.token = reply["token"].get<std::string>();
+    if (reply.contains("websocketUrl")) {
+        const std::optional<Url> url = reply["websocketUrl"].is_string()
+                                           ? Url::Parse(reply["websocketUrl"].get<std::string>())
+                                           : std::nullopt;
+        if (url && (url->Scheme() == "ws" || url->Scheme() == "wss")) {
+            info.endpoint.websocketUrl = url->ToString();
+        } else {
+            Log::Error("Ignored the relay's WebSocket address: not a ws:// or wss:// address");
+        }
+    }
     return info;
 }
 

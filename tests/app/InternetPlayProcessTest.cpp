@@ -53,7 +53,8 @@ public:
         StartServer(0);
         relay_.emplace(SIXDICE_RELAY_BINARY,
                        std::vector<std::string>{"--listen", "127.0.0.1:0", "--enet-listen", "127.0.0.1:0",
-                                                "--threads", "1", "--idle-seconds", "30"},
+                                                "--websocket-listen", "127.0.0.1:0", "--threads", "1",
+                                                "--idle-seconds", "30"},
                        folder_ + "/relay.log");
         if (const std::optional<std::string> line = StartLine(*relay_)) {
             relayPort = PortAfter(*line, "http");
@@ -85,14 +86,17 @@ private:
     std::optional<ChildProcess> relay_;
 };
 
-// One headless game that looks for an internet opponent, with a data folder of its own.
+// One headless game that looks for an internet opponent, with a data folder of its own, reaching the relay
+// the way `relayTransport` says.
 class InternetGame : public ChildProcess {
 public:
-    InternetGame(const Services& services, const std::string& folder, const std::string& name)
-        : ChildProcess(SIXDICE_GAME_BINARY,
-                       {"--headless", "--autoplay", "--internet", "--server", services.ServerUrl(), "--relay",
-                        services.RelayUrl(), "--data-dir", Data(folder, name)},
-                       folder + "/" + name + ".log") {}
+    InternetGame(const Services& services, const std::string& folder, const std::string& name,
+                 const std::string& relayTransport = "enet")
+        : ChildProcess(
+              SIXDICE_GAME_BINARY,
+              {"--headless", "--autoplay", "--internet", "--server", services.ServerUrl(), "--relay",
+               services.RelayUrl(), "--relay-transport", relayTransport, "--data-dir", Data(folder, name)},
+              folder + "/" + name + ".log") {}
 
 private:
     static std::string Data(const std::string& folder, const std::string& name) {
@@ -123,6 +127,23 @@ nlohmann::json PostJson(int port, const std::string& path, const nlohmann::json&
         return nlohmann::json();
     }
     return nlohmann::json::parse(result->body, nullptr, false);
+}
+
+// Both devices' last lines of a game that ended, into `a` and `b`: the same game seen from its two sides.
+void ExpectTheSameWholeGame(InternetGame& first, InternetGame& second, nlohmann::json& a, nlohmann::json& b) {
+    const std::optional<std::string> firstLine = first.ReadLine(WHOLE_GAME_LIMIT);
+    const std::optional<std::string> secondLine = second.ReadLine(Seconds(60));
+    ASSERT_TRUE(firstLine && secondLine);
+    a = nlohmann::json::parse(*firstLine, nullptr, false);
+    b = nlohmann::json::parse(*secondLine, nullptr, false);
+    ASSERT_TRUE(a.contains("winner")) << *firstLine;
+    ASSERT_TRUE(b.contains("winner")) << *secondLine;
+    EXPECT_EQ(a["winner"], b["winner"]);
+    EXPECT_EQ(a["playerBanked"], b["playerBanked"]);
+    EXPECT_EQ(a["opponentBanked"], b["opponentBanked"]);
+    EXPECT_NE(a["side"], b["side"]) << "one hosts, the other joins";
+    EXPECT_EQ(first.Wait(Seconds(30)), 0);
+    EXPECT_EQ(second.Wait(Seconds(30)), 0);
 }
 
 TEST(InternetPlay, TwoGamesPairPlayAWholeGameOverTheRelayAndAThirdPartyCannotTakeTheSeat) {
@@ -166,24 +187,44 @@ TEST(InternetPlay, TwoGamesPairPlayAWholeGameOverTheRelayAndAThirdPartyCannotTak
     EXPECT_EQ(joined.value("success", true), false) << joined.dump();
     EXPECT_EQ(joined.value("text", ""), "wrong password");
 
-    const std::optional<std::string> firstLine = first.ReadLine(WHOLE_GAME_LIMIT);
-    const std::optional<std::string> secondLine = second.ReadLine(Seconds(60));
-    ASSERT_TRUE(firstLine && secondLine);
-    const nlohmann::json a = nlohmann::json::parse(*firstLine, nullptr, false);
-    const nlohmann::json b = nlohmann::json::parse(*secondLine, nullptr, false);
-    ASSERT_TRUE(a.contains("winner")) << *firstLine;
-    ASSERT_TRUE(b.contains("winner")) << *secondLine;
-    EXPECT_EQ(a["winner"], b["winner"]);
-    EXPECT_EQ(a["playerBanked"], b["playerBanked"]);
-    EXPECT_EQ(a["opponentBanked"], b["opponentBanked"]);
-    EXPECT_NE(a["side"], b["side"]) << "one hosts, the other joins";
+    nlohmann::json a;
+    nlohmann::json b;
+    ExpectTheSameWholeGame(first, second, a, b);
+    if (HasFatalFailure()) {
+        return;
+    }
     EXPECT_EQ(a["tokens"], 5) << "six to start with, one spent";
     EXPECT_EQ(b["tokens"], 5);
-    EXPECT_EQ(first.Wait(Seconds(30)), 0);
-    EXPECT_EQ(second.Wait(Seconds(30)), 0);
     for (const nlohmann::json* line : {&a, &b}) {
         RecordProperty(std::string("side") + (*line)["side"].get<std::string>(), line->dump());
         std::cout << line->dump() << std::endl;
+    }
+}
+
+TEST(InternetPlay, GamesOnEitherWayInToTheRelayPlayAWholeGameTogether) {
+    struct Case {
+        const char* first;
+        const char* second;
+    };
+    for (const Case c : {Case{"websocket", "enet"}, Case{"websocket", "websocket"}}) {
+        SCOPED_TRACE(std::string(c.first) + " and " + c.second);
+        const std::string folder = TestFolder(std::string("ways-") + c.first + "-" + c.second);
+        Services services(folder);
+        ASSERT_TRUE(services.Up());
+        InternetGame first(services, folder, "first", c.first);
+        InternetGame second(services, folder, "second", c.second);
+        ASSERT_TRUE(first.Started() && second.Started());
+        for (auto [game, transport] : {std::pair{&first, c.first}, std::pair{&second, c.second}}) {
+            const std::optional<std::string> joined =
+                game->WaitForLog("Joined the relay match as", START_LIMIT * 2);
+            ASSERT_TRUE(joined.has_value());
+            EXPECT_EQ(joined->find("over WebSocket") != std::string::npos,
+                      std::string(transport) == "websocket")
+                << *joined;
+        }
+        nlohmann::json a;
+        nlohmann::json b;
+        ExpectTheSameWholeGame(first, second, a, b);
     }
 }
 
@@ -205,21 +246,24 @@ TEST(InternetPlay, TheServiceStoppedMidSearchIsReportedAndTheSearchResumesWhenIt
 }
 
 TEST(InternetPlay, TheRelayStoppedMidGameEndsTheGameOnBothSidesAsDisconnected) {
-    const std::string folder = TestFolder("relaydown");
-    Services services(folder);
-    ASSERT_TRUE(services.Up());
-    InternetGame first(services, folder, "first");
-    InternetGame second(services, folder, "second");
-    ASSERT_TRUE(EitherLog(first, second, "All Connections Ready: True", START_LIMIT * 2));
-    ASSERT_TRUE(EitherLog(first, second, "DoRoll", Seconds(60)));
-    services.StopRelay();
-    const std::optional<std::string> a = first.ReadLine(Seconds(60));
-    const std::optional<std::string> b = second.ReadLine(Seconds(60));
-    ASSERT_TRUE(a && b);
-    EXPECT_EQ(*a, R"({"disconnected":true})");
-    EXPECT_EQ(*b, R"({"disconnected":true})");
-    EXPECT_EQ(first.Wait(Seconds(30)), 3);
-    EXPECT_EQ(second.Wait(Seconds(30)), 3);
+    for (const char* transport : {"enet", "websocket"}) {
+        SCOPED_TRACE(transport);
+        const std::string folder = TestFolder(std::string("relaydown-") + transport);
+        Services services(folder);
+        ASSERT_TRUE(services.Up());
+        InternetGame first(services, folder, "first", transport);
+        InternetGame second(services, folder, "second", transport);
+        ASSERT_TRUE(EitherLog(first, second, "All Connections Ready: True", START_LIMIT * 2));
+        ASSERT_TRUE(EitherLog(first, second, "DoRoll", Seconds(60)));
+        services.StopRelay();
+        const std::optional<std::string> a = first.ReadLine(Seconds(60));
+        const std::optional<std::string> b = second.ReadLine(Seconds(60));
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(*a, R"({"disconnected":true})");
+        EXPECT_EQ(*b, R"({"disconnected":true})");
+        EXPECT_EQ(first.Wait(Seconds(30)), 3);
+        EXPECT_EQ(second.Wait(Seconds(30)), 3);
+    }
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST_F(MatchMakerDevice, TheServerPlayerCreatesTheRelayMatchWithTheMatchSecretAn
     MatchInfo match;
     match.networkId = 42;
     match.domain = 1;
-    match.endpoint = {"127.0.0.1", 7780, "hosttoken"};
+    match.endpoint = {"127.0.0.1", 7780, "hosttoken", ""};
     relay.createCallbacks[0](true, "", match);
     ASSERT_NE(manager->Server(), nullptr);
     EXPECT_EQ(manager->matchInfo.networkId, 42u);
@@ -555,6 +555,8 @@ TEST(EnvironmentRoot, BadSettingsAreRefusedWholeAndTheDefaultsKept) {
         R"({"matchMakerUri": "http://mm.example/", "netcodeVersion": 4294967297})",
         R"({"matchMakerUri": 7})",
         R"({"matchMakerPort": 8080})",
+        R"({"matchMakerUri": "http://mm.example/", "relayTransport": "udp"})",
+        R"({"matchMakerUri": "http://mm.example/", "relayTransport": 1})",
         R"([1, 2])",
     };
     for (const char* text : bad) {
@@ -565,7 +567,20 @@ TEST(EnvironmentRoot, BadSettingsAreRefusedWholeAndTheDefaultsKept) {
         EXPECT_EQ(environment.matchMakerUri, "http://127.0.0.1/") << text;
         EXPECT_EQ(environment.matchMakerPort, 80) << text;
         EXPECT_EQ(environment.netcodeVersion, 1) << text;
+        EXPECT_EQ(environment.relayTransport, RelayTransportChoice::Enet) << text;
     }
+    for (const auto& [text, choice] : {std::pair{"enet", RelayTransportChoice::Enet},
+                                       std::pair{"websocket", RelayTransportChoice::WebSocket},
+                                       std::pair{"auto", RelayTransportChoice::Auto}}) {
+        EnvironmentSO chosen;
+        ASSERT_TRUE(chosen.Apply({{"matchMakerUri", "http://mm.example/"}, {"relayTransport", text}}))
+            << text;
+        EXPECT_EQ(chosen.relayTransport, choice) << text;
+    }
+    EnvironmentSO shipped;
+    ASSERT_TRUE(shipped.Load());
+    EXPECT_EQ(shipped.relayTransport, RelayTransportChoice::Auto)
+        << "the shipped game falls back to WebSocket";
     EnvironmentSO environment;
     ASSERT_TRUE(environment.Apply(nlohmann::json::parse(
         R"({"matchMakerUri": "http://mm.example/", "matchMakerPort": 8080.0, "netcodeVersion": 3})")));

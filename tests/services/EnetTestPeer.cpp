@@ -26,6 +26,8 @@ void EnetTestPeer::BeginConnect(int port) {
 bool EnetTestPeer::Connect(int port) {
     BeginConnect(port);
     const auto event = Next(std::chrono::seconds(10));
+    // The handshake's last acknowledgement goes out now, not whenever this peer is serviced next.
+    enet_host_flush(host_);
     return event && event->type == ENET_EVENT_TYPE_CONNECT;
 }
 

@@ -2,18 +2,23 @@
 
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
+#include <cctype>
+
 namespace sixdice::testing {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 
-HttpClient::HttpClient(int port) : port_(port), socket_(context_) {}
+HttpClient::HttpClient(int port, std::string from) : port_(port), from_(std::move(from)), socket_(context_) {}
 
 bool HttpClient::Connect() {
     beast::error_code error;
     socket_.close(error);
     buffer_.clear();
+    socket_.open(asio::ip::tcp::v4(), error);
+    socket_.bind({asio::ip::make_address(from_), 0}, error);
     socket_.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port_)}, error);
     return !error;
 }
@@ -31,9 +36,13 @@ HttpResult HttpClient::PostJson(const std::string& path, const std::string& json
 }
 
 HttpResult HttpClient::Send(const std::string& method, const std::string& path,
-                            const std::string& contentType, const std::string& body) {
+                            const std::string& contentType, const std::string& body,
+                            const std::map<std::string, std::string>& headers) {
     http::request<http::string_body> request(http::string_to_verb(method), path, 11);
     request.set(http::field::host, "127.0.0.1");
+    for (const auto& [name, value] : headers) {
+        request.set(name, value);
+    }
     if (!contentType.empty()) {
         request.set(http::field::content_type, contentType);
     }
@@ -55,8 +64,17 @@ HttpResult HttpClient::Send(const std::string& method, const std::string& path,
             if (!response.keep_alive()) {
                 socket_.close(error);
             }
-            return {static_cast<int>(response.result_int()), response.body(),
-                    std::string(response[http::field::retry_after])};
+            HttpResult result{static_cast<int>(response.result_int()),
+                              response.body(),
+                              std::string(response[http::field::retry_after]),
+                              {}};
+            for (const auto& field : response) {
+                std::string name(field.name_string());
+                std::transform(name.begin(), name.end(), name.begin(),
+                               [](unsigned char c) { return std::tolower(c); });
+                result.headers[name] = std::string(field.value());
+            }
+            return result;
         }
         socket_.close(error);
     }

@@ -3,6 +3,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 
+#include <map>
 #include <string>
 
 namespace sixdice::testing {
@@ -10,24 +11,27 @@ namespace sixdice::testing {
 struct HttpResult {
     int status = 0;  // 0: no answer (connection failed or closed)
     std::string body;
-    std::string retryAfter;  // the Retry-After header, when there was one
+    std::string retryAfter;                      // the Retry-After header, when there was one
+    std::map<std::string, std::string> headers;  // by lowercase name
 };
 
 // A keep-alive HTTP/1.1 client on one connection to a loopback port; it reconnects when the server closed it.
 class HttpClient {
 public:
-    explicit HttpClient(int port);
+    // `from`: the loopback address the client's connections come from.
+    explicit HttpClient(int port, std::string from = "127.0.0.1");
 
     HttpResult Get(const std::string& path);
     HttpResult PostForm(const std::string& path, const std::string& form);
     HttpResult PostJson(const std::string& path, const std::string& json);
     HttpResult Send(const std::string& method, const std::string& path, const std::string& contentType,
-                    const std::string& body);
+                    const std::string& body, const std::map<std::string, std::string>& headers = {});
 
 private:
     bool Connect();
 
     int port_;
+    std::string from_;
     boost::asio::io_context context_;
     boost::asio::ip::tcp::socket socket_;
     boost::beast::flat_buffer buffer_;

@@ -1,5 +1,7 @@
 #include "services/RelayHarness.h"
 
+#include <algorithm>
+
 namespace sixdice::testing {
 
 using nlohmann::json;
@@ -11,6 +13,10 @@ RelayServer::RelayServer(std::vector<std::string> extraArguments) {
     process_ = std::make_unique<ServiceProcess>(command);
     httpPort_ = process_->WaitForPort("listening", "http").value_or(0);
     enetPort_ = process_->WaitForPort("listening", "enet").value_or(0);
+    if (std::find(extraArguments.begin(), extraArguments.end(), "--websocket-listen") !=
+        extraArguments.end()) {
+        webSocketPort_ = process_->WaitForPort("listening", "websocket").value_or(0);
+    }
     http_ = std::make_unique<HttpClient>(httpPort_);
 }
 

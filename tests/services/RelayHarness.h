@@ -3,6 +3,7 @@
 #include "services/EnetTestPeer.h"
 #include "services/HttpClient.h"
 #include "services/ServiceProcess.h"
+#include "services/WebSocketTestPeer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,9 @@ public:
 
     bool Up() const { return httpPort_ > 0 && enetPort_ > 0; }
     int EnetPort() const { return enetPort_; }
+    int HttpPort() const { return httpPort_; }
+    // 0 unless started with --websocket-listen.
+    int WebSocketPort() const { return webSocketPort_; }
     ServiceProcess& Process() { return *process_; }
     HttpClient& Http() { return *http_; }
 
@@ -33,6 +37,7 @@ private:
     std::unique_ptr<HttpClient> http_;
     int httpPort_ = 0;
     int enetPort_ = 0;
+    int webSocketPort_ = 0;
 };
 
 // A peer connected to the relay that has presented `token` and been told its role.

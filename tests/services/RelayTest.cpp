@@ -103,6 +103,89 @@ TEST(RelayTest, HostAndClientExchangeBothChannelsInOrderThroughTheRelay) {
     EXPECT_TRUE(ControlArrives(*host.peer, "peerDisconnected"));
 }
 
+TEST(RelayTest, ListingsPageThroughTheOpenMatchesInTheOrderTheyWereMade) {
+    RelayServer relay({"--create-burst", "100"});
+    ASSERT_TRUE(relay.Up());
+    // 30 matches in two names; some private, some hidden again, some joined, one destroyed.
+    struct Made {
+        std::string networkId;
+        std::string name;
+        bool isPrivate;
+        bool open;
+    };
+    std::vector<Made> made;
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = i % 3 == 0 ? "odd" : "even";
+        const bool isPrivate = i % 4 == 0;
+        const json created = relay.Create(name, isPrivate ? "pw" : "");
+        ASSERT_TRUE(created.value("success", false)) << created;
+        bool open = true;
+        if (i % 5 == 1) {
+            relay.Call("/match/attributes", {{"networkId", created["networkId"]},
+                                             {"token", created["token"]},
+                                             {"isListed", false},
+                                             {"domain", 1}});
+            open = false;
+        } else if (i % 7 == 2) {
+            relay.Join(created["networkId"], isPrivate ? "pw" : "");
+            open = false;
+        } else if (i == 12) {
+            relay.Call("/match/destroy",
+                       {{"networkId", created["networkId"]}, {"token", created["token"]}, {"domain", 1}});
+            open = false;
+        }
+        made.push_back({created["networkId"], name, isPrivate, open});
+    }
+    relay.Create("other domain", "", 2);
+    struct Query {
+        std::string name;
+        bool filterOutPrivate;
+    };
+    for (const Query& q : {Query{"", false}, Query{"", true}, Query{"odd", false}, Query{"even", true}}) {
+        std::vector<std::string> expected;
+        for (const Made& m : made) {
+            if (m.open && (q.name.empty() || m.name == q.name) && !(q.filterOutPrivate && m.isPrivate)) {
+                expected.push_back(m.networkId);
+            }
+        }
+        std::vector<std::string> listed;
+        for (int page = 0; page < 5; ++page) {
+            const json reply = relay.Call("/match/list", {{"page", page},
+                                                          {"pageSize", 4},
+                                                          {"nameFilter", q.name},
+                                                          {"filterOutPrivate", q.filterOutPrivate},
+                                                          {"eloScore", 0},
+                                                          {"domain", 1}});
+            for (const json& match : reply["matches"]) {
+                listed.push_back(match["networkId"]);
+            }
+        }
+        expected.resize(std::min<std::size_t>(expected.size(), 20));
+        EXPECT_EQ(listed, expected) << "name \"" << q.name << "\", private filtered " << q.filterOutPrivate;
+    }
+}
+
+TEST(RelayTest, TheRelayHoldsNoMoreMatchesThanItsPeersCanSeat) {
+    RelayServer relay({"--max-peers", "4"});
+    ASSERT_TRUE(relay.Up());
+    EXPECT_TRUE(relay.Create("one").value("success", false));
+    EXPECT_TRUE(relay.Create("two").value("success", false));
+    EXPECT_EQ(relay.Create("three").value("text", ""), "the relay holds as many matches as it may");
+
+    RelayServer withWebSocket(
+        {"--max-peers", "4", "--websocket-listen", "127.0.0.1:0", "--max-websocket-peers", "2"});
+    ASSERT_TRUE(withWebSocket.Up());
+    for (const char* name : {"one", "two", "three"}) {
+        EXPECT_TRUE(withWebSocket.Create(name).value("success", false)) << name;
+    }
+    EXPECT_FALSE(withWebSocket.Create("four").value("success", true));
+
+    ServiceProcess tooMany({SIXDICE_RELAY_BIN, "--listen", "127.0.0.1:0", "--enet-listen", "127.0.0.1:0",
+                            "--max-peers", "4", "--max-matches", "3"});
+    EXPECT_TRUE(tooMany.WaitForLine("is more than --max-peers can seat (2)"));
+    EXPECT_EQ(tooMany.Stop(), 2);
+}
+
 TEST(RelayTest, APeerWithoutItsMatchsTokenIsRefused) {
     RelayServer relay;
     ASSERT_TRUE(relay.Up());

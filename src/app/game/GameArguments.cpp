@@ -80,6 +80,9 @@ std::optional<CommandLineExit> GameArguments::Parse(const std::vector<std::strin
     }
     out.server = netplay.server;
     out.relay = netplay.relay;
+    if (!netplay.relayTransport.empty()) {
+        out.relayTransport = ParseRelayTransportChoice(netplay.relayTransport);
+    }
     if (!start.empty()) {
         out.start = start == "quick" ? StartMode::Quick : StartMode::SplitScreen;
     }

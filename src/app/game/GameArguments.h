@@ -36,6 +36,7 @@ struct GameArguments {
     // The internet services' addresses (--server, --relay); empty keeps the authored ones.
     std::string server;
     std::string relay;
+    std::optional<RelayTransportChoice> relayTransport;
 
     // Reads `args` into `out`; nothing when the game should go on, else how the program stops.
     static std::optional<CommandLineExit> Parse(const std::vector<std::string>& args, GameArguments& out);

@@ -144,6 +144,7 @@ int main(int argc, char** argv) {
     game::GameNetwork network = game::GameNetwork::Lan();
     network.server = args.server;
     network.relay = args.relay;
+    network.relayTransport = args.relayTransport;
     game::GameWorldOptions worldOptions;
     // A page or a game asked for on the command line is what shows, not the news.
     worldOptions.newsAtStart = args.showPage.empty() && args.start == game::StartMode::Menu;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/netfw/EnetTransport.h"
+#include "platform/netfw/RelayEndpoint.h"
 
 namespace sixdice::game {
 
@@ -21,6 +22,8 @@ struct GameNetwork {
     // `enabled` the internet tab searches nowhere: its requests fail as offline.
     std::string server;
     std::string relay;
+    // --relay-transport; unset keeps the environment file's choice.
+    std::optional<RelayTransportChoice> relayTransport;
 
     // What a device on a real network uses.
     static GameNetwork Lan() {

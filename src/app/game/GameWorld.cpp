@@ -555,6 +555,7 @@ void GameWorld::BuildLanPlay() {
 }
 
 void GameWorld::BuildInternetPlay() {
+    content_->networkManager->relayTransport = network_.relayTransport.value_or(environment_.relayTransport);
     Entity& networking = content_->networkManager->GetEntity();
     const InternetPlay online = AddInternetPlay(networking, environment_);
     auto& status = networking.AddComponent<ServerStatus>();

@@ -132,6 +132,10 @@ void AddNetplayFlags(CLI::App& app, NetplayFlags& flags) {
         ->check(webAddress);
     app.add_option("--relay", flags.relay, "the relay's HTTP API, e.g. http://127.0.0.1:8090/")
         ->check(webAddress);
+    app.add_option("--relay-transport", flags.relayTransport,
+                   "how to reach the relay: auto is ENet, and WebSocket when ENet gets no answer within 3 s "
+                   "(default: the environment file's)")
+        ->check(CLI::IsMember({"enet", "websocket", "auto"}));
     const std::vector<CLI::Option*> roles{host, connect, hostLan, joinLan, internet};
     for (CLI::Option* role : roles) {
         for (CLI::Option* other : roles) {
@@ -151,6 +155,9 @@ std::optional<NetplayOptions> ResolveNetplayFlags(const NetplayFlags& flags,
     options.port = flags.port;
     options.server = flags.server;
     options.relay = flags.relay;
+    if (!flags.relayTransport.empty()) {
+        options.relayTransport = ParseRelayTransportChoice(flags.relayTransport);
+    }
     if (flags.internet) {
         options.role = NetplayRole::Internet;
     } else if (flags.host) {
@@ -243,8 +250,9 @@ int RunHeadlessNetplay(const NetplayOptions& options) {
         return EXIT_FAILED;
     }
     NetworkGameManager& manager = *content->networkManager;
-    manager.relayTransportFactory = [counters](const RelayEndpoint& relay) {
-        return std::make_unique<CountingTransport>(std::make_unique<RelayTransport>(relay.token), counters);
+    const RelayTransportChoice relayTransport = options.relayTransport.value_or(environment.relayTransport);
+    manager.relayTransportFactory = [counters, relayTransport](const RelayEndpoint& relay) {
+        return std::make_unique<CountingTransport>(MakeRelayTransport(relay, relayTransport), counters);
     };
     Entity& networking = manager.GetEntity();
     auto& discovery = networking.AddComponent<MyNetworkDiscovery>();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/netfw/RelayEndpoint.h"
+
 namespace sixdice {
 
 enum class NetplayRole { Host, Connect, HostLan, JoinLan, Internet };
@@ -23,6 +25,8 @@ struct NetplayOptions {
     // Internet: the match-maker service and the relay's API; empty keeps the authored addresses.
     std::string server;
     std::string relay;
+    // --relay-transport; unset keeps the environment file's choice.
+    std::optional<RelayTransportChoice> relayTransport;
 };
 
 // The two-device flags of a command line as given: --host [--port P] | --connect ADDR[:PORT] |
@@ -36,6 +40,7 @@ struct NetplayFlags {
     int port = 7777;
     std::string server;
     std::string relay;
+    std::string relayTransport;
 
     bool Any() const { return host || hostLan || joinLan || internet || !connect.empty(); }
 };

@@ -22,7 +22,7 @@ Entity* NetworkManager::Instantiate(std::string_view templateId, Entity* parent)
 std::unique_ptr<Transport> NetworkManager::MakeTransport() const {
     if (relayStart_) {
         return relayTransportFactory ? relayTransportFactory(*relayStart_)
-                                     : std::make_unique<RelayTransport>(relayStart_->token);
+                                     : MakeRelayTransport(*relayStart_, relayTransport);
     }
     if (transportFactory) {
         return transportFactory();

@@ -40,8 +40,9 @@ public:
     // Makes the transport of each start; empty means no network: a host then plays only through its
     // loopback connection, and a client cannot start.
     TransportFactory transportFactory;
-    // Makes the transport of a relay match's start; empty means a RelayTransport with default settings.
+    // Makes the transport of a relay match's start; empty means MakeRelayTransport with `relayTransport`.
     std::function<std::unique_ptr<Transport>(const RelayEndpoint&)> relayTransportFactory;
+    RelayTransportChoice relayTransport = RelayTransportChoice::Enet;
 
     NetworkManager() = default;
     ~NetworkManager() override;

@@ -3,24 +3,21 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/netfw/EnetRelayLink.h"
+#include "platform/netfw/FallbackRelayLink.h"
+#include "platform/netfw/WebSocketRelayTransport.h"
 
 namespace sixdice {
 
-namespace {
-
-EnetSettings WithControlChannel(EnetSettings settings) {
-    settings.channelCount = 3;
-    return settings;
-}
-
-}  // namespace
-
 RelayTransport::RelayTransport(std::string token, EnetSettings settings)
-    : token_(std::move(token)), enet_(WithControlChannel(std::move(settings))) {}
+    : RelayTransport(std::move(token), std::make_unique<EnetRelayLink>(std::move(settings))) {}
+
+RelayTransport::RelayTransport(std::string token, std::unique_ptr<RelayLink> link)
+    : token_(std::move(token)), link_(std::move(link)) {}
 
 bool RelayTransport::Listen(const std::string& address, std::uint16_t port, std::uint32_t) {
     hosting_ = true;
-    return Open(address, port).has_value();
+    return Open(address, port);
 }
 
 std::optional<PeerId> RelayTransport::Connect(const std::string& address, std::uint16_t port) {
@@ -34,20 +31,21 @@ std::optional<PeerId> RelayTransport::Connect(const std::string& address, std::u
     return lastOther_;
 }
 
-std::optional<PeerId> RelayTransport::Open(const std::string& address, std::uint16_t port) {
-    if (relay_) {
-        return std::nullopt;
+bool RelayTransport::Open(const std::string& address, std::uint16_t port) {
+    if (linked_) {
+        return false;
     }
-    relay_ = enet_.Connect(address, port);
-    if (!relay_) {
-        Log::Error("Cannot reach the relay at " + address + ":" + std::to_string(port));
+    linked_ = link_->Open(address, port);
+    if (!linked_) {
+        Log::Error("Cannot reach the relay at " + address + ":" + std::to_string(port) + " over " +
+                   link_->Name());
     }
-    return relay_;
+    return linked_;
 }
 
 void RelayTransport::Send(PeerId peer, std::span<const std::uint8_t> packet, Channel channel) {
-    if (relay_ && other_ == peer && channel != Channel::Control) {
-        enet_.Send(*relay_, packet, channel);
+    if (linked_ && other_ == peer && channel != Channel::Control) {
+        link_->Send(packet, channel);
     }
 }
 
@@ -55,9 +53,9 @@ void RelayTransport::Disconnect(PeerId peer) {
     if (other_ != peer) {
         return;
     }
-    if (!hosting_ && relay_) {
-        enet_.Disconnect(*relay_);
-        relay_.reset();
+    if (!hosting_ && linked_) {
+        link_->Close();
+        linked_ = false;
         joined_ = false;
     }
     OtherSideLeft();
@@ -86,7 +84,8 @@ void RelayTransport::HandleControl(const std::vector<std::uint8_t>& bytes) {
                                  : std::string();
     if (kind == "joined") {
         joined_ = true;
-        Log::Info("Joined the relay match as " + message.value("role", std::string("?")));
+        Log::Info("Joined the relay match as " + message.value("role", std::string("?")) + " over " +
+                  link_->Name());
     } else if (kind == "peerConnected") {
         OtherSideArrived();
     } else if (kind == "peerDisconnected") {
@@ -98,20 +97,17 @@ void RelayTransport::HandleControl(const std::vector<std::uint8_t>& bytes) {
 
 bool RelayTransport::Poll(TransportEvent& event) {
     TransportEvent inner;
-    while (events_.empty() && relay_ && enet_.Poll(inner)) {
-        if (inner.peer != *relay_) {
-            continue;
-        }
+    while (events_.empty() && linked_ && link_->Poll(inner)) {
         switch (inner.kind) {
             case TransportEvent::Kind::Connected: {
                 const auto* token = reinterpret_cast<const std::uint8_t*>(token_.data());
-                enet_.Send(*relay_, {token, token_.size()}, Channel::Control);
+                link_->Send({token, token_.size()}, Channel::Control);
                 break;
             }
             case TransportEvent::Kind::Disconnected:
                 Log::Error(joined_ ? "Lost the link to the relay"
                                    : "The relay refused this side of the match");
-                relay_.reset();
+                linked_ = false;
                 joined_ = false;
                 if (!hosting_ && !other_) {
                     // A client that never met the host still has to hear that its attempt failed.
@@ -138,15 +134,50 @@ bool RelayTransport::Poll(TransportEvent& event) {
 }
 
 void RelayTransport::Flush() {
-    enet_.Flush();
+    link_->Flush();
 }
 
 void RelayTransport::Shutdown() {
-    enet_.Shutdown();
-    relay_.reset();
+    link_->Close();
+    linked_ = false;
     joined_ = false;
     other_.reset();
     events_.clear();
+}
+
+std::optional<RelayTransportChoice> ParseRelayTransportChoice(const std::string& text) {
+    if (text == "enet") {
+        return RelayTransportChoice::Enet;
+    }
+    if (text == "websocket") {
+        return RelayTransportChoice::WebSocket;
+    }
+    if (text == "auto") {
+        return RelayTransportChoice::Auto;
+    }
+    return std::nullopt;
+}
+
+std::unique_ptr<Transport> MakeRelayTransport(const RelayEndpoint& relay, RelayTransportChoice choice,
+                                              EnetSettings settings) {
+    if (choice != RelayTransportChoice::Enet && relay.websocketUrl.empty()) {
+        if (choice == RelayTransportChoice::WebSocket) {
+            Log::Warning("The relay offers no WebSocket way in; reaching it over ENet");
+        }
+        choice = RelayTransportChoice::Enet;
+    }
+    switch (choice) {
+        case RelayTransportChoice::WebSocket:
+            return std::make_unique<WebSocketRelayTransport>(relay.websocketUrl, relay.token);
+        case RelayTransportChoice::Auto:
+            return std::make_unique<RelayTransport>(
+                relay.token,
+                std::make_unique<FallbackRelayLink>(std::make_unique<EnetRelayLink>(std::move(settings)),
+                                                    CreateWebSocketRelayLink(relay.websocketUrl)));
+        case RelayTransportChoice::Enet:
+            break;
+    }
+    return std::make_unique<RelayTransport>(relay.token, std::move(settings));
 }
 
 }  // namespace sixdice

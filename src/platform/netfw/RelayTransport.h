@@ -2,24 +2,28 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/netfw/EnetTransport.h"
 #include "platform/netfw/RelayEndpoint.h"
+#include "platform/netfw/RelayLink.h"
 #include "platform/netfw/Transport.h"
 
 namespace sixdice {
 
-// A session's transport through the relay: one ENet link to the relay that presents the join token
-// first, then carries the session's two channels to the other side of the match. Both roles connect
-// out; the relay's control messages say when the other side arrives and leaves, and that side is
-// reported as a peer of its own (a new id each time it arrives).
-// Listen(address, port) joins as the match's host, Connect(address, port) as its client; both take
-// the relay's ENet address, not the other device's.
-class RelayTransport final : public Transport {
+// A session's transport through the relay: one link to the relay that presents the join token first,
+// then carries the session's two channels to the other side of the match. Both roles connect out; the
+// relay's control messages say when the other side arrives and leaves, and that side is reported as a
+// peer of its own (a new id each time it arrives).
+// Listen(address, port) joins as the match's host, Connect(address, port) as its client; both take the
+// relay's ENet address, not the other device's.
+class RelayTransport : public Transport {
 public:
-    RelayTransport(std::string token, EnetSettings settings = {});
+    // Over ENet.
+    explicit RelayTransport(std::string token, EnetSettings settings = {});
+    RelayTransport(std::string token, std::unique_ptr<RelayLink> link);
 
     bool Listen(const std::string& address, std::uint16_t port, std::uint32_t maxPeers) override;
     std::optional<PeerId> Connect(const std::string& address, std::uint16_t port) override;
@@ -34,20 +38,25 @@ public:
     bool Joined() const { return joined_; }
 
 private:
-    std::optional<PeerId> Open(const std::string& address, std::uint16_t port);
+    bool Open(const std::string& address, std::uint16_t port);
     void HandleControl(const std::vector<std::uint8_t>& bytes);
     void OtherSideArrived();
     void OtherSideLeft();
 
     std::string token_;
-    EnetTransport enet_;
+    std::unique_ptr<RelayLink> link_;
     bool hosting_ = false;
-    std::optional<PeerId> relay_;
+    bool linked_ = false;
     bool joined_ = false;
     // The other side of the match, while it is connected to the relay.
     std::optional<PeerId> other_;
     PeerId lastOther_ = 0;
     std::deque<TransportEvent> events_;
 };
+
+// The transport of a relay match's start, as chosen. A relay that offers no WebSocket way in is reached
+// over ENet whatever the choice.
+std::unique_ptr<Transport> MakeRelayTransport(const RelayEndpoint& relay, RelayTransportChoice choice,
+                                              EnetSettings settings = {});
 
 }  // namespace sixdice

@@ -3,13 +3,17 @@
 # clicks: Multiplayer, the Internet tab, Play, then Ready on the found-match page; the game starts
 # over the relay. Then the relay stops: both windows show the lost connection, and its button takes
 # each back to the main menu, whose Multiplayer button works again. Every process is started here and
-# stopped on exit.
+# stopped on exit. A fourth argument, websocket, has both games reach the relay over WebSocket.
 set -euo pipefail
-game="$1"; server_bin="$2"; relay_bin="$3"
+game="$1"; server_bin="$2"; relay_bin="$3"; transport="${4:-enet}"
+relay_ways=(); game_ways=()
+if [ "$transport" = websocket ]; then
+    relay_ways=(--websocket-listen 127.0.0.1:0); game_ways=(--relay-transport websocket)
+fi
 # shellcheck source=window_script_helpers.sh
 source "$(dirname "$0")/window_script_helpers.sh"
 
-start_services "$server_bin" "$relay_bin"
+start_services "$server_bin" "$relay_bin" "${relay_ways[@]}"
 
 displays=()
 for side in a b; do
@@ -19,7 +23,7 @@ for side in a b; do
     displays+=("$display")
     mkdir -p "$work/$side"
     # The menu at once: the news page would stand over it on a first start.
-    DISPLAY="$display" "$game" --show-page menu --server "$server_url" --relay "$relay_url" --data-dir "$work/$side" \
+    DISPLAY="$display" "$game" "${game_ways[@]}" --show-page menu --server "$server_url" --relay "$relay_url" --data-dir "$work/$side" \
         >"$work/$side.out" 2>"$work/$side.log" & pids+=($!)
 done
 
@@ -47,6 +51,9 @@ joiner=$([ "$host" = "$work/a.log" ] && echo "$work/b.log" || echo "$work/a.log"
 wait_for "$host" "All Connections Ready: True" 60
 wait_for "$host" "Server winningScore" 60
 wait_for "$joiner" "Joined the relay match as client" 60
+if [ "$transport" = websocket ]; then
+    wait_for "$joiner" "Joined the relay match as client over WebSocket" 1
+fi
 # The first throw waits for both cameras at the table: both windows are in the game.
 wait_for "$host" "DoRoll" 60
 echo "both windows started the internet game"

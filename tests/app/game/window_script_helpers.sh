@@ -28,10 +28,12 @@ click_until() {  # DISPLAY X Y FILE PATTERN SECONDS
     echo "no \"$5\" after clicking ($2,$3) on $1"; tail -n 20 "$4"; return 1
 }
 # The match-maker and the relay on loopback, each on a port of its own choosing: sets server_url,
-# relay_url and relay_pid.
-start_services() {  # SERVER_BINARY RELAY_BINARY
-    "$1" --listen 127.0.0.1:0 --threads 1 >"$work/server.out" 2>&1 & pids+=($!)
-    "$2" --listen 127.0.0.1:0 --enet-listen 127.0.0.1:0 --threads 1 >"$work/relay.out" 2>&1 & pids+=($!)
+# relay_url and relay_pid. Arguments after the two binaries go to the relay.
+start_services() {  # SERVER_BINARY RELAY_BINARY [RELAY_ARGUMENT...]
+    local server="$1" relay="$2"
+    shift 2
+    "$server" --listen 127.0.0.1:0 --threads 1 >"$work/server.out" 2>&1 & pids+=($!)
+    "$relay" --listen 127.0.0.1:0 --enet-listen 127.0.0.1:0 "$@" --threads 1 >"$work/relay.out" 2>&1 & pids+=($!)
     relay_pid=$!
     wait_for "$work/server.out" '"event":"listening"' 30
     wait_for "$work/relay.out" '"event":"listening"' 30
