@@ -180,6 +180,8 @@ void GameSetup::RpcClientSetup(GameOptions _options) {
     }
     if (gameHandler != nullptr) {
         gameHandler->gamePlayerType = IsServer() ? PlayerType::Player : PlayerType::Opponent;
+        Log::Info(std::string("The game is set up: this device plays ") +
+                  (gameHandler->gamePlayerType == PlayerType::Player ? "Player" : "Opponent"));
     }
     if (boards != nullptr && boards->realDiceContainer != nullptr) {
         for (std::string_view tag : {Constants::TAGS::DIE, Constants::TAGS::BUST_PLANK}) {

@@ -414,7 +414,7 @@ TEST_F(MatchMakerDevice, APartnerLostBeforeTheGameBeganEndsTheSetUpWithAText) {
         MatchInfo match;
         match.networkId = 7;
         match.domain = 1;
-        match.endpoint = {"127.0.0.1", 7780, "token"};
+        match.endpoint = {"127.0.0.1", 7780, "token", ""};
         MemoryTransport partner(network);
         std::optional<PeerId> link;
         if (std::string(c.self) == "abc") {
@@ -456,7 +456,7 @@ TEST_F(MatchMakerDevice, APartnerLostBeforeTheGameBeganEndsTheSetUpWithAText) {
     Frames(2);
     MatchInfo match;
     match.networkId = 8;
-    match.endpoint = {"127.0.0.1", 7781, "token"};
+    match.endpoint = {"127.0.0.1", 7781, "token", ""};
     relay.createCallbacks.back()(true, "", match);
     ASSERT_NE(manager->Server(), nullptr);
     matchMaker->CancelMatch();

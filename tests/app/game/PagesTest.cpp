@@ -29,6 +29,7 @@
 #include "progression/DiceCollection.h"
 #include "progression/PlayerData.h"
 #include "progression/StatsController.h"
+#include "rules/ExpertTables.h"
 #include "table/CameraRigController.h"
 #include "table/DiePhysicsHandler.h"
 #include "table/DieStateController.h"
@@ -68,10 +69,14 @@ protected:
         std::filesystem::create_directories(folder);
         DataFolder::SetOverride(folder);
         AudioOutput::SetCurrent(&audio);
+        // The frames here are counted, not timed: a table solved on a thread could lag them on a busy
+        // machine.
+        ExpertTables::SetSolveMode(BackgroundJob::Mode::Inline);
         Restart();
     }
     ~PagesTest() override {
         world.reset();
+        ExpertTables::SetSolveMode(BackgroundJob::DefaultMode());
         AudioOutput::SetCurrent(nullptr);
         DataFolder::ClearOverride();
         std::filesystem::remove_all(folder);

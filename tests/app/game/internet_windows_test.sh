@@ -51,6 +51,7 @@ joiner=$([ "$host" = "$work/a.log" ] && echo "$work/b.log" || echo "$work/a.log"
 wait_for "$host" "All Connections Ready: True" 60
 wait_for "$host" "Server winningScore" 60
 wait_for "$joiner" "Joined the relay match as client" 60
+wait_for "$joiner" "The game is set up: this device plays" 60
 if [ "$transport" = websocket ]; then
     wait_for "$joiner" "Joined the relay match as client over WebSocket" 1
 fi
