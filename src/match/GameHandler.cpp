@@ -56,6 +56,7 @@ void GameHandler::Awake() {
 void GameHandler::Update() {
     if (gameInProgress) {
         realtimeGameDuration += GetScene().Time().realDeltaTime;
+        awaitingFirstThrow = false;
     }
 }
 
@@ -267,7 +268,7 @@ void GameHandler::PlayerClosedGame() {
 }
 
 void GameHandler::OnDisconnectHandler() {
-    if (!gameInProgress) {
+    if (!gameInProgress && !awaitingFirstThrow) {
         UpdateScores();
         return;
     }
@@ -277,6 +278,7 @@ void GameHandler::OnDisconnectHandler() {
     }
     m_DidDisconnect.Invoke();
     gameDisconnected = true;
+    awaitingFirstThrow = false;
     gameInProgress.Set(false);
 }
 

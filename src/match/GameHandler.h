@@ -39,6 +39,9 @@ public:
     SyncField<bool> gameInProgress{*this};
     SyncField<int> tokenCost{*this};
     PlayerType gamePlayerType = PlayerType::Player;
+    // Set up on this device, the first throw not yet seen: a connection lost now still ends the game on
+    // screen, although it is not in progress yet.
+    bool awaitingFirstThrow = false;
     DicePlayer* playerDicePlayer = nullptr;
     DicePlayer* opponentDicePlayer = nullptr;
     std::map<PlayerType, DicePlayer*> players;

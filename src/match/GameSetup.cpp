@@ -180,6 +180,7 @@ void GameSetup::RpcClientSetup(GameOptions _options) {
     }
     if (gameHandler != nullptr) {
         gameHandler->gamePlayerType = IsServer() ? PlayerType::Player : PlayerType::Opponent;
+        gameHandler->awaitingFirstThrow = !gameHandler->gameInProgress;
         Log::Info(std::string("The game is set up: this device plays ") +
                   (gameHandler->gamePlayerType == PlayerType::Player ? "Player" : "Opponent"));
     }
