@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/game/AutoplayBot.h"
@@ -27,6 +26,7 @@
 #include "platform/core/DataFolder.h"
 #include "platform/core/FileLock.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/FrameLoop.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
 #include "platform/core/ProcessAge.h"
@@ -136,8 +136,8 @@ int main(int argc, char** argv) {
 
     SystemClock clock;
     // The shipped game talks to the internet services for real; every request is polled once a frame.
-    CurlHttpClient http;
-    HttpClient::SetCurrent(&http);
+    const std::unique_ptr<HttpClient> http = CreateNetworkHttpClient();
+    HttpClient::SetCurrent(http.get());
     game::GameNetwork network = game::GameNetwork::Lan();
     network.server = args.server;
     network.relay = args.relay;
@@ -181,7 +181,8 @@ int main(int argc, char** argv) {
     game::FrameStatistics stats;
     Vec2 screen = renderer->ScreenSize();
     auto lastDrawn = std::chrono::steady_clock::now();
-    for (;;) {
+    int status = 0;
+    const auto frame = [&]() -> FramePace {
         const auto frameStart = std::chrono::steady_clock::now();
         if (window) {
             const Vec2 windowSize = window->WindowSize();
@@ -189,7 +190,7 @@ int main(int argc, char** argv) {
             const bool open = window->PollEvents(
                 [&](const SDL_Event& event) { windowEvents.Route(*world, event, windowSize, drawable); });
             if (!open) {
-                break;
+                return FramePace{.keepGoing = false};
             }
             if (window->TakeExposed()) {
                 world->Drawing().Invalidate();
@@ -242,35 +243,33 @@ int main(int argc, char** argv) {
         // A page opened for its picture is pictured where it stops, however slow the first frames were.
         if ((args.seconds > 0.0 && clock.Now() >= args.seconds && world->ShownPageInPlace()) ||
             (args.untilThrows > 0 && ThrowsAtRest(args.untilThrows))) {
-            break;
+            return FramePace{.keepGoing = false};
         }
         // Where the driver gives no vsync (see Window) the loop keeps to 60 frames a second itself.
         const bool idle = window && MillisecondsSince(lastDrawn) >= IDLE_AFTER_SECONDS * 1000.0;
-        const double spare =
-            (idle ? IDLE_FRAME_SECONDS : FRAME_SECONDS) * 1000.0 - MillisecondsSince(frameStart);
-        if (spare > 0.0 && idle) {
-            window->WaitForEvent(spare);
-        } else if (spare > 0.0) {
-            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(spare));
+        return FramePace{
+            .spareMs = (idle ? IDLE_FRAME_SECONDS : FRAME_SECONDS) * 1000.0 - MillisecondsSince(frameStart),
+            .idle = idle};
+    };
+    const auto waitForInput = [&](double ms) { window->WaitForEvent(ms); };
+    const auto finish = [&] {
+        if (!args.screenshot.empty()) {
+            if (renderer->SavePng(args.screenshot)) {
+                Log::Info("sixdice: saved " + args.screenshot);
+            } else {
+                status = 1;
+            }
         }
-    }
-
-    int status = 0;
-    if (!args.screenshot.empty()) {
-        if (renderer->SavePng(args.screenshot)) {
-            Log::Info("sixdice: saved " + args.screenshot);
-        } else {
-            status = 1;
+        world->Prefs().Flush();
+        if (args.frameStats) {
+            stats.SetGamesFinished(world->Flow().GamesFinished());
+            std::printf("%s\n", stats.ToJson().c_str());
         }
-    }
-    world->Prefs().Flush();
-    if (args.frameStats) {
-        stats.SetGamesFinished(world->Flow().GamesFinished());
-        std::printf("%s\n", stats.ToJson().c_str());
-    }
-    world.reset();
-    AudioOutput::SetCurrent(nullptr);
-    AppServices::SetCurrent(nullptr);
-    HttpClient::SetCurrent(nullptr);
+        world.reset();
+        AudioOutput::SetCurrent(nullptr);
+        AppServices::SetCurrent(nullptr);
+        HttpClient::SetCurrent(nullptr);
+    };
+    RunFrameLoop(frame, waitForInput, finish);
     return status;
 }
