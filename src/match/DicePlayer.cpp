@@ -52,14 +52,16 @@ NetworkManager* DicePlayer::SessionManager() const {
 }
 
 void DicePlayer::OnDestroy() {
-    for (Entity* die : playerDiceSet.dice) {
-        if (GetScene().IsAlive(die)) {
-            GetScene().Destroy(*die);
+    // The session may have destroyed some already, and their memory may hold new entities by now.
+    for (EntityHandle die : spawnedDice) {
+        if (Entity* alive = GetScene().Get(die)) {
+            GetScene().Destroy(*alive);
         }
     }
+    spawnedDice.clear();
     playerDiceSet.dice.clear();
-    if (GetScene().IsAlive(bustPlankObj)) {
-        GetScene().Destroy(*bustPlankObj);
+    if (Entity* plank = GetScene().Get(bustPlankHandle)) {
+        GetScene().Destroy(*plank);
     }
     bustPlankObj = nullptr;
     bustPlank = nullptr;
@@ -106,6 +108,7 @@ void DicePlayer::DicePlayerServerSetup() {
     }
     plank->name = plank->name + " (" + SideName() + ")";
     bustPlankObj = plank;
+    bustPlankHandle = plank->Handle();
     bustPlank = plank->GetComponent<BustPlankPhysics>();
     Identity()->Server()->Spawn(*plank);
 }
@@ -137,6 +140,7 @@ FrameTask DicePlayer::SpawnDice() {
             die->SetPosition(diceGroup->startPositions[i]->Position() + Vec3(0.0f, 0.0f, away));
         }
         playerDiceSet.dice.push_back(die);
+        spawnedDice.push_back(die->Handle());
     }
     for (Entity* die : playerDiceSet.dice) {
         Identity()->Server()->Spawn(*die);

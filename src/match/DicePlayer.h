@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "net/WireTypes.h"
+#include "platform/core/EntityHandle.h"
 #include "platform/core/Math.h"
 #include "platform/core/Signal.h"
 #include "platform/netfw/NetComponent.h"
@@ -119,6 +120,8 @@ private:
     // The game handler's bust Signal may outlive this player.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     Entity* bustPlankObj = nullptr;
+    EntityHandle bustPlankHandle;
+    std::vector<EntityHandle> spawnedDice;
     BustPlankPhysics* bustPlank = nullptr;
     TaskHandle bustPlankCarry;
     double bustPlankThrownAt = -BUST_PLANK_SHOWN_SECONDS;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/EntityHandle.h"
 #include "platform/core/Math.h"
 
 namespace sixdice {
@@ -23,6 +24,7 @@ public:
 
     Scene& GetScene() const { return *scene_; }
     std::uint64_t Id() const { return id_; }
+    EntityHandle Handle() const { return handle_; }
 
     std::string name;
     std::string tag;
@@ -172,6 +174,7 @@ private:
 
     Scene* scene_;
     std::uint64_t id_;
+    EntityHandle handle_;
     bool activeSelf_ = true;
     bool destroyed_ = false;
     bool deferAwake_ = false;  // set while a template builds the entity

@@ -25,6 +25,7 @@ Scene::~Scene() {
 Entity& Scene::CreateEntity(std::string name, Entity* parent) {
     entities_.push_back(std::unique_ptr<Entity>(new Entity(*this, ++lastEntityId_, std::move(name))));
     Entity& entity = *entities_.back();
+    entity.handle_ = TakeSlot(entity);
     if (parent != nullptr) {
         entity.SetParent(parent, false);
     }
@@ -45,12 +46,33 @@ void Scene::Destroy(Component& component) {
     }
 }
 
-bool Scene::IsAlive(const Entity* entity) const {
-    if (entity == nullptr) {
-        return false;
+Entity* Scene::Get(EntityHandle handle) const {
+    if (handle.index >= slots_.size()) {
+        return nullptr;
     }
-    return std::any_of(entities_.begin(), entities_.end(),
-                       [&](const auto& e) { return e.get() == entity && !e->destroyed_; });
+    const Slot& slot = slots_[handle.index];
+    return slot.generation == handle.generation && slot.entity != nullptr && !slot.entity->destroyed_
+               ? slot.entity
+               : nullptr;
+}
+
+EntityHandle Scene::TakeSlot(Entity& entity) {
+    if (freeSlots_.empty()) {
+        freeSlots_.push_back(static_cast<std::uint32_t>(slots_.size()));
+        slots_.emplace_back();
+    }
+    const std::uint32_t index = freeSlots_.back();
+    freeSlots_.pop_back();
+    slots_[index].entity = &entity;
+    return {index, slots_[index].generation};
+}
+
+void Scene::FreeSlot(const Entity& entity) {
+    Slot& slot = slots_[entity.handle_.index];
+    slot.entity = nullptr;
+    // Generation 0 stays the empty handle's, even after a wrap.
+    slot.generation = slot.generation == UINT32_MAX ? 1 : slot.generation + 1;
+    freeSlots_.push_back(entity.handle_.index);
 }
 
 Entity* Scene::FindEntity(std::uint64_t id) const {
@@ -240,7 +262,12 @@ void Scene::DestroyPending() {
             std::erase(entity->parent_->children_, entity.get());
         }
     }
-    std::erase_if(entities_, [](const std::unique_ptr<Entity>& e) { return e->destroyed_; });
+    std::erase_if(entities_, [this](const std::unique_ptr<Entity>& e) {
+        if (e->destroyed_) {
+            FreeSlot(*e);
+        }
+        return e->destroyed_;
+    });
 }
 
 }  // namespace sixdice

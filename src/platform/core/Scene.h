@@ -44,7 +44,9 @@ public:
     // Deferred to the end of the frame; children go with their parent.
     void Destroy(Entity& entity);
     void Destroy(Component& component);
-    bool IsAlive(const Entity* entity) const;
+    // The entity a handle names, or nullptr once it is gone or going.
+    Entity* Get(EntityHandle handle) const;
+    bool IsAlive(EntityHandle handle) const { return Get(handle) != nullptr; }
     Entity* FindEntity(std::uint64_t id) const;
     Entity* Find(std::string_view name) const;
     Entity* FindWithTag(std::string_view tag) const;
@@ -98,6 +100,8 @@ private:
     void DestroyNow(Entity& entity);
     void DestroyComponentNow(Component& component);
     void AdvanceClock();
+    EntityHandle TakeSlot(Entity& entity);
+    void FreeSlot(const Entity& entity);
 
     Clock& clock_;
     Random random_;
@@ -107,6 +111,12 @@ private:
     std::uint64_t lastEntityId_ = 0;
     std::uint64_t lastPoseStamp_ = 0;
     std::vector<std::unique_ptr<Entity>> entities_;
+    struct Slot {
+        Entity* entity = nullptr;
+        std::uint32_t generation = 1;
+    };
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
     std::vector<Component*> components_;  // live components in creation order
     std::vector<Entity*> pendingEntityDestroy_;
     std::vector<Component*> pendingComponentDestroy_;

@@ -233,6 +233,13 @@ struct PhysicsWorld::Impl {
     std::vector<OverlapMemo> memos;
     std::vector<std::uint64_t> inside;
 
+    // One step's phases, in order, around Bullet's own step.
+    void NoteStateBeforeStep();
+    void CopyPosesToEntities();
+    void CollectContactEvents();
+    void CollectTriggerEvents();
+    void DispatchEvents();
+
     PhysicsObject* Find(std::uint64_t id) {
         // Ids only grow and removal keeps the order, so the list is sorted by id.
         const auto it = std::lower_bound(
@@ -543,7 +550,18 @@ void PhysicsWorld::Advance(float deltaTime) {
 
 void PhysicsWorld::Step() {
     Flush();
-    for (auto& owned : impl_->objects) {
+    impl_->NoteStateBeforeStep();
+    impl_->world.stepSimulation(settings_.fixedStep, 0, settings_.fixedStep);
+    ++stepCount_;
+    impl_->CopyPosesToEntities();
+    impl_->events.clear();
+    impl_->CollectContactEvents();
+    impl_->CollectTriggerEvents();
+    impl_->DispatchEvents();
+}
+
+void PhysicsWorld::Impl::NoteStateBeforeStep() {
+    for (auto& owned : objects) {
         PhysicsObject& o = *owned;
         if (o.rigid == nullptr) {
             continue;
@@ -559,11 +577,10 @@ void PhysicsWorld::Step() {
             o.asleepBeforeStep = o.rigid->getActivationState() == ISLAND_SLEEPING;
         }
     }
+}
 
-    impl_->world.stepSimulation(settings_.fixedStep, 0, settings_.fixedStep);
-    ++stepCount_;
-
-    for (auto& owned : impl_->objects) {
+void PhysicsWorld::Impl::CopyPosesToEntities() {
+    for (auto& owned : objects) {
         PhysicsObject& o = *owned;
         // A body asleep before and after the step has not moved.
         if (!IsDynamic(o) || (o.asleepBeforeStep && o.rigid->getActivationState() == ISLAND_SLEEPING)) {
@@ -576,15 +593,14 @@ void PhysicsWorld::Step() {
         o.syncedRotation = entity.Rotation();
         o.syncedPoseStamp = entity.WorldPoseStamp();
     }
+}
 
-    std::vector<PendingEvent>& events = impl_->events;
-    events.clear();
-
-    TouchList& touches = impl_->stepTouches;
-    touches.clear();
-    const int manifolds = impl_->dispatcher.getNumManifolds();
+void PhysicsWorld::Impl::CollectContactEvents() {
+    TouchList& fresh = stepTouches;
+    fresh.clear();
+    const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
-        const btPersistentManifold* manifold = impl_->dispatcher.getManifoldByIndexInternal(i);
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
         auto* a = static_cast<PhysicsObject*>(manifold->getBody0()->getUserPointer());
         auto* b = static_cast<PhysicsObject*>(manifold->getBody1()->getUserPointer());
         if (a == nullptr || b == nullptr || a->ghost != nullptr || b->ghost != nullptr) {
@@ -613,18 +629,18 @@ void PhysicsWorld::Step() {
                           IsAwake(*a) || IsAwake(*b),
                           a,
                           b};
-        touches.emplace_back(TouchKey{a->id, b->id}, touch);
+        fresh.emplace_back(TouchKey{a->id, b->id}, touch);
     }
     // As a map would keep them: in key order, the last manifold of a pair winning.
-    std::stable_sort(touches.begin(), touches.end(),
+    std::stable_sort(fresh.begin(), fresh.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
-    const auto kept = std::unique(touches.rbegin(), touches.rend(),
+    const auto kept = std::unique(fresh.rbegin(), fresh.rend(),
                                   [](const auto& x, const auto& y) { return x.first == y.first; });
-    touches.erase(touches.begin(), kept.base());
+    fresh.erase(fresh.begin(), kept.base());
     // Both lists are sorted by key, so walks side by side find the new, the kept and the ended touches.
-    const TouchList& before = impl_->touches;
+    const TouchList& before = touches;
     auto old = before.begin();
-    for (const auto& [key, touch] : touches) {
+    for (const auto& [key, touch] : fresh) {
         while (old != before.end() && old->first < key) {
             ++old;
         }
@@ -638,27 +654,27 @@ void PhysicsWorld::Step() {
         events.push_back({kind, key.second, key.first, touch.second, touch.first,
                           -touch.velocityOfFirstRelative, touch.point, -touch.normalTowardsFirst});
     }
-    auto now = touches.begin();
+    auto now = fresh.begin();
     for (const auto& [key, touch] : before) {
-        while (now != touches.end() && now->first < key) {
+        while (now != fresh.end() && now->first < key) {
             ++now;
         }
-        if (now == touches.end() || now->first != key) {
+        if (now == fresh.end() || now->first != key) {
             events.push_back({EventKind::CollisionExit, key.first, key.second, touch.first, touch.second,
                               Vec3(0.0f), touch.point, touch.normalTowardsFirst});
             events.push_back({EventKind::CollisionExit, key.second, key.first, touch.second, touch.first,
                               Vec3(0.0f), touch.point, -touch.normalTowardsFirst});
         }
     }
-    impl_->touches.swap(touches);
+    touches.swap(fresh);
+}
 
-    std::vector<OverlapMemo>& memos = impl_->memos;
-    for (auto& owned : impl_->objects) {
+void PhysicsWorld::Impl::CollectTriggerEvents() {
+    for (auto& owned : objects) {
         PhysicsObject& trigger = *owned;
         if (trigger.ghost == nullptr || !trigger.inWorld) {
             continue;
         }
-        std::vector<std::uint64_t>& inside = impl_->inside;
         inside.clear();
         // An unturned trigger is its own bounding box: whatever lies wholly in it needs no exact test.
         const bool axisAligned = trigger.ghost->getWorldTransform().getBasis() == btMatrix3x3::getIdentity();
@@ -688,7 +704,7 @@ void PhysicsWorld::Step() {
             const bool touching = memo != trigger.overlapMemos.end() && memo->triggerPose == triggerPose &&
                                           memo->otherPose == otherPose
                                       ? memo->touching
-                                      : impl_->TriggerTouches(trigger, *owner);
+                                      : TriggerTouches(trigger, *owner);
             memos.push_back({owner->id, triggerPose, otherPose, touching});
             if (touching) {
                 inside.push_back(owner->id);
@@ -711,11 +727,13 @@ void PhysicsWorld::Step() {
         }
         trigger.overlaps.swap(inside);
     }
+}
 
+void PhysicsWorld::Impl::DispatchEvents() {
     // Listeners may move, lock or switch off colliders, so everything is looked up again per event.
-    const std::uint64_t removalsBefore = impl_->removals;
+    const std::uint64_t removalsBefore = removals;
     auto resolve = [&](PhysicsObject* known, std::uint64_t id) {
-        return known != nullptr && impl_->removals == removalsBefore ? known : impl_->Find(id);
+        return known != nullptr && removals == removalsBefore ? known : Find(id);
     };
     for (const PendingEvent& event : events) {
         PhysicsObject* self = resolve(event.selfObject, event.self);
@@ -759,8 +777,7 @@ void PhysicsWorld::Step() {
                     break;
             }
             // A listener may have switched the collider off, which frees its object.
-            if (impl_->removals != removalsBefore &&
-                (impl_->Find(event.self) == nullptr || impl_->Find(event.other) == nullptr)) {
+            if (removals != removalsBefore && (Find(event.self) == nullptr || Find(event.other) == nullptr)) {
                 break;
             }
         }

@@ -57,6 +57,7 @@ protected:
 
 TEST_F(SceneTest, LifecycleCallsComeInOrder) {
     Entity& e = scene.CreateEntity("die");
+    const EntityHandle handle = e.Handle();
     e.AddComponent<Recorder>("a");
     EXPECT_EQ(calls, (std::vector<std::string>{"a:awake", "a:enable"}));
     scene.Tick();
@@ -64,10 +65,29 @@ TEST_F(SceneTest, LifecycleCallsComeInOrder) {
     EXPECT_EQ(calls, (std::vector<std::string>{"a:awake", "a:enable", "a:start", "a:update", "a:update"}));
     calls.clear();
     scene.Destroy(e);
-    EXPECT_TRUE(scene.IsAlive(&e));  // deferred to the end of the frame
+    EXPECT_TRUE(scene.IsAlive(handle));  // deferred to the end of the frame
     scene.Tick();
     EXPECT_EQ(calls, (std::vector<std::string>{"a:update", "a:disable", "a:destroy"}));
-    EXPECT_FALSE(scene.IsAlive(&e));
+    EXPECT_FALSE(scene.IsAlive(handle));
+}
+
+TEST_F(SceneTest, AStaleHandleIsDeadWhenANewEntityTakesItsSlotAndMemory) {
+    Entity& old = scene.CreateEntity("die");
+    const EntityHandle stale = old.Handle();
+    const void* oldAddress = &old;
+    scene.Destroy(old);
+    scene.Tick();
+
+    Entity& fresh = scene.CreateEntity("plank");
+    EXPECT_EQ(fresh.Handle().index, stale.index);
+    EXPECT_NE(fresh.Handle().generation, stale.generation);
+    if (&fresh == oldAddress) {
+        SUCCEED() << "the new entity reuses the old one's memory too";
+    }
+    EXPECT_FALSE(scene.IsAlive(stale));
+    EXPECT_EQ(scene.Get(stale), nullptr);
+    EXPECT_EQ(scene.Get(fresh.Handle()), &fresh);
+    EXPECT_FALSE(scene.IsAlive(EntityHandle{}));
 }
 
 TEST_F(SceneTest, InactiveOrDisabledComponentsDoNotUpdate) {
