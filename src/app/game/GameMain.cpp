@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/game/AutoplayBot.h"
+#include "app/game/ButtonReport.h"
 #include "app/game/DiceReport.h"
 #include "app/game/FrameStatistics.h"
 #include "app/game/GameArguments.h"
@@ -169,6 +170,8 @@ int main(int argc, char** argv) {
         args.autoplay ? std::make_unique<game::AutoplayBot>(*world, clicks) : nullptr;
     std::unique_ptr<game::DiceReport> diceReport =
         args.reportDice ? std::make_unique<game::DiceReport>(*world) : nullptr;
+    std::unique_ptr<game::ButtonReport> buttonReport =
+        args.reportDice ? std::make_unique<game::ButtonReport>(*world) : nullptr;
     bool started = args.start == game::StartMode::Menu;
     if (window) {
         // An idle screen is not drawn again. Each software-drawn frame costs a fifth of a core-second, so
@@ -222,9 +225,11 @@ int main(int argc, char** argv) {
             }
         }
         if (diceReport) {
-            if (const std::string line = diceReport->Step(); !line.empty()) {
-                std::printf("%s\n", line.c_str());
-                std::fflush(stdout);
+            for (const std::string& line : {diceReport->Step(), buttonReport->Step(screen)}) {
+                if (!line.empty()) {
+                    std::printf("%s\n", line.c_str());
+                    std::fflush(stdout);
+                }
             }
         }
         const double tickMs = MillisecondsSince(tickStart);
