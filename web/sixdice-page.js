@@ -118,6 +118,9 @@
         });
     }
 
+    // For tests and for a page that wants to know: whether a save has yet to reach IndexedDB.
+    window.sixdiceStorage = { pending: () => ownsData && (dirty || syncing) };
+
     window.Module = {
         canvas: canvas,
         arguments: args,

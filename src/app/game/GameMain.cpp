@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "app/game/AutoplayBot.h"
-#include "app/game/ButtonReport.h"
 #include "app/game/DiceReport.h"
 #include "app/game/FrameStatistics.h"
 #include "app/game/GameArguments.h"
 #include "app/game/GameFlow.h"
 #include "app/game/GameWorld.h"
+#include "app/game/ScreenReport.h"
 #include "app/game/WindowEvents.h"
 #include "app/netplay/Netplay.h"
 #include "match/DicePlayer.h"
@@ -170,8 +170,8 @@ int main(int argc, char** argv) {
         args.autoplay ? std::make_unique<game::AutoplayBot>(*world, clicks) : nullptr;
     std::unique_ptr<game::DiceReport> diceReport =
         args.reportDice ? std::make_unique<game::DiceReport>(*world) : nullptr;
-    std::unique_ptr<game::ButtonReport> buttonReport =
-        args.reportDice ? std::make_unique<game::ButtonReport>(*world) : nullptr;
+    std::unique_ptr<game::ScreenReport> screenReport =
+        args.reportDice ? std::make_unique<game::ScreenReport>(*world) : nullptr;
     bool started = args.start == game::StartMode::Menu;
     if (window) {
         // An idle screen is not drawn again. Each software-drawn frame costs a fifth of a core-second, so
@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
             }
         }
         if (diceReport) {
-            for (const std::string& line : {diceReport->Step(), buttonReport->Step(screen)}) {
+            for (const std::string& line : {diceReport->Step(), screenReport->Step(screen)}) {
                 if (!line.empty()) {
                     std::printf("%s\n", line.c_str());
                     std::fflush(stdout);

@@ -2,6 +2,7 @@
 // request fails as unreachable, logged once, so the game runs offline as it does with no network.
 #include "platform/core/Log.h"
 #include "platform/services/HttpClient.h"
+#include "platform/services/NetworkReach.h"
 #include "platform/services/WebSocketClient.h"
 
 namespace sixdice {
@@ -9,6 +10,10 @@ namespace sixdice {
 std::unique_ptr<HttpClient> CreateNetworkHttpClient() {
     Log::Info("HttpClient: no web requests from the browser build yet; the game plays offline");
     return std::make_unique<OfflineHttpClient>();
+}
+
+NetworkReach PlatformNetworkReach() {
+    return NetworkReach{.localNetwork = false, .internet = false};
 }
 
 std::unique_ptr<WebSocketClient> CreateNetworkWebSocketClient() {

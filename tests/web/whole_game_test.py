@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""A whole quick game in headless Chromium by touch: Quick Game, every scoring die tapped, Pass when the
+rules allow it, Roll otherwise, to the results; after a reload the statistics count the game."""
+import argparse
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Browser, Site  # noqa: E402
+from play import Player  # noqa: E402
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--screenshots", default=None)
+    options = parser.parse_args()
+    site = Site(options.site)
+    browser = Browser()
+    try:
+        browser.viewport(540, 960)
+        browser.open(site.url + "?arg=--report-dice")
+        player = Player(browser)
+        player.dismiss_news()
+        player.tap_button("Quick Game")
+        throws = 0
+        while "Collect" not in player.buttons:
+            player.next_report("the person's next throw or the results")
+            if player.dice is None:
+                continue
+            throws += 1
+            for die in [d["die"] for d in player.dice if d["scoring"] and not d["selected"]]:
+                player.tap_die(die)
+            player.dice = None
+            player.wait_until(lambda: "Pass" in player.buttons or "Roll" in player.buttons,
+                              "Roll or Pass to tap")
+            player.tap_button("Pass" if "Pass" in player.buttons else "Roll")
+        print(f"the game reached its results after {throws} throws picked from")
+        if options.screenshots:
+            browser.screenshot(os.path.join(options.screenshots, "results.png"))
+        player.tap_button("Collect")
+        player.tap_button("Main menu")
+        player.wait_until(lambda: "Quick Game" in player.buttons, "the menu after the results")
+        # Saved to IndexedDB, then read back by a new start of the page.
+        browser.evaluate("new Promise(r => { const t = () => sixdiceStorage.pending() ? setTimeout(t, 20) : r(); t(); })")
+        browser.open(site.url + "?arg=--report-dice&arg=--show-page&arg=statistics")
+        player = Player(browser)
+        player.wait_until(lambda: "Games played" in player.texts, "the statistics page")
+        texts = player.texts
+        played = texts[texts.index("Games played") + 1]
+        print(f"statistics after the reload: {texts}")
+        if played != "1":
+            raise SystemExit(f"FAIL: the statistics count {played!r} games played, not the 1 just won")
+    finally:
+        browser.close()
+        site.close()
+    print("1 passed, 0 failed")
+
+
+if __name__ == "__main__":
+    main()
