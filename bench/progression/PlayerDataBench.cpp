@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/core/FileSystem.h"
+#include "platform/core/PrefsStore.h"
 #include "platform/core/Random.h"
 #include "platform/services/AnalyticsService.h"
 #include "progression/DiceCollection.h"
@@ -58,6 +59,32 @@ void BM_SaveFullCollection(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SaveFullCollection);
+
+// A change the way the game makes one: under the lock, load what is on disk, change, write, sync.
+void BM_UpdateFullCollection(benchmark::State& state) {
+    FullCollection fixture;
+    const std::string id = fixture.catalogue->collectibleDice.back()->id;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            fixture.playerData.Update([&id](PlayerData& record) { record.playDiceIds.at(0) = id; }));
+    }
+}
+BENCHMARK(BM_UpdateFullCollection);
+
+// A game counted in the statistics: the preferences read, changed and written under their lock.
+void BM_PrefsCountAGame(benchmark::State& state) {
+    FullCollection fixture;
+    PrefsStore prefs(FileSystem::Disk(), fixture.folder / PrefsStore::FILE_NAME);
+    for (int i = 0; i < 14; ++i) {
+        prefs.SetInt("setting." + std::to_string(i), i);
+    }
+    prefs.Flush();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            prefs.Update([](PrefsStore& p) { p.SetInt("games", p.GetInt("games") + 1); }));
+    }
+}
+BENCHMARK(BM_PrefsCountAGame);
 
 // Six of every die owned: the roll reads the file but never writes it.
 void BM_RewardRollWithFullCollection(benchmark::State& state) {

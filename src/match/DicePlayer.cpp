@@ -464,7 +464,17 @@ void DicePlayer::RpcFetchPlayerData() {
         Log::Error("DicePlayer: no player data loader");
         return;
     }
-    CallCmdSetPlayerData(playerDataLoader->Load(aiPlayer));
+    PlayerData record = playerDataLoader->Load(aiPlayer);
+    // A stored play set shorter than six (absent or hand-edited) goes out as the six dice it is played
+    // with: the host waits until a play set has arrived.
+    if (record.playDiceIds.size() < PlayerData::PLAY_DICE_COUNT && allDiceCollection != nullptr) {
+        std::vector<std::string> ids;
+        for (const CollectibleDie* die : record.GetPlayDice(*allDiceCollection)) {
+            ids.push_back(die->id);
+        }
+        record.playDiceIds = std::move(ids);
+    }
+    CallCmdSetPlayerData(record);
 }
 
 }  // namespace sixdice

@@ -37,14 +37,16 @@ void AdsManager::ShowSkippableAd() {
     if (!IsReady()) {
         return;
     }
-    PrefsStore& prefs = singleton->prefs_;
-    const int countdown = prefs.GetInt(AD_GAME_COUNTDOWN, DEFAULT_GAMES_UNTIL_AD);
-    if (countdown > 0) {
-        prefs.SetInt(AD_GAME_COUNTDOWN, countdown - 1);
-        return;
+    // Counted down on what the file holds now: another copy on the folder may have counted games since.
+    bool show = false;
+    singleton->prefs_.Update([&show](PrefsStore& prefs) {
+        const int countdown = prefs.GetInt(AD_GAME_COUNTDOWN, DEFAULT_GAMES_UNTIL_AD);
+        show = countdown <= 0;
+        prefs.SetInt(AD_GAME_COUNTDOWN, show ? DEFAULT_GAMES_UNTIL_AD : countdown - 1);
+    });
+    if (show) {
+        singleton->service_.Show(AdService::DEFAULT_PLACEMENT, nullptr);
     }
-    singleton->service_.Show(AdService::DEFAULT_PLACEMENT, nullptr);
-    prefs.SetInt(AD_GAME_COUNTDOWN, DEFAULT_GAMES_UNTIL_AD);
 }
 
 void AdsManager::ShowRewardedAd() {

@@ -32,9 +32,12 @@ struct PlayerData {
 
     // One line, keys in declared order.
     std::string ToJson() const;
-    // Fills fields by key: absent arrays arrive empty, an absent name as "". Nothing, with the
-    // reader's error in `error`, when the text is not a record.
-    static std::optional<PlayerData> FromJson(std::string_view text, std::string& error);
+    // Fills fields by key: absent arrays arrive empty, an absent name as "". A field of the wrong kind
+    // costs only itself: a collection entry is dropped, a quantity past the limit is read as the limit,
+    // and each such repair is described in `fieldRepairs`. Nothing, with the reader's error in `error`,
+    // when the text is not a JSON object.
+    static std::optional<PlayerData> FromJson(std::string_view text, std::string& error,
+                                              std::vector<std::string>* fieldRepairs = nullptr);
 
     friend bool operator==(const PlayerData&, const PlayerData&) = default;
 };

@@ -41,27 +41,18 @@ PlayerData PlayerDataInterface::Load(bool aiPlayer) {
     if (!text && errno == EFBIG) {
         error = filename + " is larger than " + std::to_string(MAX_FILE_BYTES) + " bytes";
     }
-    std::optional<PlayerData> record = text ? PlayerData::FromJson(*text, error) : std::nullopt;
+    std::vector<std::string> fieldRepairs;
+    std::optional<PlayerData> record =
+        text ? PlayerData::FromJson(*text, error, &fieldRepairs) : std::nullopt;
     if (!record) {
         Log::Warning(error);
         Log::Warning("JSON file was unreadable, returning new PlayerData()");
         return PlayerData("", *allDice->defaultDie);
     }
-    return RepairPlayerData(std::move(*record));
-}
-
-std::filesystem::path PlayerDataInterface::LockFilepath() const {
-    std::filesystem::path lock = DataFilepath();
-    lock += ".lock";
-    return lock;
-}
-
-std::optional<FileLock> PlayerDataInterface::LockData() const {
-    std::optional<FileLock> lock = FileLock::Acquire(LockFilepath(), FileLock::Wait::UntilFree);
-    if (!lock) {
-        Log::Warning("Could not lock " + LockFilepath().string() + ": " + SystemReason());
+    for (const std::string& repair : fieldRepairs) {
+        Log::Warning(filename + ": " + repair);
     }
-    return lock;
+    return RepairPlayerData(std::move(*record));
 }
 
 bool PlayerDataInterface::KeepUnreadableFile() {
@@ -74,71 +65,87 @@ bool PlayerDataInterface::KeepUnreadableFile() {
         return true;
     }
     std::string error;
-    if (text && PlayerData::FromJson(*text, error)) {
+    std::vector<std::string> fieldRepairs;
+    const bool readable = text && PlayerData::FromJson(*text, error, &fieldRepairs);
+    if (readable && fieldRepairs.empty()) {
         return true;
     }
     if (!KeepCorruptCopy(fs_, DataFilepath())) {
         return false;
     }
-    Log::Warning("Kept the unreadable " + filename + " as " + filename + ".corrupt");
+    const std::string kept = readable ? "Kept " + filename + ", with fields that could not be read whole,"
+                                      : "Kept the unreadable " + filename;
+    Log::Warning(kept + " as " + filename + ".corrupt");
     return true;
 }
 
-void PlayerDataInterface::RemoveLeftTemporaries() {
-    const std::string prefix = filename + ".tmp-";
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(dataFolder_, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().filename().string().starts_with(prefix)) {
-            fs_.Remove(it->path());
-        }
-    }
-}
-
 bool PlayerDataInterface::Save(PlayerData playerData) {
-    const std::optional<FileLock> lock = LockData();
-    if (lock) {
-        RemoveLeftTemporaries();
-    }
-    return SaveLocked(std::move(playerData));
+    return UnderLock([&playerData] { return std::move(playerData); });
 }
 
-bool PlayerDataInterface::SaveLocked(PlayerData playerData) {
-    PlayerData repaired = RepairPlayerData(std::move(playerData));
-    if (!KeepUnreadableFile()) {
-        Log::Error("PlayerData was not saved: the unreadable " + filename + " could not be kept");
+bool PlayerDataInterface::Update(const std::function<void(PlayerData&)>& change) {
+    return UnderLock([this, &change] {
+        PlayerData onDisk = Load(false);
+        change(onDisk);
+        return onDisk;
+    });
+}
+
+bool PlayerDataInterface::UnderLock(const std::function<PlayerData()>& makeRecord) {
+    std::optional<PlayerData> saved;
+    std::string why;
+    int failure = 0;
+    {
+        const std::optional<FileLock> lock = LockForUpdate(fs_, DataFilepath());
+        if (!lock) {
+            why = ": its lock could not be taken";
+        } else {
+            saved = WriteRepaired(makeRecord(), why);
+        }
+        failure = errno;
+    }
+    // Told once the lock is let go: a listener may save again.
+    if (!saved) {
+        errno = failure;
+        const SaveFailure told{DataFilepath(), failure};
+        ++failedSaves_;
+        Log::Error("PlayerData was not saved" + why);
+        m_SaveDidFail.Invoke(told);
         return false;
     }
-    if (!WriteFileAtomic(fs_, DataFilepath(), repaired.ToJson())) {
-        Log::Error("PlayerData was not saved");
-        return false;
-    }
-    e_PlayerData = std::move(repaired);
+    e_PlayerData = std::move(*saved);
     m_PlayerDataDidSave.Invoke();
     return true;
 }
 
+std::optional<PlayerData> PlayerDataInterface::WriteRepaired(PlayerData playerData, std::string& why) {
+    PlayerData repaired = RepairPlayerData(std::move(playerData));
+    if (!KeepUnreadableFile()) {
+        why = ": the unreadable " + filename + " could not be kept";
+        return std::nullopt;
+    }
+    if (!WriteFileAtomic(fs_, DataFilepath(), repaired.ToJson())) {
+        return std::nullopt;
+    }
+    return repaired;
+}
+
 bool PlayerDataInterface::AddDieToPlayer(const CollectibleDie& dieToAdd) {
-    const std::optional<FileLock> lock = LockData();
-    if (lock) {
-        RemoveLeftTemporaries();
-    }
-    PlayerData record = Load(false);
-    std::vector<PlayerCollectedDie> list = record.diceCollection;
-    bool matched = false;
-    for (PlayerCollectedDie& entry : list) {
-        if (entry.dieId == dieToAdd.id) {
-            if (matched) {
-                Log::Error("Dice Collection has duplicated dice-ids!");
+    return Update([&dieToAdd](PlayerData& record) {
+        bool matched = false;
+        for (PlayerCollectedDie& entry : record.diceCollection) {
+            if (entry.dieId == dieToAdd.id) {
+                if (matched) {
+                    Log::Error("Dice Collection has duplicated dice-ids!");
+                }
+                ++entry.quantity;
+                matched = true;
             }
-            ++entry.quantity;
-            matched = true;
         }
-    }
-    if (!matched) {
-        list.emplace_back(dieToAdd.id, 1);
-    }
-    record.diceCollection = std::move(list);
-    return SaveLocked(std::move(record));
+        if (!matched) {
+            record.diceCollection.emplace_back(dieToAdd.id, 1);
+        }
+    });
 }
 
 PlayerCollectedDie PlayerDataInterface::GetPlayerCollectedDie(std::string_view id) {

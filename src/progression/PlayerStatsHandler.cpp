@@ -43,13 +43,13 @@ FrameTask PlayerStatsHandler::_GameComplete(bool didWin, GameOptions gameOptions
     const bool custom = gameOptions.gameType == GameType::Custom;
     const std::string_view playedKey = custom ? Keys::CUSTOM_GAMES_PLAYED : Keys::GAMES_PLAYED;
     const std::string_view wonKey = custom ? Keys::CUSTOM_GAMES_WON : Keys::GAMES_WON;
-    const int played = prefs_.GetInt(playedKey, 0);
-    const int won = prefs_.GetInt(wonKey, 0);
-    prefs_.SetInt(playedKey, Incremented(played));
-    if (didWin) {
-        prefs_.SetInt(wonKey, Incremented(won));
-    }
-    prefs_.Flush();
+    // Counted on what the file holds now: another copy on the folder may have counted games since.
+    prefs_.Update([&](PrefsStore& prefs) {
+        prefs.SetInt(playedKey, Incremented(prefs.GetInt(playedKey, 0)));
+        if (didWin) {
+            prefs.SetInt(wonKey, Incremented(prefs.GetInt(wonKey, 0)));
+        }
+    });
     if (StatsController::main != nullptr) {
         StatsController::main->UpdateStats();
     }

@@ -53,6 +53,8 @@ std::string StatsController::FormatPercent(float ratio) {
 
 void StatsController::UpdateStats() {
     using Keys = Constants::PLAYER_PREFS;
+    // Another copy of the game on the folder may have counted games since.
+    prefs_.Reload();
     const int quickPlayed = prefs_.GetInt(Keys::GAMES_PLAYED, 0);
     const int customPlayed = prefs_.GetInt(Keys::CUSTOM_GAMES_PLAYED, 0);
     const int quickWon = prefs_.GetInt(Keys::GAMES_WON, 0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 #include "platform/core/Log.h"
@@ -30,25 +31,39 @@ void TokenManager::Start() {
 }
 
 void TokenManager::SpendToken(int count) {
-    SetTokenCount(std::max(ClampToInt(std::int64_t{currentTokenCount} - count), minTokenCount));
+    ChangeTokenCount([this, count](int stored) {
+        return std::max(ClampToInt(std::int64_t{stored} - count), minTokenCount);
+    });
 }
 
 void TokenManager::AddTokens(int count) {
-    SetTokenCount(std::min(ClampToInt(std::int64_t{currentTokenCount} + count), maxTokenCount));
+    ChangeTokenCount([this, count](int stored) {
+        return std::min(ClampToInt(std::int64_t{stored} + count), maxTokenCount);
+    });
 }
 
 void TokenManager::HandleRewardedVideoWatch() {
     Log::Info("HandleRewardedVideoWatch");
-    SetTokenCount(
-        std::min(ClampToInt(std::int64_t{currentTokenCount} + rewardedVideoTokenGrant), maxTokenCount));
+    ChangeTokenCount([this](int stored) {
+        return std::min(ClampToInt(std::int64_t{stored} + rewardedVideoTokenGrant), maxTokenCount);
+    });
 }
 
 void TokenManager::SetTokenCount(int count) {
-    currentTokenCount = count;
-    prefs_.SetInt(Constants::PLAYER_PREFS::PLAYER_TOKENS, count);
-    // Tokens are paid for with watched videos; a crash must not take them back.
-    prefs_.Flush();
-    m_TokenCountChange.Invoke(static_cast<float>(count));
+    ChangeTokenCount([count](int) { return count; });
+}
+
+void TokenManager::ChangeTokenCount(const std::function<int(int)>& change) {
+    using Keys = Constants::PLAYER_PREFS;
+    // From the count the file holds now, under its lock: another copy on the folder may have spent or
+    // earned tokens since. Tokens are paid for with watched videos; a crash must not take them back.
+    prefs_.Update([&](PrefsStore& prefs) {
+        currentTokenCount =
+            change(prefs.HasKey(Keys::PLAYER_TOKENS) ? prefs.GetInt(Keys::PLAYER_TOKENS, currentTokenCount)
+                                                     : currentTokenCount);
+        prefs.SetInt(Keys::PLAYER_TOKENS, currentTokenCount);
+    });
+    m_TokenCountChange.Invoke(static_cast<float>(currentTokenCount));
 }
 
 }  // namespace sixdice

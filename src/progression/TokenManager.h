@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/core/Component.h"
 #include "platform/core/Signal.h"
 
@@ -39,6 +41,9 @@ protected:
     void Start() override;
 
 private:
+    // Stores change(the stored count), read and written under the preferences' lock.
+    void ChangeTokenCount(const std::function<int(int)>& change);
+
     PrefsStore& prefs_;
     ScopedListener spendOnGameStart_;
     ScopedListener refundOnDisconnect_;

@@ -93,6 +93,21 @@ int DiePhysicsHandler::GetNumber(const Vec3& referenceVectorUp, float epsilonDeg
     return index == -1 ? -1 : DIE_ROTATIONS[static_cast<size_t>(index)].value;
 }
 
+void DiePhysicsHandler::SettleAt(const Vec3& position) {
+    Lock();
+    if (rb != nullptr) {
+        rb->SetVelocity(Vec3(0.0f));
+        rb->SetAngularVelocity(Vec3(0.0f));
+    }
+    const int nearest = GetNumber(VEC_UP, 180.0f);
+    GetEntity().SetPositionAndRotation(position,
+                                       DIE_ROTATIONS[static_cast<size_t>(nearest - 1)].alignedQuaternion);
+    dieValue = nearest;
+    reported = true;
+    sleepTimer = sleepMinimum;
+    asleepForMinimum = true;
+}
+
 void DiePhysicsHandler::Update() {
     if (rb == nullptr) {
         return;

@@ -36,6 +36,9 @@ public:
     FrameTask Move(Vec3 targetPosition, Quat targetRotation, DieState endState, float delay);
     void Nudge();
     int GetNumber(const Vec3& referenceVectorUp, float epsilonDeg) const;
+    // Ends a throw that would not settle: the die lies locked at `position` with the face nearest to
+    // up on top, read and counted as settled.
+    void SettleAt(const Vec3& position);
 
     float SleepTimer() const { return sleepTimer; }
     // Nudges that moved the die (a locked die ignores them); for measurements only.

@@ -33,15 +33,29 @@ constexpr double FLOAT_LIMIT = std::numeric_limits<float>::max();
 // Far past any use: each iteration costs every physics step.
 constexpr int MAX_SOLVER_ITERATIONS = 1000;
 
+// What the physics can take and the dice still come to rest: gravity pulling down, a step short
+// enough for dice to collide, sleep that comes, surfaces that take energy out rather than add it.
+struct Range {
+    double min;
+    double max;
+};
+constexpr Range GRAVITY_DOWN{-200.0, -1.0};
+constexpr Range GRAVITY_ACROSS{-50.0, 50.0};
+constexpr Range FIXED_STEP{0.001, 0.05};
+constexpr Range SLEEP_VELOCITY{0.01, 5.0};
+constexpr Range SLEEP_DELAY{0.0, 5.0};
+constexpr Range FRICTION{0.0, 2.0};
+constexpr Range BOUNCINESS{0.0, 1.0};
+constexpr Range DIE_SIZE{0.2, 1.9};  // a die resting flat stays below the height that means "on something"
+constexpr Range MASS{0.01, 1000.0};
+constexpr Range DRAG{0.0, 10.0};
+constexpr Range PLANK_FORCE{0.0, 1000.0};
+
 const json& Required(const json& object, const char* key) {
     if (!object.is_object() || !object.contains(key)) {
         throw std::runtime_error(std::string("missing \"") + key + "\"");
     }
     return object.at(key);
-}
-
-float ReadFloat(const json& object, const char* key) {
-    return AuthoredFloat(Required(object, key), key, -FLOAT_LIMIT, FLOAT_LIMIT);
 }
 
 Vec3 ToVec3(const json& value, const char* key) {
@@ -56,6 +70,37 @@ Vec3 ToVec3(const json& value, const char* key) {
 
 Vec3 ReadVec3(const json& object, const char* key) {
     return ToVec3(Required(object, key), key);
+}
+
+// A physics number: one that is not a number breaks the file; one outside its range is refused with
+// a logged error, and the safe default takes its place.
+float ReadPhysicsFloat(const json& object, const char* key, const std::string& what, Range range,
+                       float fallback) {
+    const json& value = Required(object, key);
+    if (!value.is_number()) {
+        throw std::runtime_error("\"" + what + "\" is not a number");
+    }
+    try {
+        return AuthoredFloat(value, what, range.min, range.max);
+    } catch (const AuthoredNumberError& e) {
+        Log::Error(std::string("Table data: ") + e.what() + "; using " + json(fallback).dump());
+        return fallback;
+    }
+}
+
+Vec3 ReadGravity(const json& physics, Vec3 fallback) {
+    const json& value = Required(physics, "gravity");
+    const Vec3 read = ToVec3(value, "gravity");
+    try {
+        return Vec3(AuthoredFloat(value[0], "gravity[0]", GRAVITY_ACROSS.min, GRAVITY_ACROSS.max),
+                    AuthoredFloat(value[1], "gravity[1]", GRAVITY_DOWN.min, GRAVITY_DOWN.max),
+                    AuthoredFloat(value[2], "gravity[2]", GRAVITY_ACROSS.min, GRAVITY_ACROSS.max));
+    } catch (const AuthoredNumberError& e) {
+        Log::Error(std::string("Table data: ") + e.what() + " (gravity must pull down, not " +
+                   json::array({read.x, read.y, read.z}).dump() + "); using " +
+                   json::array({fallback.x, fallback.y, fallback.z}).dump());
+        return fallback;
+    }
 }
 
 std::string ReadString(const json& object, const char* key) {
@@ -155,42 +200,58 @@ std::optional<TableData> TableData::Load() {
 std::optional<TableData> TableData::FromJson(const json& table, const json& curves) {
     try {
         TableData data;
+        const PhysicsSettings safe;
         const json& physics = Required(table, "physics");
-        data.physics.gravity = ReadVec3(physics, "gravity");
-        data.physics.fixedStep = ReadFloat(physics, "fixedStep");
-        data.physics.sleepLinearVelocity = ReadFloat(physics, "sleepLinearVelocity");
-        data.physics.sleepAngularVelocity = ReadFloat(physics, "sleepAngularVelocity");
-        data.physics.sleepDelay = ReadFloat(physics, "sleepDelay");
-        data.physics.solverIterations =
-            AuthoredInt(Required(physics, "solverIterations"), "solverIterations", 1, MAX_SOLVER_ITERATIONS);
-        if (data.physics.fixedStep <= 0.0f || data.physics.solverIterations <= 0) {
-            throw std::runtime_error("the physics step and solver iterations must be positive");
+        data.physics.gravity = ReadGravity(physics, safe.gravity);
+        data.physics.fixedStep =
+            ReadPhysicsFloat(physics, "fixedStep", "fixedStep", FIXED_STEP, safe.fixedStep);
+        data.physics.sleepLinearVelocity = ReadPhysicsFloat(
+            physics, "sleepLinearVelocity", "sleepLinearVelocity", SLEEP_VELOCITY, safe.sleepLinearVelocity);
+        data.physics.sleepAngularVelocity =
+            ReadPhysicsFloat(physics, "sleepAngularVelocity", "sleepAngularVelocity", SLEEP_VELOCITY,
+                             safe.sleepAngularVelocity);
+        data.physics.sleepDelay =
+            ReadPhysicsFloat(physics, "sleepDelay", "sleepDelay", SLEEP_DELAY, safe.sleepDelay);
+        const json& iterations = Required(physics, "solverIterations");
+        if (!iterations.is_number()) {
+            throw std::runtime_error("\"solverIterations\" is not a number");
+        }
+        try {
+            data.physics.solverIterations =
+                AuthoredInt(iterations, "solverIterations", 1, MAX_SOLVER_ITERATIONS);
+        } catch (const AuthoredNumberError& e) {
+            Log::Error(std::string("Table data: ") + e.what() + "; using " +
+                       std::to_string(safe.solverIterations));
+            data.physics.solverIterations = safe.solverIterations;
         }
 
         const json& materials = Required(table, "materials");
         if (!materials.is_object()) {
             throw std::runtime_error("\"materials\" is not an object");
         }
+        const PhysicMaterial safeMaterial;
         for (const auto& [name, m] : materials.items()) {
             auto material = std::make_shared<PhysicMaterial>();
             material->name = name;
-            material->friction = ReadFloat(m, "friction");
-            material->bounciness = ReadFloat(m, "bounciness");
+            const std::string path = "materials." + name + ".";
+            material->friction =
+                ReadPhysicsFloat(m, "friction", path + "friction", FRICTION, safeMaterial.friction);
+            material->bounciness =
+                ReadPhysicsFloat(m, "bounciness", path + "bounciness", BOUNCINESS, safeMaterial.bounciness);
             material->frictionCombine = ReadCombine(m, "frictionCombine");
             material->bounceCombine = ReadCombine(m, "bounceCombine");
             data.materials[name] = material;
         }
 
+        const TableData safeTable;
         const json& die = Required(table, "die");
-        data.dieSize = ReadFloat(die, "size");
-        data.dieMass = ReadFloat(die, "mass");
-        data.dieDrag = ReadFloat(die, "drag");
-        data.dieAngularDrag = ReadFloat(die, "angularDrag");
+        data.dieSize = ReadPhysicsFloat(die, "size", "die.size", DIE_SIZE, safeTable.dieSize);
+        data.dieMass = ReadPhysicsFloat(die, "mass", "die.mass", MASS, safeTable.dieMass);
+        data.dieDrag = ReadPhysicsFloat(die, "drag", "die.drag", DRAG, safeTable.dieDrag);
+        data.dieAngularDrag =
+            ReadPhysicsFloat(die, "angularDrag", "die.angularDrag", DRAG, safeTable.dieAngularDrag);
         data.dieMaterial = ReadString(die, "material");
         data.dieFrictionlessMaterial = ReadString(die, "frictionlessMaterial");
-        if (data.dieSize <= 0.0f || data.dieMass <= 0.0f) {
-            throw std::runtime_error("the die needs a positive size and mass");
-        }
 
         data.floor = ReadBox(Required(table, "floor"));
         const json& walls = Required(table, "walls");
@@ -219,11 +280,13 @@ std::optional<TableData> TableData::FromJson(const json& table, const json& curv
         const json& plank = Required(table, "bustPlank");
         data.bustPlankName = ReadString(plank, "name");
         data.bustPlankSize = ReadVec3(plank, "size");
-        data.bustPlankMass = ReadFloat(plank, "mass");
-        data.bustPlankDrag = ReadFloat(plank, "drag");
-        data.bustPlankAngularDrag = ReadFloat(plank, "angularDrag");
+        data.bustPlankMass = ReadPhysicsFloat(plank, "mass", "bustPlank.mass", MASS, safeTable.bustPlankMass);
+        data.bustPlankDrag = ReadPhysicsFloat(plank, "drag", "bustPlank.drag", DRAG, safeTable.bustPlankDrag);
+        data.bustPlankAngularDrag = ReadPhysicsFloat(plank, "angularDrag", "bustPlank.angularDrag", DRAG,
+                                                     safeTable.bustPlankAngularDrag);
         data.bustPlankMaterial = ReadString(plank, "material");
-        data.throwForce = ReadFloat(plank, "throwForce");
+        data.throwForce =
+            ReadPhysicsFloat(plank, "throwForce", "bustPlank.throwForce", PLANK_FORCE, safeTable.throwForce);
         data.throwSpin = ReadVec3(plank, "throwSpin");
         data.bustPlankSpawns = ReadPair<2, PoseData>(plank, "spawns", ReadPose);
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "support/FileFixtures.h"
+
 namespace sixdice {
 namespace {
 
@@ -37,6 +41,30 @@ TEST(SimulationTest, AWholeGameOfEveryModeEndsWithTheWinnerHavingBankedTheWinnin
         options.games = 1;
         options.seed = 11;
         options.mode = mode;
+        const SimReport report = RunSimulation(options);
+        ASSERT_EQ(report.games.size(), 1u);
+        ExpectEachGameEndedByBankingTheWinningScore(report);
+    }
+}
+
+// A stored play set of fewer than six dice (absent, hand-edited, or a field repaired away) is played
+// with the default die in the missing slots; the game starts and ends rather than waiting for six.
+TEST(SimulationTest, AStoredPlaySetOfFewerThanSixDiceStillPlays) {
+    const char* const files[] = {
+        "{}",
+        R"({"playDiceIds":[],"diceCollection":[{"dieId":"classic","quantity":-1},{"dieId":"ocean","quantity":2}]})",
+        R"({"playDiceIds":5})",
+        R"({"playDiceIds":["ocean"],"diceCollection":[{"dieId":"classic","quantity":-1},{"dieId":"ocean","quantity":1}]})",
+    };
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        testing::TempFolder folder("short-play-set");
+        testing::WriteText(folder.Path() / "PlayerData.json", file);
+        SimOptions options;
+        options.games = 1;
+        options.seed = 11;
+        options.dataFolder = folder.Path();
+        options.maxGameSeconds = 900.0;
         const SimReport report = RunSimulation(options);
         ASSERT_EQ(report.games.size(), 1u);
         ExpectEachGameEndedByBankingTheWinningScore(report);

@@ -52,6 +52,8 @@ public:
     }
     bool Exists(const std::filesystem::path& path) override { return files.contains(path); }
     bool CreateDirectories(const std::filesystem::path&) override { return true; }
+    bool SyncFolder(const std::filesystem::path&) override { return true; }
+    std::optional<FileLock> Lock(const std::filesystem::path&) override { return FileLock::Unshared(); }
 };
 
 }  // namespace sixdice::fuzz

@@ -90,9 +90,7 @@ TEST_F(PlayerDataTest, ReadsByKeyAndFillsAbsentKeys) {
 }
 
 TEST_F(PlayerDataTest, AnUnreadableFileGivesAFreshRecordAndIsKeptBesideTheNextSave) {
-    for (const char* bad : {"not json at all", "", "[1,2,3]", R"({"playDiceIds":5})",
-                            R"({"diceCollection":[{"dieId":"rare0","quantity":"two"}]})",
-                            R"({"diceCollection":[{"dieId":"rare0","quantity":9999999999}]})"}) {
+    for (const char* bad : {"not json at all", "", "[1,2,3]", "\"a string\"", "{\"truncated\":"}) {
         SCOPED_TRACE(bad);
         WriteText(File(), bad);
         LogCapture log;
@@ -105,6 +103,94 @@ TEST_F(PlayerDataTest, AnUnreadableFileGivesAFreshRecordAndIsKeptBesideTheNextSa
         ASSERT_TRUE(playerData.AddDieToPlayer(catalogue->GetDieById("common0")));
         EXPECT_EQ(ReadText(CorruptCopy()), bad);  // the newest bad copy
         EXPECT_EQ(playerData.GetPlayerCollectedDie("common0").quantity, 1);
+    }
+}
+
+// One bad field costs only itself: the other dice stay, the bad one is dropped or clamped, the log names
+// it, the file as it was is kept as ".corrupt" beside the next save, and that save is in the usual form.
+TEST_F(PlayerDataTest, ABadFieldIsRepairedOnItsOwnAndTheRestIsKept) {
+    const std::string kept = R"({"dieId":"rare0","quantity":2},{"dieId":"epic0","quantity":1})";
+    const auto collection = [](std::vector<PlayerCollectedDie> won) {
+        won.insert(won.begin(), PlayerCollectedDie("default", -1));
+        return won;
+    };
+    const std::vector<PlayerCollectedDie> keptDice{{"rare0", 2}, {"epic0", 1}};
+    struct Case {
+        std::string bad;  // one more entry, or one field, in an otherwise good file
+        std::vector<PlayerCollectedDie> dice;
+        std::string logged;
+    };
+    std::vector<PlayerCollectedDie> clamped = keptDice;
+    clamped.emplace_back("common0", 6);
+    const std::vector<Case> cases{
+        {R"({"dieId":"common0","quantity":1000000000000})", clamped, "quantity 1000000000000; read as 6"},
+        {R"({"dieId":"common0","quantity":1e300})", clamped, "read as 6"},
+        {R"({"dieId":"common0","quantity":"3"})", keptDice, R"(quantity "3", not a whole number; dropped)"},
+        {R"({"dieId":"common0","quantity":2.5})", keptDice, "quantity 2.5, not a whole number; dropped"},
+        {R"({"dieId":"common0","quantity":-1e12})", keptDice, "not a whole number; dropped"},
+        {R"({"dieId":7,"quantity":1})", keptDice, R"("dieId" that is not a string; dropped)"},
+        {R"("common0")", keptDice, "entry 3 is not an object; dropped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bad);
+        const std::string text =
+            R"({"version":1,"name":"","playDiceIds":["rare0","epic0"],"diceCollection":[)"
+            R"({"dieId":"default","quantity":-1},)" +
+            kept + "," + c.bad + "]}";
+        WriteText(File(), text);
+        LogCapture log;
+        const PlayerData record = playerData.Load(false);
+        EXPECT_EQ(record.diceCollection, collection(c.dice));
+        EXPECT_EQ(record.playDiceIds, (std::vector<std::string>{"rare0", "epic0"}));
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, c.logged));
+        EXPECT_FALSE(log.Contains(LogLevel::Warning, "JSON file was unreadable"));
+
+        ASSERT_TRUE(playerData.AddDieToPlayer(catalogue->GetDieById("rare1")));
+        EXPECT_EQ(ReadText(CorruptCopy()), text);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                                 "with fields that could not be read whole, as "
+                                 "PlayerData.json.corrupt"));
+        std::vector<PlayerCollectedDie> saved = c.dice;
+        saved.emplace_back("rare1", 1);
+        std::string error;
+        const std::optional<PlayerData> reread = PlayerData::FromJson(ReadText(File()), error);
+        ASSERT_TRUE(reread) << error;
+        EXPECT_EQ(reread->diceCollection, collection(saved));
+        std::filesystem::remove(CorruptCopy());
+    }
+}
+
+// Fields outside the collection are read as their default on their own, each with its line in the log.
+TEST_F(PlayerDataTest, ABadFieldOutsideTheCollectionKeepsTheCollection) {
+    const std::string dice =
+        R"("diceCollection":[{"dieId":"default","quantity":-1},{"dieId":"rare0","quantity":3}])";
+    const std::vector<PlayerCollectedDie> owned{{"default", -1}, {"rare0", 3}};
+    const std::vector<PlayerCollectedDie> fresh{{"default", -1}};
+    struct Case {
+        std::string text;
+        std::string logged;
+        std::vector<PlayerCollectedDie> dice;
+    };
+    const std::vector<Case> cases{
+        {R"({"version":"one",)" + dice + "}", R"("version" is "one"; read as 1)", owned},
+        {R"({"name":["Ada"],)" + dice + "}", R"("name" is not a string)", owned},
+        {R"({"playDiceIds":5,)" + dice + "}", R"("playDiceIds" is not a list)", owned},
+        {R"({"playDiceIds":["rare0",4],)" + dice + "}", R"("playDiceIds" entry 1 is not a string)", owned},
+        {R"({"diceCollection":{"rare0":3}})", R"("diceCollection" is not a list)", fresh},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteText(File(), c.text);
+        LogCapture log;
+        const PlayerData record = playerData.Load(false);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, c.logged));
+        EXPECT_FALSE(log.Contains(LogLevel::Warning, "JSON file was unreadable"));
+        EXPECT_EQ(record.version, 1);
+        EXPECT_EQ(record.name, "");
+        EXPECT_EQ(record.diceCollection, c.dice);
+        for (const CollectibleDie* die : record.GetPlayDice(*catalogue)) {
+            EXPECT_TRUE(die == catalogue->defaultDie || die->id == "rare0") << die->id;
+        }
     }
 }
 

@@ -4,16 +4,28 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <any>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ProgressionFixture.h"
+#include "platform/core/Clock.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
+#include "platform/core/PrefsStore.h"
+#include "platform/core/Scene.h"
+#include "platform/services/ScriptedAdService.h"
+#include "progression/AdsManager.h"
+#include "progression/Constants.h"
 #include "progression/PlayerDataInterface.h"
+#include "progression/PlayerStatsHandler.h"
+#include "progression/TokenManager.h"
+#include "rules/GameOptions.h"
 
 namespace sixdice {
 namespace {
@@ -34,14 +46,47 @@ std::string DieId(int index) {
     return "common" + std::to_string(index);
 }
 
-// A writer in a process of its own: adds its dice one by one, writing each acknowledged index to `acks`.
+// What one game changes in the preferences, through the components that change it: a game won counted,
+// a token granted, the advert countdown moved on.
+class PrefsWriter {
+public:
+    explicit PrefsWriter(const std::filesystem::path& folder)
+        : prefs_(FileSystem::Disk(), folder / PrefsStore::FILE_NAME),
+          stats_(scene_.CreateEntity("stats").AddComponent<PlayerStatsHandler>(prefs_)),
+          tokens_(scene_.CreateEntity("tokens").AddComponent<TokenManager>(prefs_)) {
+        ads_.SetReady(AdService::DEFAULT_PLACEMENT, true);
+        scene_.CreateEntity("ads").AddComponent<AdsManager>(ads_, prefs_, "test");
+        tokens_.maxTokenCount = std::numeric_limits<int>::max();
+        scene_.Tick();
+    }
+    void OneGame() {
+        tokens_.AddTokens(1);
+        AdsManager::ShowSkippableAd();
+        stats_.GameWon(std::any(GameOptions::QuickGame()));
+        scene_.Tick();
+        scene_.Tick();
+    }
+
+private:
+    ManualClock clock_{1.0 / 60.0};
+    Scene scene_{clock_, 1};
+    ScriptedAdService ads_;
+    PrefsStore prefs_;
+    PlayerStatsHandler& stats_;
+    TokenManager& tokens_;
+};
+
+// A writer in a process of its own: adds its dice one by one, writing each acknowledged index to `acks`,
+// and plays a game's worth of preferences after each.
 [[noreturn]] void RunWriter(const std::filesystem::path& folder, int catalogueSize, int first, int count,
                             int acks) {
     const std::unique_ptr<DiceCollection> catalogue = MakeCatalogue(catalogueSize, 0, 0);
     NullAnalyticsSink sink;
     AnalyticsService analytics(sink);
     PlayerDataInterface playerData(*catalogue, analytics, FileSystem::Disk(), folder);
+    PrefsWriter prefs(folder);
     for (int i = first; i < first + count; ++i) {
+        prefs.OneGame();
         if (playerData.AddDieToPlayer(catalogue->GetDieById(DieId(i)))) {
             const int acknowledged = i;
             if (::write(acks, &acknowledged, sizeof acknowledged) != sizeof acknowledged) {
@@ -52,12 +97,13 @@ std::string DieId(int index) {
     ::_exit(0);
 }
 
-// One more die added here, as the next run of the game would.
+// One more game and die here, as the next run of the game would.
 void RunWriterInProcess(const std::filesystem::path& folder, int catalogueSize, int index) {
     const std::unique_ptr<DiceCollection> catalogue = MakeCatalogue(catalogueSize, 0, 0);
     NullAnalyticsSink sink;
     AnalyticsService analytics(sink);
     PlayerDataInterface playerData(*catalogue, analytics, FileSystem::Disk(), folder);
+    PrefsWriter(folder).OneGame();
     EXPECT_TRUE(playerData.AddDieToPlayer(catalogue->GetDieById(DieId(index % catalogueSize))));
 }
 
@@ -89,7 +135,8 @@ std::vector<bool> StoredDice(const std::filesystem::path& folder, int catalogueS
 
 // Two game windows, or the game and the tool, on one data folder: every acknowledged save survives.
 TEST(SharedSavesTest, ThreeWritersLoseNoAcknowledgedSave) {
-    const int perWriter = Rounds("SIXDICE_SAVES_PER_WRITER", 60);
+    // Not a multiple of 5, so that a lost countdown step shows.
+    const int perWriter = Rounds("SIXDICE_SAVES_PER_WRITER", 61);
     constexpr int WRITERS = 3;
     TempFolder folder("three-writers");
     int acks[2];
@@ -117,6 +164,16 @@ TEST(SharedSavesTest, ThreeWritersLoseNoAcknowledgedSave) {
         lost += stored[static_cast<size_t>(index)] ? 0 : 1;
     }
     EXPECT_EQ(lost, 0) << "of " << acknowledged.size() << " acknowledged saves";
+
+    // Every game of every writer is counted once, in the statistics, the tokens and the countdown.
+    using Keys = Constants::PLAYER_PREFS;
+    const int games = WRITERS * perWriter;
+    const PrefsStore prefs(FileSystem::Disk(), folder.Path() / PrefsStore::FILE_NAME);
+    EXPECT_EQ(prefs.GetInt(Keys::GAMES_PLAYED), games);
+    EXPECT_EQ(prefs.GetInt(Keys::GAMES_WON), games);
+    EXPECT_EQ(prefs.GetInt(Keys::PLAYER_TOKENS), 6 + games);
+    // From 4 the countdown steps down to 0, then a video shows and it stands at 4 again.
+    EXPECT_EQ(prefs.GetInt("adGameCountdown"), ((4 - games) % 5 + 5) % 5);
 }
 
 // The process dies at any moment of a save: the file still loads and holds every acknowledged die.
@@ -192,10 +249,77 @@ TEST_F(SaveSafetyTest, ASymlinkedDataFileIsWrittenThroughToItsTarget) {
 }
 
 TEST_F(SaveSafetyTest, AFailedSaveSaysWhy) {
+    std::vector<std::string> told;
+    playerData.m_SaveDidFail.AddListener([&](const SaveFailure& failure) { told.push_back(failure.Text()); });
     fs.failWrite = true;
     LogCapture log;
     EXPECT_FALSE(playerData.AddDieToPlayer(catalogue->GetDieById("rare0")));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "No space left on device"));
+    EXPECT_EQ(told, std::vector<std::string>{"Progress could not be saved: disk full"});
+    EXPECT_EQ(playerData.FailedSaves(), 1);
+}
+
+// A lock planted as a symlink could point anywhere; the save does not go on without its lock.
+TEST_F(SaveSafetyTest, ALockFilePlantedAsASymlinkRefusesTheSaveAndSaysWhy) {
+    Own({{"rare0", 1}});
+    const std::string before = ReadText(File());
+    const std::filesystem::path victim = folder.Path() / "victim";
+    WriteText(victim, "keep me");
+    std::filesystem::path lock = File();
+    lock += ".lock";
+    std::filesystem::create_symlink(victim, lock);
+    std::vector<std::string> told;
+    playerData.m_SaveDidFail.AddListener([&](const SaveFailure& failure) { told.push_back(failure.Text()); });
+    int saves = 0;
+    playerData.m_PlayerDataDidSave.AddListener([&] { ++saves; });
+    LogCapture log;
+    EXPECT_FALSE(playerData.AddDieToPlayer(catalogue->GetDieById("rare0")));
+    EXPECT_FALSE(playerData.Save(PlayerData("", *catalogue->defaultDie)));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "PlayerData.json.lock: it is a symbolic link"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "PlayerData was not saved: its lock could not be taken"));
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(told.front(), "Progress could not be saved: a lock file in the data folder is a symbolic link");
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(ReadText(File()), before);
+    EXPECT_EQ(ReadText(victim), "keep me");
+}
+
+// Listeners hear of a save once its lock is let go, so one that saves again (a record of the game kept
+// beside the collection, a failure shown and retried) goes ahead.
+TEST_F(SaveSafetyTest, AListenerOfASaveMaySaveAgain) {
+    bool again = true;
+    playerData.m_PlayerDataDidSave.AddListener([&] {
+        if (std::exchange(again, false)) {
+            EXPECT_TRUE(playerData.AddDieToPlayer(catalogue->GetDieById("epic0")));
+        }
+    });
+    int failures = 0;
+    playerData.m_SaveDidFail.AddListener([&](const SaveFailure&) {
+        if (++failures == 1) {
+            fs.failWrite = false;
+            EXPECT_TRUE(playerData.AddDieToPlayer(catalogue->GetDieById("rare1")));
+        }
+    });
+    ASSERT_TRUE(playerData.AddDieToPlayer(catalogue->GetDieById("rare0")));
+    EXPECT_EQ(playerData.GetPlayerCollectedDie("epic0").quantity, 1);
+    fs.failWrite = true;
+    LogCapture log;
+    EXPECT_FALSE(playerData.AddDieToPlayer(catalogue->GetDieById("common0")));
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(playerData.GetPlayerCollectedDie("rare1").quantity, 1);
+    EXPECT_EQ(playerData.GetPlayerCollectedDie("rare0").quantity, 1);
+}
+
+// Whatever this copy loaded earlier, a change is made to the record as the file holds it now.
+TEST_F(SaveSafetyTest, AnUpdateChangesTheRecordAsItIsOnDiskNow) {
+    const PlayerData loadedEarlier = playerData.Load(false);
+    Own({{"epic0", 2}, {"rare1", 1}});  // saved meanwhile by another copy
+    ASSERT_TRUE(playerData.Update([](PlayerData& record) { record.playDiceIds.at(0) = "epic0"; }));
+    const PlayerData saved = playerData.Load(false);
+    EXPECT_EQ(saved.playDiceIds.at(0), "epic0");
+    EXPECT_EQ(saved.diceCollection,
+              (std::vector<PlayerCollectedDie>{{"default", -1}, {"epic0", 2}, {"rare1", 1}}));
+    EXPECT_NE(saved.diceCollection, loadedEarlier.diceCollection);
 }
 
 TEST_F(SaveSafetyTest, AFolderInPlaceOfTheDataFileIsNeitherCopiedNorClaimedKept) {

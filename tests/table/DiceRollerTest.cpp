@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "TableTestScene.h"
+#include "platform/core/Log.h"
 #include "platform/physics/RigidBody.h"
 #include "table/Constants.h"
 #include "table/DiceGroup.h"
@@ -132,6 +134,55 @@ TEST_F(DiceRollerTest, FallenDieIsThrownAgainAndTheReportWaitsForIt) {
     EXPECT_EQ(receiver->reports, 0);
     Frames(1);
     EXPECT_EQ(receiver->reports, 1);
+}
+
+// Broken physics (gravity pointing up) or a die that falls off on every throw: the roll is ended at its
+// time limit, re-throws included, with the error logged and the die laid on the felt below its start.
+TEST_F(DiceRollerTest, ARollThatNeverSettlesIsEndedAtItsTimeLimit) {
+    struct Case {
+        const char* what;
+        std::function<void(Entity&)> everyFrame;
+    };
+    const Case cases[] = {
+        {"flies away",
+         [](Entity& die) {
+             auto* body = die.GetComponent<RigidBody>();
+             if (!body->IsKinematic()) {
+                 body->SetUseGravity(false);
+                 body->SetVelocity(Vec3(0.0f, 5.0f, 0.0f));
+             }
+         }},
+        {"falls off on every throw", [](Entity& die) { die.SetPosition(Vec3(0.0f, -10.5f, 0.0f)); }},
+    };
+    const int limitFrames = static_cast<int>(DiceRoller::THROW_TIME_LIMIT_SECONDS * 64.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int reportsBefore = receiver->reports;
+        Entity& die = *set.dice[3];
+        roller->RollDice({&die});
+        LogCapture log;
+        int frames = 0;
+        while (receiver->reports == reportsBefore && frames < limitFrames + 64) {
+            c.everyFrame(die);
+            Frames(1);
+            ++frames;
+        }
+        EXPECT_GE(frames, limitFrames - 1) << "ended before its time";
+        EXPECT_LE(frames, limitFrames + 2);
+        ASSERT_EQ(receiver->reports, reportsBefore + 1);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "the throw did not settle within 30 s"));
+        EXPECT_TRUE(die.GetComponent<RigidBody>()->IsKinematic());
+        const Vec3 start = group->startPositions[3]->Position();
+        EXPECT_NEAR(die.Position().x, start.x, 1e-3f);
+        EXPECT_NEAR(die.Position().z, start.z, 1e-3f);
+        EXPECT_NEAR(die.Position().y, data.dieSize / 2.0f, 1e-3f) << "lying on the floor";
+        EXPECT_GE(Handler(3).dieValue, 1);
+        EXPECT_LE(Handler(3).dieValue, 6);
+        EXPECT_EQ(Handler(3).GetNumber(VEC_UP, 1.0f), Handler(3).dieValue) << "flat, its value on top";
+        EXPECT_EQ(die.layer, Constants::NameToLayer(Constants::LAYERS::IN_BOUNDS_OBJECT));
+        Frames(120);
+        EXPECT_EQ(receiver->reports, reportsBefore + 1) << "reported once";
+    }
 }
 
 TEST_F(DiceRollerTest, NothingHappensBeforeSetup) {

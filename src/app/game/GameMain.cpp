@@ -266,6 +266,12 @@ int main(int argc, char** argv) {
             }
         }
         world->Prefs().Flush();
+        // Progress that was not kept is an error of the run, for a script as for the person.
+        if (world->FailedSaves() > 0) {
+            std::fprintf(stderr, "sixdice: %s (%d saves failed)\n", world->SaveFailureText().c_str(),
+                         world->FailedSaves());
+            status = 1;
+        }
         if (args.frameStats) {
             stats.SetGamesFinished(world->Flow().GamesFinished());
             std::printf("%s\n", stats.ToJson().c_str());

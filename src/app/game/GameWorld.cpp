@@ -250,6 +250,7 @@ bool GameWorld::Build(Vec2 screenPixels) {
     BuildMenuDice();
     ConnectTheMatch();
     ConnectThePages();
+    ConnectTheSaves();
     eventsSystem_ = scene_->AddSystem(FramePhase::PlatformEvents, [this] { HandlePlatformEvents(); });
     // The interface is laid out after the frame's updates, then drawn over the world.
     uiSystem_ = scene_->AddSystem(FramePhase::Render, [this] {
@@ -412,6 +413,29 @@ void GameWorld::BuildPlayerPages() {
     pages_.statistics = BuildStatisticsPage(pages, *c.prefs, *c.playerData, *c.catalogue);
     // Last on the layer, so it covers whichever page asks.
     pages_.confirm = BuildConfirmDialog(pages, "ConfirmDialog");
+}
+
+int GameWorld::FailedSaves() const {
+    return content_->playerData->FailedSaves() + content_->prefs->FailedSaves();
+}
+
+std::string GameWorld::SaveFailureText() const {
+    return saveNotice_ != nullptr ? saveNotice_->text : std::string();
+}
+
+void GameWorld::ConnectTheSaves() {
+    const auto show = [this](const SaveFailure& failure) { ShowSaveFailure(failure); };
+    saveListeners_.emplace_back(content_->playerData->m_SaveDidFail, show);
+    saveListeners_.emplace_back(content_->prefs->m_SaveDidFail, show);
+}
+
+void GameWorld::ShowSaveFailure(const SaveFailure& failure) {
+    // One notice, saying the latest reason: a full disk fails every save after the first.
+    if (saveNotice_ == nullptr) {
+        saveNotice_ = ShowNotice({failure.Text()}).GetComponentInChildren<ui2d::TextLabel>(true);
+    } else {
+        saveNotice_->text = failure.Text();
+    }
 }
 
 void GameWorld::ConnectThePages() {

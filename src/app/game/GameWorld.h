@@ -155,6 +155,10 @@ public:
 
     // A notice across the top of the screen, over every page, that taps go through; one line each.
     Entity& ShowNotice(const std::vector<std::string>& lines);
+    // Saves of the player data and the preferences that did not reach the disk, each shown in a notice,
+    // and what the notice says now ("" while every save succeeded).
+    int FailedSaves() const;
+    std::string SaveFailureText() const;
     // Synthesises the sounds not yet made on a worker thread, for an output that turned out to make
     // sound after the world was made. Once; later calls do nothing.
     void PrepareSounds();
@@ -177,6 +181,8 @@ private:
     void BuildPlayerPages();
     void ConnectThePages();
     void ConnectTheMatch();
+    void ConnectTheSaves();
+    void ShowSaveFailure(const SaveFailure& failure);
     void HandlePlatformEvents();
     void ShowNetworkStatus();
     void ShowWonDie();
@@ -229,6 +235,8 @@ private:
     MainMenuDice* menuDice_ = nullptr;
     LocalMatchMakerLink* lanLink_ = nullptr;
     SelectionHud* selectionHud_ = nullptr;
+    ui2d::TextLabel* saveNotice_ = nullptr;
+    std::vector<ScopedListener> saveListeners_;
     Scene::SystemId eventsSystem_ = 0;
     Scene::SystemId uiSystem_ = 0;
 };

@@ -270,6 +270,10 @@ int RunHeadlessNetplay(const NetplayOptions& options) {
     }
 
     Outcome outcome;
+    // Progress that was not kept fails the run, whatever became of the game.
+    SaveFailureCount failedSaves;
+    failedSaves.Watch(content->playerData->m_SaveDidFail);
+    failedSaves.Watch(content->prefs->m_SaveDidFail);
     std::string matchFailed;
     bool readyFlagged = false;
     // The other side leaving once the game is over is the normal goodbye, not a lost game.
@@ -434,6 +438,13 @@ int RunHeadlessNetplay(const NetplayOptions& options) {
         line = {{"timedOut", true}};
     }
     std::cout << line.dump() << std::endl;
+    if (failedSaves.Count() > 0) {
+        std::cerr << "sixdice-netplay: " << failedSaves.LatestText() << " (" << failedSaves.Count()
+                  << " saves failed)\n";
+        if (code == EXIT_FINISHED) {
+            code = EXIT_FAILED;
+        }
+    }
     return code;
 }
 

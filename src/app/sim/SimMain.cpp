@@ -105,7 +105,13 @@ int main(int argc, char** argv) {
     bool firstPlayersKnown = true;
     MatchCounters totals;
     double simSeconds = 0.0;
+    int failedSaves = 0;
+    std::string saveFailure;
     for (const SimGame& game : report.games) {
+        failedSaves += game.failedSaves;
+        if (!game.saveFailure.empty()) {
+            saveFailure = game.saveFailure;
+        }
         finished += game.finished ? 1 : 0;
         if (game.finished && game.winner) {
             (*game.winner == PlayerType::Player ? playerWins : opponentWins) += 1;
@@ -131,7 +137,12 @@ int main(int argc, char** argv) {
                                {"firstPlayerWins", firstPlayersKnown ? nlohmann::ordered_json(firstPlayerWins)
                                                                      : nlohmann::ordered_json(nullptr)},
                                {"simSeconds", simSeconds},
-                               {"cpuSeconds", report.cpuSeconds}};
+                               {"cpuSeconds", report.cpuSeconds},
+                               {"failedSaves", failedSaves}};
     std::cout << out.dump() << '\n';
+    if (failedSaves > 0) {
+        std::cerr << "sixdice-sim: " << saveFailure << " (" << failedSaves << " saves failed)\n";
+        return 1;
+    }
     return 0;
 }

@@ -108,6 +108,9 @@ SimGame PlayOne(const SimOptions& options, std::uint64_t seed, int index,
         Log::Error("The simulator could not build the game scene");
         return game;
     }
+    SaveFailureCount failures;
+    failures.Watch(device.Content().playerData->m_SaveDidFail);
+    failures.Watch(device.Content().prefs->m_SaveDidFail);
     device.AddBot(PlayerType::Player).difficulty = options.player;
     GameOptions gameOptions = OptionsOf(options);
     if (options.mode == SimMode::SplitScreen) {
@@ -127,6 +130,8 @@ SimGame PlayOne(const SimOptions& options, std::uint64_t seed, int index,
     game.winningScore = result.finalState.gameOptions.winningScore;
     game.playerBanked = result.finalState.playerPoints.bankedPoints;
     game.opponentBanked = result.finalState.opponentPoints.bankedPoints;
+    game.failedSaves = failures.Count();
+    game.saveFailure = failures.LatestText();
     return game;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "match/MatchHooks.h"
@@ -49,6 +50,9 @@ struct SimGame {
     int opponentBanked = 0;
     MatchCounters counters;
     double simSeconds = 0.0;
+    // Saves of the player data and preferences that did not reach the disk, and what the last one told.
+    int failedSaves = 0;
+    std::string saveFailure;
 };
 
 struct SimReport {

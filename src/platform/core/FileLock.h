@@ -13,7 +13,10 @@ public:
 
     // Nothing when the lock file cannot be opened, or with Wait::No when another holder has it;
     // errno says which (EWOULDBLOCK for a holder).
+    // A lock file that is a symbolic link is refused (ELOOP): it could point anywhere.
     static std::optional<FileLock> Acquire(const std::filesystem::path& lockFile, Wait wait);
+    // For files no other process reaches (kept in memory): nothing to hold.
+    static FileLock Unshared() { return FileLock(-1); }
 
     FileLock(FileLock&& other) noexcept;
     FileLock& operator=(FileLock&& other) noexcept;

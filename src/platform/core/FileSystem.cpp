@@ -140,15 +140,31 @@ bool FileSystem::CreateDirectories(const std::filesystem::path& path) {
     return false;
 }
 
+bool FileSystem::SyncFolder(const std::filesystem::path& folder) {
+    Descriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        return false;
+    }
+    // Some file systems cannot sync a folder at all; their renames are as durable as they get.
+    return ::fsync(fd.Get()) == 0 || errno == EINVAL || errno == ENOTSUP;
+}
+
+std::optional<FileLock> FileSystem::Lock(const std::filesystem::path& lockFile) {
+    return FileLock::Acquire(lockFile, FileLock::Wait::UntilFree);
+}
+
 FileSystem& FileSystem::Disk() {
     static FileSystem disk;
     return disk;
 }
 
-bool WriteFileAtomic(FileSystem& fs, const std::filesystem::path& path, std::string_view contents) {
-    const std::filesystem::path target = WriteTarget(path);
+bool WriteFileAtomic(FileSystem& fs, const std::filesystem::path& path, std::string_view contents,
+                     SymlinkAtPath symlink) {
+    const std::filesystem::path target = symlink == SymlinkAtPath::WriteThrough ? WriteTarget(path) : path;
     if (target.has_parent_path() && !fs.CreateDirectories(target.parent_path())) {
-        Log::Error("Could not create the folder of " + target.string() + ": " + SystemReason());
+        const int failure = errno;
+        Log::Error("Could not create the folder of " + target.string() + ": " + std::strerror(failure));
+        errno = failure;
         return false;
     }
     // A name of its own for every write: two processes saving at once never share a temporary file,
@@ -170,15 +186,54 @@ bool WriteFileAtomic(FileSystem& fs, const std::filesystem::path& path, std::str
         if (failure != EEXIST) {
             fs.Remove(temp);
         }
+        errno = failure;
         return false;
     }
     if (!fs.Rename(temp, target)) {
-        const std::string reason = SystemReason();
-        Log::Error("Could not replace " + target.string() + ": " + reason);
+        const int failure = errno;
+        Log::Error("Could not replace " + target.string() + ": " + std::strerror(failure));
         fs.Remove(temp);
+        errno = failure;
+        return false;
+    }
+    // Until the folder is synced, a power loss may bring back the old file, or none.
+    if (!fs.SyncFolder(target.parent_path())) {
+        const int failure = errno;
+        Log::Error("Could not sync the folder of " + target.string() + ": " + std::strerror(failure));
+        errno = failure;
         return false;
     }
     return true;
+}
+
+std::optional<FileLock> LockForUpdate(FileSystem& fs, const std::filesystem::path& file) {
+    std::filesystem::path lockFile = file;
+    lockFile += ".lock";
+    if (file.has_parent_path() && !fs.CreateDirectories(file.parent_path())) {
+        const int failure = errno;
+        Log::Error("Could not create the folder of " + file.string() + ": " + std::strerror(failure));
+        errno = failure;
+        return std::nullopt;
+    }
+    std::optional<FileLock> lock = fs.Lock(lockFile);
+    if (!lock) {
+        const int failure = errno;
+        const std::string reason =
+            failure == ELOOP ? "it is a symbolic link, which a lock never follows" : std::strerror(failure);
+        Log::Error("Could not lock " + lockFile.string() + ": " + reason);
+        errno = failure;
+        return std::nullopt;
+    }
+    // Under the lock every temporary file of `file` is a dead writer's.
+    const std::string prefix = file.filename().string() + ".tmp-";
+    std::error_code ec;
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().starts_with(prefix)) {
+            fs.Remove(it->path());
+        }
+    }
+    return lock;
 }
 
 bool KeepCorruptCopy(FileSystem& fs, const std::filesystem::path& path) {
@@ -188,7 +243,7 @@ bool KeepCorruptCopy(FileSystem& fs, const std::filesystem::path& path) {
     }
     std::filesystem::path copy = path;
     copy += ".corrupt";
-    return WriteFileAtomic(fs, copy, *contents);
+    return WriteFileAtomic(fs, copy, *contents, SymlinkAtPath::Replace);
 }
 
 }  // namespace sixdice

@@ -38,16 +38,23 @@ void PrefsStore::SetDefault(PrefsStore* store) {
 }
 
 void PrefsStore::Load() {
+    values_.clear();
+    keptAsRead_.clear();
+    onDisk_ = false;
     if (!fs_.Exists(file_)) {
         return;
     }
     const std::optional<std::string> text = fs_.ReadFile(file_);
     nlohmann::json json = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
     if (!text || json.is_discarded() || !json.is_object()) {
-        Log::Error("Preferences file " + file_.string() + " is unreadable; starting with defaults");
-        KeepCorruptCopy(fs_, file_);
+        if (!text || unreadableSeen_ != *text) {
+            Log::Error("Preferences file " + file_.string() + " is unreadable; starting with defaults");
+            KeepCorruptCopy(fs_, file_);
+        }
+        unreadableSeen_ = text;
         return;
     }
+    unreadableSeen_.reset();
     for (const auto& [key, value] : json.items()) {
         if (value.is_number_unsigned()) {
             const auto v = value.get<std::uint64_t>();
@@ -75,6 +82,26 @@ void PrefsStore::Load() {
         keptAsRead_[key] = value.dump();
     }
     onDisk_ = true;
+}
+
+void PrefsStore::ApplyPending() {
+    if (clearPending_) {
+        values_.clear();
+        keptAsRead_.clear();
+    }
+    for (const auto& [key, value] : pending_) {
+        keptAsRead_.erase(key);
+        if (value) {
+            values_.insert_or_assign(key, *value);
+        } else {
+            values_.erase(key);
+        }
+    }
+}
+
+void PrefsStore::Reload() {
+    Load();
+    ApplyPending();
 }
 
 int PrefsStore::GetInt(std::string_view key, int defaultValue) const {
@@ -137,8 +164,8 @@ void PrefsStore::Store(std::string_view key, Value value) {
     } else if (const auto it = values_.find(key); it != values_.end() && it->second == value) {
         return;  // settings applied again at start-up store what is already there
     }
-    values_.insert_or_assign(std::string(key), std::move(value));
-    dirty_ = true;
+    values_.insert_or_assign(std::string(key), value);
+    pending_.insert_or_assign(std::string(key), std::move(value));
 }
 
 bool PrefsStore::HasKey(std::string_view key) const {
@@ -146,28 +173,55 @@ bool PrefsStore::HasKey(std::string_view key) const {
 }
 
 void PrefsStore::DeleteKey(std::string_view key) {
-    if (const auto it = values_.find(key); it != values_.end()) {
-        values_.erase(it);
-        dirty_ = true;
-    }
-    if (const auto it = keptAsRead_.find(key); it != keptAsRead_.end()) {
-        keptAsRead_.erase(it);
-        dirty_ = true;
-    }
+    values_.erase(std::string(key));
+    keptAsRead_.erase(std::string(key));
+    // Recorded even when this store does not hold the key: another copy may have saved it.
+    pending_.insert_or_assign(std::string(key), std::nullopt);
 }
 
 void PrefsStore::DeleteAll() {
     values_.clear();
     keptAsRead_.clear();
-    dirty_ = true;
+    pending_.clear();
+    clearPending_ = true;
 }
 
 bool PrefsStore::Flush() {
     // A store that the file already holds as it is costs no write: every start applies the stored
     // settings again, each with its own flush, and a phone's flash pays for every sync.
-    if (!dirty_ && onDisk_) {
+    if (!Dirty() && onDisk_) {
         return true;
     }
+    return Update(nullptr);
+}
+
+bool PrefsStore::Update(const std::function<void(PrefsStore&)>& change) {
+    bool saved = false;
+    int failure = 0;
+    {
+        const std::optional<FileLock> lock = LockForUpdate(fs_, file_);
+        failure = errno;
+        if (lock) {
+            Reload();
+        }
+        // Without the lock the change is still made here, kept for the next flush like a failed write.
+        if (change) {
+            change(*this);
+        }
+        if (lock) {
+            saved = (!Dirty() && onDisk_) || WriteLocked();
+            failure = errno;
+        }
+    }
+    // Told once the lock is let go: a listener may save again.
+    if (!saved) {
+        errno = failure;
+        return Failed();
+    }
+    return true;
+}
+
+bool PrefsStore::WriteLocked() {
     nlohmann::json json = nlohmann::json::object();
     for (const auto& [key, text] : keptAsRead_) {
         json[key] = nlohmann::json::parse(text);
@@ -177,12 +231,20 @@ bool PrefsStore::Flush() {
     }
     // Keys are the callers' text too.
     if (!WriteFileAtomic(fs_, file_, json.dump(-1, ' ', false, REPLACE_BAD_UTF8))) {
-        Log::Error("Preferences were not saved");
         return false;
     }
-    dirty_ = false;
+    pending_.clear();
+    clearPending_ = false;
     onDisk_ = true;
     return true;
+}
+
+bool PrefsStore::Failed() {
+    const SaveFailure failure{file_, errno};
+    ++failedSaves_;
+    Log::Error("Preferences were not saved");
+    m_SaveDidFail.Invoke(failure);
+    return false;
 }
 
 }  // namespace sixdice

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -90,9 +91,12 @@ void FileAnalyticsSink::Send(const AnalyticsEvent& event) {
         std::filesystem::create_directories(file_.parent_path(), ec);
     }
     const std::string line = EventJson(event, UtcNow()) + "\n";
-    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // A symlink planted in the log's place could point anywhere outside the data folder.
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
-        Log::Error("Analytics event \"" + event.name + "\" was not recorded: cannot open " + file_.string());
+        const std::string reason = errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
+        Log::Error("Analytics event \"" + event.name + "\" was not recorded: cannot open " + file_.string() +
+                   ": " + reason);
         return;
     }
     const bool appended = AppendAll(fd, line);

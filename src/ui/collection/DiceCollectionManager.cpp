@@ -234,23 +234,33 @@ void DiceCollectionManager::SetSelectedDie(DieCollectionCard* dieUI) {
 }
 
 void DiceCollectionManager::ClickPlayDieHandler(int index) {
-    if (m_SelectedDie == nullptr || index < 0) {
+    if (m_SelectedDie == nullptr || index < 0 || index >= PlayerData::PLAY_DICE_COUNT) {
         return;
     }
-    if (playerData.playDiceIds.size() < PlayerData::PLAY_DICE_COUNT) {
-        // The six play dice as they are drawn, so the slot tapped is the one that changes.
-        playerData.playDiceIds.clear();
-        for (const CollectibleDie* die : playerData.GetPlayDice(*allDice)) {
-            playerData.playDiceIds.push_back(die->id);
+    const std::string chosen = m_SelectedDie->dieId;
+    // The record as it is on disk now: another copy of the game may have won dice since this page
+    // loaded its own.
+    playerDataInterface->Update([this, index, &chosen](PlayerData& record) {
+        if (record.playDiceIds.size() < PlayerData::PLAY_DICE_COUNT) {
+            // The six play dice as they are drawn, so the slot tapped is the one that changes.
+            std::vector<std::string> ids;
+            for (const CollectibleDie* die : record.GetPlayDice(*allDice)) {
+                ids.push_back(die->id);
+            }
+            record.playDiceIds = std::move(ids);
         }
-    }
-    if (static_cast<size_t>(index) >= playerData.playDiceIds.size()) {
-        return;
-    }
-    playerData.playDiceIds[static_cast<size_t>(index)] = m_SelectedDie->dieId;
-    playerDataInterface->Save(playerData);
-    UpdateCardLocks();
+        record.playDiceIds[static_cast<size_t>(index)] = chosen;
+    });
+    ShowStoredRecord();
+}
+
+void DiceCollectionManager::ShowStoredRecord() {
+    playerData = playerDataInterface->Load(false);
+    const int page = currentPage;
+    ResetPageInfo();
+    currentPage = std::clamp(page, 0, std::max(pageCount - 1, 0));
     SetupPlayDice();
+    SetupDiceCollection();
     SetSelectedDie(nullptr);
 }
 
@@ -260,15 +270,17 @@ void DiceCollectionManager::DevRemoveCollectibleDie(const PlayerCollectedDie& pl
         playerCollectedDie.dieId == defaultDie.dieId) {
         return;
     }
-    std::vector<PlayerCollectedDie> rest = GetCollectedDice();
-    const auto found = std::find(rest.begin(), rest.end(), playerCollectedDie);
-    if (found != rest.end()) {
-        rest.erase(found);
-    }
-    playerData.diceCollection = rest;
-    playerDataInterface->Save(playerData);
-    ResetPageInfo();
-    SetupDiceCollection();
+    // The whole entry goes, whatever its quantity on disk now.
+    playerDataInterface->Update([&playerCollectedDie](PlayerData& record) {
+        std::vector<PlayerCollectedDie>& dice = record.diceCollection;
+        const auto found = std::find_if(dice.begin(), dice.end(), [&](const PlayerCollectedDie& entry) {
+            return entry.dieId == playerCollectedDie.dieId;
+        });
+        if (found != dice.end()) {
+            dice.erase(found);
+        }
+    });
+    ShowStoredRecord();
 }
 
 }  // namespace sixdice

@@ -73,6 +73,9 @@ protected:
 private:
     static constexpr int ITEMS_PER_PAGE = 3;
 
+    // After a save: the record as the file holds it, dice another copy won included, on the same page.
+    void ShowStoredRecord();
+
     DieCollectionCard* m_SelectedDie = nullptr;
     PlayerData playerData;
     ScopedListener dieWonListener_;

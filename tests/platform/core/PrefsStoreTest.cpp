@@ -194,6 +194,96 @@ TEST(PrefsStoreTest, ValuesOfNoKindOfOursSurviveASaveAndLoad) {
     EXPECT_EQ(PrefsStore(FileSystem::Disk(), file).GetInt("stats.gamesPlayed"), 1);
 }
 
+// Two copies of the game on one folder: each flush writes its own changes over what the file holds
+// then, so neither copy's keys are lost, and a deletion reaches a key only the other copy stored.
+TEST(PrefsStoreTest, TwoStoresOnOneFileKeepEachOthersChanges) {
+    TempFolder dir;
+    const auto file = dir.Path() / "prefs.json";
+    PrefsStore first(FileSystem::Disk(), file);
+    PrefsStore second(FileSystem::Disk(), file);
+    first.SetInt("settings.shadows", 0);
+    second.SetInt("lastNewsReleaseSeen", 4);
+    second.SetString("player.name", "Ada");
+    ASSERT_TRUE(first.Flush());
+    ASSERT_TRUE(second.Flush());
+    PrefsStore reader(FileSystem::Disk(), file);
+    EXPECT_EQ(reader.GetInt("settings.shadows", 1), 0);
+    EXPECT_EQ(reader.GetInt("lastNewsReleaseSeen"), 4);
+
+    first.DeleteKey("player.name");
+    second.SetInt("settings.shadows", 1);
+    ASSERT_TRUE(first.Flush());
+    ASSERT_TRUE(second.Flush());
+    reader.Reload();
+    EXPECT_FALSE(reader.HasKey("player.name"));
+    EXPECT_EQ(reader.GetInt("settings.shadows"), 1) << "the later change of a key wins";
+
+    EXPECT_EQ(first.GetInt("lastNewsReleaseSeen"), 4) << "a flush shows what the file holds";
+    first.DeleteAll();
+    ASSERT_TRUE(first.Flush());
+    reader.Reload();
+    EXPECT_FALSE(reader.HasKey("lastNewsReleaseSeen"));
+}
+
+// A count taken through Update is taken from the file, under its lock: stores that read the counter
+// long ago still count on from what the other stores saved. Reload shows the other stores' saves
+// without losing a change not yet flushed.
+TEST(PrefsStoreTest, AnUpdateCountsOnFromWhatTheFileHolds) {
+    TempFolder dir;
+    const auto file = dir.Path() / "prefs.json";
+    PrefsStore first(FileSystem::Disk(), file);
+    PrefsStore second(FileSystem::Disk(), file);
+    const auto countAGame = [](PrefsStore& prefs) {
+        return prefs.Update([](PrefsStore& p) { p.SetInt("games", p.GetInt("games") + 1); });
+    };
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(countAGame(first));
+        ASSERT_TRUE(countAGame(second));
+    }
+    EXPECT_EQ(PrefsStore(FileSystem::Disk(), file).GetInt("games"), 6);
+
+    first.SetInt("volume", 3);
+    ASSERT_TRUE(countAGame(second));
+    first.Reload();
+    EXPECT_EQ(first.GetInt("games"), 7);
+    EXPECT_EQ(first.GetInt("volume"), 3);
+    EXPECT_TRUE(first.Dirty());
+    ASSERT_TRUE(first.Flush());
+    EXPECT_EQ(PrefsStore(FileSystem::Disk(), file).GetInt("games"), 7);
+}
+
+// A save that fails says why to whoever shows it, counts, and keeps the change for the next flush.
+TEST(PrefsStoreTest, AFailedSaveIsReportedWithItsReason) {
+    TempFolder dir;
+    const auto file = dir.Path() / "prefs.json";
+    FlakyFileSystem fs;
+    PrefsStore prefs(fs, file);
+    std::vector<std::string> told;
+    prefs.m_SaveDidFail.AddListener([&](const SaveFailure& failure) { told.push_back(failure.Text()); });
+    fs.failWrite = true;
+    LogCapture log;
+    EXPECT_FALSE(prefs.Update([](PrefsStore& p) { p.SetInt("games", 1); }));
+    EXPECT_EQ(told, std::vector<std::string>{"Progress could not be saved: disk full"});
+    EXPECT_EQ(prefs.FailedSaves(), 1);
+
+    // A lock planted as a symlink refuses the save too, and says so.
+    fs.failWrite = false;
+    std::filesystem::remove(dir.Path() / "prefs.json.lock");
+    std::filesystem::create_symlink(dir.Path() / "elsewhere", dir.Path() / "prefs.json.lock");
+    EXPECT_FALSE(prefs.Flush());
+    EXPECT_EQ(told.back(), "Progress could not be saved: a lock file in the data folder is a symbolic link");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "elsewhere"));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    // The game goes on counting here meanwhile.
+    EXPECT_FALSE(prefs.Update([](PrefsStore& p) { p.SetInt("games", p.GetInt("games") + 1); }));
+    EXPECT_EQ(prefs.GetInt("games"), 2);
+
+    std::filesystem::remove(dir.Path() / "prefs.json.lock");
+    EXPECT_TRUE(prefs.Flush());
+    EXPECT_EQ(PrefsStore(FileSystem::Disk(), file).GetInt("games"), 2);
+    EXPECT_EQ(prefs.FailedSaves(), 3);
+}
+
 TEST(DataFolderTest, ResolvesInOrderOfPrecedence) {
     EXPECT_EQ(DataFolder::Resolve("/d", "/x", "/h"), std::filesystem::path("/d"));
     EXPECT_EQ(DataFolder::Resolve("", "/x", "/h"), std::filesystem::path("/x/sixdice"));

@@ -99,6 +99,20 @@ TEST(AnalyticsServiceTest, AnUnwritableLogIsReportedAndTheGameGoesOn) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Analytics event \"playerDataRepaired\" was not recorded"));
 }
 
+// A symlink planted as the log points outside the data folder: the event is not recorded through it.
+TEST(AnalyticsServiceTest, ALogPlantedAsASymlinkIsNeverFollowed) {
+    TempFolder dir;
+    const auto victim = dir.Path() / "victim";
+    std::ofstream(victim) << "keep me";
+    const auto file = dir.Path() / "analytics.jsonl";
+    std::filesystem::create_symlink(victim, file);
+    FileAnalyticsSink sink(file);
+    LogCapture log;
+    AnalyticsService(sink).CustomEvent("playerDataRepaired");
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "analytics.jsonl: it is a symbolic link"));
+    EXPECT_EQ(Lines(victim), std::vector<std::string>{"keep me"});
+}
+
 TEST(AnalyticsServiceTest, TheDefaultServiceCanBeReplaced) {
     RecordingAnalyticsSink sink;
     AnalyticsService mine(sink);
