@@ -124,8 +124,19 @@
     window.Module = {
         canvas: canvas,
         arguments: args,
-        print: (text) => console.log(text),
-        printErr: (text) => console.warn(text),
+        print: (text) => {
+            // Milliseconds from navigation to the first drawn frame, for bench/web.
+            if (window.sixdiceFirstFrameMs === undefined && text.includes("first frame shown")) {
+                window.sixdiceFirstFrameMs = performance.now();
+            }
+            console.log(text);
+        },
+        printErr: (text) => {
+            if (window.sixdiceFirstFrameMs === undefined && text.includes("first frame shown")) {
+                window.sixdiceFirstFrameMs = performance.now();
+            }
+            console.warn(text);
+        },
         preRun: [
             () => {
                 Module.addRunDependency("sixdice-data");

@@ -79,6 +79,8 @@ class Browser:
         self.events = queue.Queue()
         self.replies = {}
         self.console = []
+        # Called with every console line that a wait reads, so a line that ends no wait still counts.
+        self.watcher = None
         self.lock = threading.Lock()
         self.reply_ready = threading.Condition(self.lock)
         threading.Thread(target=self._read, daemon=True).start()
@@ -149,7 +151,11 @@ class Browser:
                 event = self.events.get(timeout=left)
             except queue.Empty:
                 continue
-            if event.get("method") == "console" and predicate(event["text"]):
+            if event.get("method") != "console":
+                continue
+            if self.watcher:
+                self.watcher(event["text"])
+            if predicate(event["text"]):
                 return event["text"]
 
     def viewport(self, width, height, ratio=1, mobile=True):

@@ -11,6 +11,7 @@ class Player:
         self.texts = []
         self.dice = None
         self.selected = []
+        browser.watcher = self._take
 
     def _take(self, text):
         """Reads one report line into the player's view; True when it was one."""
@@ -33,7 +34,11 @@ class Player:
         return True
 
     def next_report(self, what, timeout=300):
-        self.browser.wait_for_console(self._take, what, timeout)
+        self.browser.wait_for_console(self._is_report, what, timeout)
+
+    @staticmethod
+    def _is_report(text):
+        return text.startswith('{"buttons"') or text.startswith('{"dice"') or text.startswith('{"selected"')
 
     def wait_for_button(self, label, timeout=300):
         while label not in self.buttons:
