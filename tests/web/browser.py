@@ -3,6 +3,7 @@
 Events reach the page the way a person's do: Input.dispatchTouchEvent and Input.dispatchMouseEvent
 go through the browser's own input pipeline at pixels of the viewport.
 """
+import argparse
 import base64
 import json
 import os
@@ -193,3 +194,20 @@ class Browser:
             self.process.wait()
         if self.own_profile:
             shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def site_options(description):
+    """The tests' command line: --site, the browser build's site folder."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--screenshots", default=None, help="a folder to keep the pictures taken in")
+    return parser.parse_args()
+
+
+def open_game(site_folder, query="?arg=--report-dice", width=540, height=960):
+    """The site served, a new browser and the game's page open in a phone-sized viewport."""
+    site = Site(site_folder)
+    browser = Browser()
+    browser.viewport(width, height)
+    browser.open(site.url + query)
+    return site, browser

@@ -1,12 +1,11 @@
 #!/usr/bin/env python3
 """After one visit the service worker holds the game: with the site gone and the browser offline, the
 page starts again and a quick game against the computer is played to the person's first pick."""
-import argparse
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, Site  # noqa: E402
+from browser import open_game, site_options  # noqa: E402
 from play import Player  # noqa: E402
 
 CACHED = "caches.keys().then(names => Promise.all(names.filter(n => n.startsWith('sixdice-')).map(" \
@@ -14,15 +13,10 @@ CACHED = "caches.keys().then(names => Promise.all(names.filter(n => n.startsWith
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--site", required=True)
-    options = parser.parse_args()
-    site = Site(options.site)
-    browser = Browser()
+    options = site_options(__doc__)
+    site, browser = open_game(options.site)
     try:
-        browser.viewport(540, 960)
         url = site.url + "?arg=--report-dice"
-        browser.open(url)
         player = Player(browser)
         player.dismiss_news()
         browser.evaluate("navigator.serviceWorker.ready.then(() => true)")

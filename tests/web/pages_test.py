@@ -2,15 +2,15 @@
 """Every page of the menu opens and closes by touch in headless Chromium, with what a person reads on it;
 the LAN and Internet tabs say why they are not offered; the table is drawn as a real picture, in a
 phone's portrait viewport at device pixels and letterboxed in a landscape one."""
-import argparse
 import os
+import shutil
 import struct
 import sys
 import tempfile
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, Site  # noqa: E402
+from browser import open_game, site_options  # noqa: E402
 from play import Player  # noqa: E402
 
 # Each page: the menu button that opens it, a text the page itself shows and the button that closes it.
@@ -76,15 +76,10 @@ def colours(rows, step=4):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--site", required=True)
-    options = parser.parse_args()
-    site = Site(options.site)
-    shots = tempfile.mkdtemp(prefix="sixdice-web-shots-")
-    browser = Browser()
+    options = site_options(__doc__)
+    shots = options.screenshots or tempfile.mkdtemp(prefix="sixdice-web-shots-")
+    site, browser = open_game(options.site)
     try:
-        browser.viewport(540, 960)
-        browser.open(site.url + "?arg=--report-dice")
         player = Player(browser)
         player.dismiss_news()
         for button, text, close in PAGES:
@@ -134,6 +129,8 @@ def main():
     finally:
         browser.close()
         site.close()
+        if not options.screenshots:
+            shutil.rmtree(shots, ignore_errors=True)
     print(f"{len(FAILURES) == 0:d} passed, {len(FAILURES) > 0:d} failed")
     sys.exit(1 if FAILURES else 0)
 

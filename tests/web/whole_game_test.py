@@ -1,25 +1,18 @@
 #!/usr/bin/env python3
 """A whole quick game in headless Chromium by touch: Quick Game, every scoring die tapped, Pass when the
 rules allow it, Roll otherwise, to the results; after a reload the statistics count the game, won or lost."""
-import argparse
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, Site  # noqa: E402
+from browser import open_game, site_options  # noqa: E402
 from play import Player  # noqa: E402
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--site", required=True)
-    parser.add_argument("--screenshots", default=None)
-    options = parser.parse_args()
-    site = Site(options.site)
-    browser = Browser()
+    options = site_options(__doc__)
+    site, browser = open_game(options.site)
     try:
-        browser.viewport(540, 960)
-        browser.open(site.url + "?arg=--report-dice")
         player = Player(browser)
         player.dismiss_news()
         player.tap_button("Quick Game")
