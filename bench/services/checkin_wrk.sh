@@ -9,38 +9,9 @@ server="$build/services/matchmaker/sixdice-server"
 cores="$(nproc)"
 connections=64
 
-pids=()
-server_pid=""
-cleanup() {
-    for pid in "${pids[@]}" $server_pid; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-}
-trap cleanup EXIT
-
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-
-# Starts the server with the given arguments; sets server_pid and port.
-start_server() {
-    local log
-    log="$(mktemp)"
-    "$server" --listen 127.0.0.1:0 "$@" >"$log" 2>&1 &
-    server_pid=$!
-    for _ in $(seq 100); do
-        if grep -q "listening on" "$log"; then
-            port="$(grep -o 'listening on [0-9.]*:[0-9]*' "$log" | cut -d: -f2)"
-            return
-        fi
-        sleep 0.05
-    done
-    echo "server did not start: $(cat "$log")" >&2
-    exit 1
-}
-
-redis_port="$(free_port)"
-redis_log="$(mktemp)"
-redis-server --port "$redis_port" --bind 127.0.0.1 --save '' --appendonly no >"$redis_log" 2>&1 &
-pids+=($!)
-until grep -q "Ready to accept connections" "$redis_log"; do sleep 0.05; done
+# shellcheck source=service_bench.sh
+. "$here/service_bench.sh"
+start_redis
 
 printf '%-8s %-6s %-7s %12s %9s %9s %8s\n' store mode threads "requests/s" p50 p99 errors
 for store in memory "redis://127.0.0.1:$redis_port"; do
@@ -51,8 +22,7 @@ for store in memory "redis://127.0.0.1:$redis_port"; do
             wrk_threads=$(( threads < 4 ? 2 : 4 ))
             out="$(wrk -t "$wrk_threads" -c "$connections" -d "${seconds}s" --latency -s "$here/checkin.lua" \
                 "http://127.0.0.1:$port/check-in" -- "$mode")"
-            kill "$server_pid"
-            wait "$server_pid" 2>/dev/null || true
+            stop_server
             rps="$(awk '/Requests\/sec/ {print $2}' <<<"$out")"
             p50="$(awk '$1=="50%" {print $2}' <<<"$out")"
             p99="$(awk '$1=="99%" {print $2}' <<<"$out")"

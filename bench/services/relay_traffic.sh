@@ -17,12 +17,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits for `pattern` in `log` and prints the port after it.
+# Waits for the start line in `log` and prints the port of its ADDR:PORT field `field`.
 port_after() {
-    local log=$1 pattern=$2
+    local log=$1 field=$2 pattern='"event":"listening"'
     for _ in $(seq 100); do
         if grep -q "$pattern" "$log"; then
-            grep -o "$pattern [0-9.]*:[0-9]*" "$log" | head -1 | sed 's/.*://'
+            grep -o "\"$field\":\"[0-9.]*:[0-9]*" "$log" | head -1 | sed 's/.*://'
             return
         fi
         sleep 0.1
@@ -36,9 +36,9 @@ pids+=($!)
 "$build/services/relay/sixdice-relay" --listen 127.0.0.1:0 --enet-listen 127.0.0.1:0 --public-address 127.0.0.2 \
     --threads 1 >"$work/relay.log" 2>&1 &
 pids+=($!)
-server_port="$(port_after "$work/server.log" "listening on")"
-http_port="$(port_after "$work/relay.log" "HTTP on")"
-enet_port="$(port_after "$work/relay.log" "ENet on")"
+server_port="$(port_after "$work/server.log" address)"
+http_port="$(port_after "$work/relay.log" http)"
+enet_port="$(port_after "$work/relay.log" enet)"
 python3 "$here/relay_meter.py" 127.0.0.2 "$enet_port" 127.0.0.1 "$enet_port" "$work/meter.jsonl" &
 pids+=($!)
 

@@ -6,8 +6,7 @@
 
 namespace sixdice::services {
 
-// Serves one connection until the peer closes it, breaks the protocol or falls silent.
-void StartHttpSession(boost::asio::ip::tcp::socket socket, const Router& router,
-                      const HttpServerOptions& options);
+// Serves one connection until the peer closes it, breaks the protocol, falls silent or the server lets it go.
+void StartHttpSession(boost::asio::ip::tcp::socket socket, HttpServerShared& server);
 
 }  // namespace sixdice::services

@@ -46,4 +46,16 @@ void Router::Dispatch(const HttpRequest& request, Responder respond) const {
     respond(std::move(reply));
 }
 
+bool Router::Has(std::string_view path) const {
+    return routes_.contains(std::string(path));
+}
+
+std::vector<std::string> Router::Paths() const {
+    std::vector<std::string> paths;
+    for (const auto& [path, handlers] : routes_) {
+        paths.push_back(path);
+    }
+    return paths;
+}
+
 }  // namespace sixdice::services

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <boost/asio/ip/address.hpp>
 #include <boost/beast/http/verb.hpp>
 
 #include <functional>
@@ -15,13 +16,15 @@ struct HttpRequest {
     boost::beast::http::verb method;
     std::string_view path;  // the target without its query
     std::string_view body;
+    boost::asio::ip::address remote;  // the peer's address
 };
 
 struct HttpReply {
     unsigned status = 200;
     std::string contentType = "application/json";
     std::string body;
-    std::string allow;  // the Allow header of a 405
+    std::string allow;          // the Allow header of a 405
+    int retryAfterSeconds = 0;  // a Retry-After header when above 0
 };
 
 // A one-line plain-text reply for a refused request.
@@ -41,6 +44,8 @@ public:
     void Add(boost::beast::http::verb method, std::string path, Handler handler);
     void AddDeferred(boost::beast::http::verb method, std::string path, DeferredHandler handler);
     void Dispatch(const HttpRequest& request, Responder respond) const;
+    bool Has(std::string_view path) const;
+    std::vector<std::string> Paths() const;
 
 private:
     std::unordered_map<std::string, std::vector<std::pair<boost::beast::http::verb, DeferredHandler>>>

@@ -1,19 +1,29 @@
 -- Every match-store operation, run atomically by Redis. Times are Redis's own, in milliseconds.
--- Keys: p:<id> player {s secret digest, m match id, t last seen}; m:<id> match {sv, cl, v, sr, cr, st, x};
--- q:<version> match ids with a free client seat; active zset of seated players by last seen;
--- s1:<minute> and s10:<ten minutes> activity counters {p searches, g games}.
-local prefix, expireMs, op = ARGV[1], tonumber(ARGV[2]), ARGV[3]
-local id, given, newDigest = ARGV[4], ARGV[5], ARGV[6]
-local freshIds = {ARGV[7], ARGV[8]}
-local version, newMatchSecret = ARGV[9], ARGV[10]
+-- Keys: c:<id> claim {s secret digest, am minute the player was last counted in}, kept long;
+-- p:<id> seat {m match id, t last seen, as second-slot the seat is counted in}, kept for the expiry;
+-- m:<id> match {sv, cl, v, sr, cr, st, x matchSecret, f full since, hs/hc seen Hosting by server/client};
+-- q:<version> match ids with a free client seat; a:<slot> seated players last seen in that slot;
+-- s1:<minute> and s10:<ten minutes> activity counters {p distinct players, g games}.
+local prefix, expireMs, claimMs, formingMs = ARGV[1], tonumber(ARGV[2]), tonumber(ARGV[3]), tonumber(ARGV[4])
+local deadline, op = tonumber(ARGV[5]), ARGV[6]
+local id, given, newDigest = ARGV[7], ARGV[8], ARGV[9]
+local freshIds = {ARGV[10], ARGV[11]}
+local version, newMatchSecret = ARGV[12], ARGV[13]
 local clock = redis.call('TIME')
 local now = tonumber(clock[1]) * 1000 + math.floor(tonumber(clock[2]) / 1000)
-local activeKey = prefix .. 'active'
+-- The server has answered 503 by now: what it asked must not happen.
+if now > deadline then return {'late'} end
+
+-- Seated players are counted per slot of a tenth of the expiry; the sum of the last ten slots is active.
+local slotMs = math.max(1, math.ceil(expireMs / 10))
+local slot = math.floor(now / slotMs)
 
 local function text(n) return string.format('%d', n) end
+local function claimKey(p) return prefix .. 'c:' .. p end
 local function playerKey(p) return prefix .. 'p:' .. p end
 local function matchKey(m) return prefix .. 'm:' .. m end
 local function queueKey(v) return prefix .. 'q:' .. v end
+local function slotKey(s) return prefix .. 'a:' .. text(s) end
 
 local function alive(p, m)
   if not p or p == '' then return false end
@@ -22,34 +32,123 @@ local function alive(p, m)
   return now - tonumber(rec[2]) < expireMs
 end
 
-local function count(field)
+local function uncount(p)
+  local counted = redis.call('HGET', playerKey(p), 'as')
+  if counted and counted ~= '' and slot - tonumber(counted) < 10 then
+    redis.call('DECR', slotKey(tonumber(counted)))
+  end
+  return counted
+end
+
+-- Sets the player's seat ('' for none) and keeps the active count.
+local function seat(p, m)
+  if m == '' then
+    uncount(p)
+    redis.call('HSET', playerKey(p), 'm', '', 'as', '')
+    return
+  end
+  if redis.call('HGET', playerKey(p), 'as') ~= text(slot) then
+    uncount(p)
+    redis.call('INCR', slotKey(slot))
+    redis.call('PEXPIRE', slotKey(slot), 12 * slotMs)
+    redis.call('HSET', playerKey(p), 'as', text(slot))
+  end
+  redis.call('HSET', playerKey(p), 'm', m)
+end
+
+local function countGame()
   local minute = math.floor(now / 60000)
   local k1 = prefix .. 's1:' .. text(minute)
-  redis.call('HINCRBY', k1, field, 1)
+  redis.call('HINCRBY', k1, 'g', 1)
   redis.call('PEXPIRE', k1, 11 * 60000)
   local k10 = prefix .. 's10:' .. text(math.floor(minute / 10))
-  redis.call('HINCRBY', k10, field, 1)
+  redis.call('HINCRBY', k10, 'g', 1)
   redis.call('PEXPIRE', k10, (12 * 60 + 20) * 60000)
+end
+
+-- A player counts once, in the minute of its latest search.
+local function countPlayer(p)
+  local minute = math.floor(now / 60000)
+  local counted = tonumber(redis.call('HGET', claimKey(p), 'am'))
+  if counted == minute then return end
+  local k1 = prefix .. 's1:' .. text(minute)
+  redis.call('HINCRBY', k1, 'p', 1)
+  redis.call('PEXPIRE', k1, 11 * 60000)
+  if counted and minute - counted < 10 then redis.call('HINCRBY', prefix .. 's1:' .. text(counted), 'p', -1) end
+  local tens, countedTens = math.floor(minute / 10), counted and math.floor(counted / 10)
+  if countedTens ~= tens then
+    local k10 = prefix .. 's10:' .. text(tens)
+    redis.call('HINCRBY', k10, 'p', 1)
+    redis.call('PEXPIRE', k10, (12 * 60 + 20) * 60000)
+    if countedTens and tens - countedTens < 72 then
+      redis.call('HINCRBY', prefix .. 's10:' .. text(countedTens), 'p', -1)
+    end
+  end
+  redis.call('HSET', claimKey(p), 'am', text(minute))
 end
 
 local function waitAlone(p, v)
   local m = table.remove(freshIds, 1)
-  redis.call('HSET', matchKey(m), 'sv', p, 'cl', '', 'v', v, 'sr', '0', 'cr', '0', 'st', '0', 'x', '')
+  redis.call('HSET', matchKey(m), 'sv', p, 'cl', '', 'v', v, 'sr', '0', 'cr', '0', 'st', '0', 'x', '', 'f', '0')
   redis.call('PEXPIRE', matchKey(m), expireMs)
   redis.call('RPUSH', queueKey(v), m)
   redis.call('PEXPIRE', queueKey(v), 2 * expireMs)
   return m
 end
 
--- The match the player sits in once a silent partner is let go ('' for none), and its version.
+-- The match the player still sits in ('' when it is to search anew), and its version.
 local function mend(p, m)
   if not m or m == '' then return '' end
-  local match = redis.call('HMGET', matchKey(m), 'sv', 'cl', 'v')
+  local match = redis.call('HMGET', matchKey(m), 'sv', 'cl', 'v', 'st', 'f', 'hs', 'hc')
   if not match[1] or (match[1] ~= p and match[2] ~= p) then return '' end
-  local partner = match[1] == p and match[2] or match[1]
-  if partner == '' or alive(partner, m) then return m, match[3] end
-  redis.call('DEL', matchKey(m))
-  return waitAlone(p, match[3]), match[3]
+  local isServer = match[1] == p
+  local partner = isServer and match[2] or match[1]
+  if match[4] ~= '0' then
+    -- A game this player was shown is being played or is over: whatever it asks now is a new search.
+    if (isServer and match[6] == '1') or (not isServer and match[7] == '1') then return '' end
+    -- A partner who has seen it is setting the game up, silent or searching again: this one joins it.
+    if (isServer and match[7] == '1') or (not isServer and match[6] == '1') then return m, match[3] end
+    if partner ~= '' and not alive(partner, m) then
+      redis.call('DEL', matchKey(m))
+      return ''
+    end
+    return m, match[3]
+  end
+  if partner == '' then return m, match[3] end
+  if not alive(partner, m) then
+    redis.call('DEL', matchKey(m))
+    return ''
+  end
+  if now - (tonumber(match[5]) or now) >= formingMs then
+    -- Nobody set it up in time (a Ready was lost): both search again and may well be paired anew.
+    redis.call('DEL', matchKey(m))
+    seat(partner, '')
+    return ''
+  end
+  return m, match[3]
+end
+
+-- Joins the longest-waiting live match of the version; else stays in `own` or opens a match.
+local function pair(p, v, own)
+  local q = queueKey(v)
+  while true do
+    local candidate = redis.call('LINDEX', q, 0)
+    if not candidate or candidate == own then break end
+    redis.call('LPOP', q)
+    local match = redis.call('HMGET', matchKey(candidate), 'sv', 'cl', 'st')
+    if match[1] then
+      if match[2] == '' and match[3] == '0' and match[1] ~= p and alive(match[1], candidate) then
+        redis.call('HSET', matchKey(candidate), 'cl', p, 'f', text(now))
+        if own ~= '' then redis.call('DEL', matchKey(own)) end
+        return candidate
+      end
+      if not alive(match[1], candidate) and not alive(match[2], candidate) then
+        redis.call('DEL', matchKey(candidate))
+      end
+    end
+  end
+  if own ~= '' then return own end
+  return waitAlone(p, v)
 end
 
 local function leaveMatch(p, m)
@@ -58,46 +157,27 @@ local function leaveMatch(p, m)
   redis.call('DEL', matchKey(m))
   local partner = match[1] == p and match[2] or match[1]
   if not alive(partner, m) then return end
+  -- A started game's partner is busy playing: its search is over. A forming match's partner searches on.
   if match[4] == '0' then
-    redis.call('HSET', playerKey(partner), 'm', waitAlone(partner, match[3]))
+    local other = pair(partner, match[3], '')
+    seat(partner, other)
+    redis.call('PEXPIRE', matchKey(other), expireMs)
   else
-    redis.call('HSET', playerKey(partner), 'm', '')
-    redis.call('ZREM', activeKey, partner)
+    seat(partner, '')
   end
-end
-
-local function pair(p, v)
-  local q = queueKey(v)
-  while true do
-    local candidate = redis.call('LPOP', q)
-    if not candidate then break end
-    local match = redis.call('HMGET', matchKey(candidate), 'sv', 'cl')
-    if match[1] then
-      if match[2] == '' and match[1] ~= p and alive(match[1], candidate) then
-        redis.call('HSET', matchKey(candidate), 'cl', p)
-        return candidate
-      end
-      if not alive(match[1], candidate) and not alive(match[2], candidate) then
-        redis.call('DEL', matchKey(candidate))
-      end
-    end
-  end
-  return waitAlone(p, v)
 end
 
 local function touch(p, m)
-  redis.call('HSET', playerKey(p), 'm', m, 't', text(now))
+  seat(p, m)
+  redis.call('HSET', playerKey(p), 't', text(now))
   redis.call('PEXPIRE', playerKey(p), expireMs)
-  if m ~= '' then
-    redis.call('ZADD', activeKey, now, p)
-    redis.call('PEXPIRE', matchKey(m), expireMs)
-  else
-    redis.call('ZREM', activeKey, p)
-  end
+  redis.call('PEXPIRE', claimKey(p), claimMs)
+  if m ~= '' then redis.call('PEXPIRE', matchKey(m), expireMs) end
 end
 
 local function render(m, claimed)
   local match = redis.call('HMGET', matchKey(m), 'sv', 'cl', 'v', 'sr', 'cr', 'st', 'x')
+  if match[6] ~= '0' then redis.call('HSET', matchKey(m), match[1] == id and 'hs' or 'hc', '1') end
   local function seen(p)
     if p == '' then return '' end
     if p == id then return text(now) end
@@ -108,7 +188,10 @@ local function render(m, claimed)
 end
 
 if op == 'status' then
-  redis.call('ZREMRANGEBYSCORE', activeKey, '-inf', now - expireMs)
+  local slots = {}
+  for i = 0, 9 do slots[#slots + 1] = slotKey(slot - i) end
+  local active = 0
+  for _, n in ipairs(redis.call('MGET', unpack(slots))) do active = active + (tonumber(n) or 0) end
   local sums = {0, 0, 0, 0}
   local minute = math.floor(now / 60000)
   for i = 0, 9 do
@@ -122,31 +205,30 @@ if op == 'status' then
     sums[3] = sums[3] + (tonumber(c[1]) or 0)
     sums[4] = sums[4] + (tonumber(c[2]) or 0)
   end
-  return {'status', text(redis.call('ZCARD', activeKey)), text(sums[1]), text(sums[2]), text(sums[3]),
-          text(sums[4])}
+  return {'status', text(math.max(0, active)), text(sums[1]), text(sums[2]), text(sums[3]), text(sums[4])}
 end
 
-local rec = redis.call('HMGET', playerKey(id), 's', 'm', 't')
-local known = rec[1] and now - tonumber(rec[3]) < expireMs
-if known and rec[1] ~= given then return {'forbidden'} end
+local claim = redis.call('HGET', claimKey(id), 's')
+if claim and claim ~= given then return {'forbidden'} end
+local seated = redis.call('HGET', playerKey(id), 'm') or ''
 
 if op == 'checkin' then
-  local claimed, m = '0', ''
-  if known then
-    m = rec[2]
-  else
-    redis.call('DEL', playerKey(id))
-    redis.call('HSET', playerKey(id), 's', newDigest, 'm', '', 't', text(now))
+  local claimed = '0'
+  if not claim then
+    redis.call('HSET', claimKey(id), 's', newDigest)
     claimed = '1'
-    count('p')
   end
-  local matchVersion
-  m, matchVersion = mend(id, m)
+  countPlayer(id)
+  local m, matchVersion = mend(id, seated)
   if m ~= '' and matchVersion ~= version then
     leaveMatch(id, m)
     m = ''
   end
-  if m == '' then m = pair(id, version) end
+  if m == '' then
+    m = pair(id, version, '')
+  elseif redis.call('HGET', matchKey(m), 'cl') == '' then
+    m = pair(id, version, m)
+  end
   touch(id, m)
   local reply = render(m, claimed)
   -- A player waiting alone keeps its queue alive.
@@ -155,8 +237,8 @@ if op == 'checkin' then
 end
 
 if op == 'ready' then
-  if not known then return {'unknown'} end
-  local m = mend(id, rec[2])
+  if not claim then return {'unknown'} end
+  local m = mend(id, seated)
   touch(id, m)
   if m == '' then return {'unknown'} end
   local match = redis.call('HMGET', matchKey(m), 'sv', 'cl')
@@ -165,15 +247,15 @@ if op == 'ready' then
     local state = redis.call('HMGET', matchKey(m), 'sr', 'cr', 'st')
     if state[1] == '1' and state[2] == '1' and state[3] == '0' then
       redis.call('HSET', matchKey(m), 'st', '1', 'x', newMatchSecret)
-      count('g')
+      countGame()
     end
   end
   return render(m, '0')
 end
 
 if op == 'leave' then
-  if not known then return {'ok'} end
-  if rec[2] ~= '' then leaveMatch(id, rec[2]) end
+  if not claim then return {'ok'} end
+  if seated ~= '' then leaveMatch(id, seated) end
   touch(id, '')
   return {'ok'}
 end

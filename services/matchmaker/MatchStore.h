@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -35,7 +37,8 @@ enum class StoreOutcome {
     Ok,
     Forbidden,    // the id is held and the secret does not match
     NotInMatch,   // the player is unknown or sits in no match
-    Unavailable,  // the store could not be reached
+    Unavailable,  // the store could not be reached in time; the request took no effect
+    Full,         // a new id, and the store holds as many as it may
 };
 
 struct StoreReply {
@@ -45,7 +48,7 @@ struct StoreReply {
 };
 
 struct PastActivity {
-    int players = 0;      // searches started
+    int players = 0;      // distinct players who searched
     int gamesPlayed = 0;  // matches that reached Hosting
 };
 
@@ -56,15 +59,30 @@ struct StoreStatus {
     PastActivity lastTwelveHours;
 };
 
-// Records a store keeps; back to zero once every player has left and expired.
+// Records a store keeps; players and matches are back to zero once every player has left and expired.
 struct StoreHoldings {
-    std::int64_t players = 0;
+    std::int64_t players = 0;  // ids whose seat has not expired
     std::int64_t matches = 0;
+    std::int64_t claims = 0;  // ids bound to a secret, seated or not
+};
+
+struct MatchStoreOptions {
+    // A player silent this long loses its seat.
+    std::chrono::milliseconds expiry{10000};
+    // An id stays bound to its secret this long after its last request, so that nobody else can take it
+    // over while its device is merely late; a player who comes back within it keeps its secret.
+    std::chrono::milliseconds claimExpiry{std::chrono::hours(24)};
+    // A full match that has not reached Hosting by then is dissolved; both players search again.
+    std::chrono::milliseconds formingTimeout{30000};
+    // Ids the memory store holds at most; a new id past it is refused until some expire.
+    std::size_t maxRecords = 1000000;
 };
 
 // Players and their potential matches. Pairing: equal netcode versions, first come first served, the
-// first of a pair takes the server seat. A player silent for the expiry loses its seat (its partner waits
-// again, under a new match id); a player sits in at most one match at any moment.
+// first of a pair takes the server seat, and a player waiting alone joins one who waits longer. A player
+// silent for the expiry loses its seat (its partner searches again, under a new match id); a player sits in
+// at most one match at any moment, and a match that reached Hosting is shown to each of its players until
+// they have seen it so, never again after.
 class MatchStore {
 public:
     // Each operation answers through its handler, on the calling thread or on the store's own.

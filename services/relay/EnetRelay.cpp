@@ -1,11 +1,12 @@
 #include "relay/EnetRelay.h"
 
 #include "http/WallClock.h"
+#include "ops/EventLog.h"
+#include "relay/RelayEvents.h"
 
 #include <enet/enet.h>
 
 #include <algorithm>
-#include <iostream>
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
@@ -18,6 +19,7 @@ constexpr std::uint8_t kChannelCount = 3;
 constexpr std::uint8_t kControlChannel = 2;
 constexpr std::uint32_t kRefusedNoToken = 1;
 constexpr std::uint32_t kCutOffOverBudget = 2;
+constexpr std::uint32_t kRelayStopping = 3;
 constexpr std::int64_t kHousekeepingMs = 100;
 
 void SendControl(ENetPeer* peer, std::string_view json) {
@@ -101,7 +103,9 @@ void EnetRelay::Run(const std::atomic<bool>& stop) {
             got = enet_host_check_events(host_, &event);
         }
         if (got < 0) {
-            std::cerr << "sixdice-relay: ENet service failed" << std::endl;
+            if (const auto held = serviceFailures_.Pass(WallClockMs())) {
+                ServiceLog().Error("enet_service_failed", {{"heldBack", *held}});
+            }
         }
         enet_host_flush(host_);
         const std::int64_t now = WallClockMs();
@@ -120,8 +124,8 @@ void EnetRelay::OnConnect(ENetPeer* peer, std::int64_t nowMs) {
     peer->data = state;
 }
 
-void EnetRelay::Refuse(ENetPeer* peer, PeerState& state, const char* why) {
-    std::cout << "sixdice-relay: refused peer " << PeerAddress(peer) << ": " << why << std::endl;
+void EnetRelay::Refuse(ENetPeer* peer, PeerState& state, PeerRefusal why) {
+    RelayStats().Refused(why, PeerAddress(peer));
     state.refused = true;
     enet_peer_disconnect(peer, kRefusedNoToken);
 }
@@ -131,6 +135,7 @@ void EnetRelay::Bind(ENetPeer* peer, PeerState& state, const RelayClaim& claim) 
     state.claim = claim;
     auto& sides = sides_[claim.networkId];
     sides[static_cast<std::size_t>(claim.side)] = peer;
+    RelayStats().Joined(claim.networkId, claim.side, PeerAddress(peer));
     SendControl(peer, claim.side == RelaySide::Host ? R"({"relay":"joined","role":"host"})"
                                                     : R"({"relay":"joined","role":"client"})");
     if (sides[0] != nullptr && sides[1] != nullptr) {
@@ -144,6 +149,7 @@ void EnetRelay::Unbind(PeerState& state, std::int64_t nowMs) {
         return;
     }
     state.bound = false;
+    RelayStats().Left(state.claim.networkId, state.claim.side);
     const auto found = sides_.find(state.claim.networkId);
     if (found != sides_.end()) {
         auto& sides = found->second;
@@ -171,7 +177,7 @@ void EnetRelay::OnReceive(ENetPeer* peer, std::uint8_t channel, ENetPacket* pack
         enet_packet_destroy(packet);
         const auto claim = tokenShaped ? registry_.Claim(token) : std::nullopt;
         if (!claim) {
-            Refuse(peer, *state, tokenShaped ? "unknown or used token" : "first packet was not a token");
+            Refuse(peer, *state, tokenShaped ? PeerRefusal::UnknownToken : PeerRefusal::NotAToken);
             return;
         }
         Bind(peer, *state, *claim);
@@ -184,8 +190,7 @@ void EnetRelay::OnReceive(ENetPeer* peer, std::uint8_t channel, ENetPacket* pack
     state->budget -= static_cast<double>(packet->dataLength);
     if (state->budget < 0) {
         enet_packet_destroy(packet);
-        std::cout << "sixdice-relay: cut off peer " << PeerAddress(peer) << " of match "
-                  << state->claim.networkId << ": over its byte budget" << std::endl;
+        RelayStats().Refused(PeerRefusal::OverBudget, PeerAddress(peer), state->claim.networkId);
         Unbind(*state, nowMs);
         state->refused = true;
         enet_peer_disconnect(peer, kCutOffOverBudget);
@@ -194,7 +199,9 @@ void EnetRelay::OnReceive(ENetPeer* peer, std::uint8_t channel, ENetPacket* pack
     const auto found = sides_.find(state->claim.networkId);
     ENetPeer* other =
         found == sides_.end() ? nullptr : found->second[1 - static_cast<std::size_t>(state->claim.side)];
+    const std::size_t bytes = packet->dataLength;
     if (channel != kControlChannel && other != nullptr && enet_peer_send(other, channel, packet) == 0) {
+        RelayStats().Forwarded(bytes);
         return;  // ENet owns the packet now and sends it on as it came
     }
     enet_packet_destroy(packet);
@@ -227,21 +234,56 @@ void EnetRelay::DropMatch(std::uint64_t networkId) {
 }
 
 void EnetRelay::Housekeeping(std::int64_t nowMs) {
+    RelayStats().PeersConnected(host_->connectedPeers);
     for (std::size_t i = 0; i < host_->peerCount; ++i) {
         ENetPeer& peer = host_->peers[i];
         auto* state = static_cast<PeerState*>(peer.data);
         if (peer.state == ENET_PEER_STATE_CONNECTED && state != nullptr && !state->bound && !state->refused &&
             nowMs - state->connectedMs > options_.tokenWaitMs) {
-            Refuse(&peer, *state, "no token in time");
+            Refuse(&peer, *state, PeerRefusal::NoTokenInTime);
         }
     }
     for (const std::uint64_t networkId : registry_.Expire(nowMs)) {
-        std::cout << "sixdice-relay: match " << networkId << " expired" << std::endl;
+        RelayStats().Expired(networkId);
         DropMatch(networkId);
     }
     for (const std::uint64_t networkId : registry_.TakeDestroyed()) {
         DropMatch(networkId);
     }
+}
+
+}  // namespace sixdice::services
+
+namespace sixdice::services {
+
+std::size_t EnetRelay::DisconnectAll(std::chrono::milliseconds wait) {
+    const auto stillOpen = [this] {
+        std::size_t open = 0;
+        for (std::size_t i = 0; i < host_->peerCount; ++i) {
+            open += host_->peers[i].state != ENET_PEER_STATE_DISCONNECTED ? 1 : 0;
+        }
+        return open;
+    };
+    const std::size_t told = stillOpen();
+    for (std::size_t i = 0; i < host_->peerCount; ++i) {
+        if (host_->peers[i].state != ENET_PEER_STATE_DISCONNECTED) {
+            enet_peer_disconnect(&host_->peers[i], kRelayStopping);
+        }
+    }
+    // Each peer acknowledges its disconnect; until then ENet resends it.
+    const std::int64_t deadline = WallClockMs() + wait.count();
+    while (stillOpen() > 0 && WallClockMs() < deadline) {
+        ENetEvent event;
+        if (enet_host_service(host_, &event, 5) > 0) {
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                enet_packet_destroy(event.packet);
+            } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+                OnDisconnect(event.peer, WallClockMs());
+            }
+        }
+    }
+    enet_host_flush(host_);
+    return told;
 }
 
 }  // namespace sixdice::services

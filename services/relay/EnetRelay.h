@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ops/EventLog.h"
+#include "relay/RelayEvents.h"
 #include "relay/RelayRegistry.h"
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -34,6 +37,9 @@ public:
     std::uint16_t Port() const;
     // Serves until `stop` is set.
     void Run(const std::atomic<bool>& stop);
+    // After Run: tells every peer the relay is going (disconnect with data 3), so none waits for a time-out,
+    // and waits up to `wait` for their acknowledgements; returns how many were told.
+    std::size_t DisconnectAll(std::chrono::milliseconds wait);
 
 private:
     struct PeerState;
@@ -44,7 +50,7 @@ private:
     void Bind(_ENetPeer* peer, PeerState& state, const RelayClaim& claim);
     // Lets a bound peer go and tells the other side.
     void Unbind(PeerState& state, std::int64_t nowMs);
-    void Refuse(_ENetPeer* peer, PeerState& state, const char* why);
+    void Refuse(_ENetPeer* peer, PeerState& state, PeerRefusal why);
     void Housekeeping(std::int64_t nowMs);
     void DropMatch(std::uint64_t networkId);
 
@@ -52,6 +58,7 @@ private:
     const EnetRelayOptions options_;
     _ENetHost* host_ = nullptr;
     std::unordered_map<std::uint64_t, std::array<_ENetPeer*, 2>> sides_;
+    LogThrottle serviceFailures_;
 };
 
 }  // namespace sixdice::services

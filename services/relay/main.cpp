@@ -1,14 +1,20 @@
 // sixdice-relay: carries games between devices that cannot reach each other.
 #include "http/HttpServer.h"
+#include "http/HttpSettings.h"
 #include "http/ListenAddress.h"
+#include "ops/EventLog.h"
+#include "ops/FileLimit.h"
+#include "ops/Metrics.h"
+#include "ops/SettingSources.h"
+#include "ops/TerminationSignals.h"
 #include "relay/EnetRelay.h"
 #include "relay/RelayApi.h"
+#include "relay/RelayEvents.h"
 #include "relay/RelayRegistry.h"
 
 #include "app/common/CommandLine.h"
 
 #include <CLI/CLI.hpp>
-#include <boost/asio/signal_set.hpp>
 
 #include <atomic>
 #include <iostream>
@@ -16,27 +22,34 @@
 
 using namespace sixdice::services;
 
+namespace {
+
+constexpr std::chrono::milliseconds kPeersGoodbyeWait{500};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    CLI::App app{"Six Dice relay", "sixdice-relay"};
-    std::string listen = "127.0.0.1:8090";
+    TerminationSignals signals;
+    NameServiceLog("sixdice-relay");
+    CLI::App app{
+        "Six Dice relay. Every setting is also read from the environment (SIXDICE_RELAY_ and the "
+        "flag's name, e.g. SIXDICE_RELAY_LISTEN) and from a --config file",
+        "sixdice-relay"};
+    HttpSettings http;
+    http.listen = "127.0.0.1:8090";
+    http.threads = 2;
+    AddHttpSettings(app, http, 64);
     std::string enetListen = "127.0.0.1:7780";
     std::string publicAddress;
-    int threads = 2;
     double idleSeconds = 30;
-    double requestTimeoutSeconds = 10;
     double tokenWaitSeconds = 5;
     std::int64_t bytesPerSecond = 256 * 1024;
     std::size_t maxMatches = 10000;
     std::size_t maxPeers = 4000;
-    app.add_option("--listen", listen, "ADDR:PORT of the HTTP API (port 0: any free port)")
-        ->capture_default_str();
     app.add_option("--enet-listen", enetListen, "IPv4ADDR:PORT of the ENet endpoint (port 0: any free port)")
         ->capture_default_str();
     app.add_option("--public-address", publicAddress,
                    "the ENet host name the API hands out (default: the ENet listen address)");
-    app.add_option("--threads", threads, "threads serving the HTTP API")
-        ->check(CLI::Range(1, 64))
-        ->capture_default_str();
     app.add_option("--idle-seconds", idleSeconds, "a match nobody is connected to expires after this")
         ->check(sixdice::FiniteRange(0.05, 86400.0))
         ->capture_default_str();
@@ -53,20 +66,19 @@ int main(int argc, char** argv) {
                    "a connected peer that sends no token this long is dropped")
         ->check(sixdice::FiniteRange(0.05, 3600.0))
         ->capture_default_str();
-    app.add_option("--request-timeout-seconds", requestTimeoutSeconds,
-                   "an HTTP request must arrive whole within this time")
-        ->check(sixdice::FiniteRange(0.05, 3600.0))
-        ->capture_default_str();
-    if (const auto exitCode = sixdice::ParseMainCommandLine(app, argc, argv)) {
+    AddSettingSources(app, "SIXDICE_RELAY");
+    if (const auto exitCode = ParseSettings(app, "SIXDICE_RELAY", argc, argv)) {
         return *exitCode;
     }
 
-    const auto httpEndpoint = ParseListenAddress(listen);
+    const FileLimit files = RaiseFileLimit();
+    const auto httpOptions = ServerOptions(http, files, "sixdice-relay");
     const auto enetEndpoint = ParseListenAddress(enetListen);
-    if (!httpEndpoint || !enetEndpoint || !enetEndpoint->address().is_v4()) {
+    if (!httpOptions || !enetEndpoint || !enetEndpoint->address().is_v4()) {
         std::cerr << "sixdice-relay: --listen wants ADDR:PORT and --enet-listen IPv4ADDR:PORT\n";
         return 2;
     }
+    LogFileLimit(files, *httpOptions);
 
     RelayRegistry registry(static_cast<std::int64_t>(idleSeconds * 1000), maxMatches);
     EnetRelayOptions enetOptions;
@@ -79,7 +91,7 @@ int main(int argc, char** argv) {
     try {
         relay = std::make_unique<EnetRelay>(registry, enetOptions);
     } catch (const std::runtime_error& error) {
-        std::cerr << "sixdice-relay: " << error.what() << '\n';
+        ServiceLog().Error("start_failed", {{"reason", error.what()}});
         return 1;
     }
     if (publicAddress.empty()) {
@@ -92,33 +104,38 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    MetricsRegistry metrics;
+    RelayStats().Register(metrics, registry);
     RelayApi api(registry, publicAddress, relay->Port());
-    HttpServerOptions httpOptions;
-    httpOptions.endpoint = *httpEndpoint;
-    httpOptions.threads = threads;
-    httpOptions.requestTimeout = std::chrono::milliseconds(static_cast<long>(requestTimeoutSeconds * 1000));
     std::unique_ptr<HttpServer> server;
     try {
-        server = std::make_unique<HttpServer>(api.Routes(), httpOptions);
+        server = std::make_unique<HttpServer>(api.Routes(), *httpOptions, metrics);
     } catch (const boost::system::system_error& error) {
-        std::cerr << "sixdice-relay: cannot listen on " << listen << ": " << error.what() << '\n';
+        ServiceLog().Error("start_failed",
+                           {{"reason", "cannot listen on " + http.listen + ": " + error.what()}});
         return 1;
     }
 
     std::atomic<bool> stop{false};
-    boost::asio::signal_set signals(server->MainContext(), SIGINT, SIGTERM);
-    signals.async_wait([&](boost::system::error_code, int) {
+    const auto drainLimit = http.DrainLimit();
+    signals.OnFirst([&](int signal) {
         stop = true;
-        server->Stop();
+        DrainOnSignal(*server, drainLimit, signal);
     });
-    std::thread enetThread([&] { relay->Run(stop); });
+    std::thread enetThread([&] {
+        relay->Run(stop);
+        const std::size_t told = relay->DisconnectAll(kPeersGoodbyeWait);
+        ServiceLog().Info("peers_disconnected", {{"peers", told}, {"matches", registry.Size()}});
+    });
 
     const auto local = server->LocalEndpoint();
-    std::cout << "sixdice-relay: HTTP on " << local.address().to_string() << ':' << local.port()
-              << ", ENet on " << enetOptions.host << ':' << relay->Port() << std::endl;
+    ServiceLog().Info("listening",
+                      {{"http", local.address().to_string() + ':' + std::to_string(local.port())},
+                       {"enet", enetOptions.host + ':' + std::to_string(relay->Port())},
+                       {"publicAddress", publicAddress}});
     server->Run();
     stop = true;
     enetThread.join();
-    std::cout << "sixdice-relay: stopped" << std::endl;
+    ServiceLog().Info("stopped");
     return 0;
 }

@@ -77,7 +77,7 @@ void DicePlayer::DicePlayerServerSetup() {
     const GameOptions& options = handler->gameStateStruct.gameOptions;
     if (playerType.Get() == PlayerType::Opponent && options.againstAI) {
         agents->AttachAIEvents(*this);
-        ComputerOpponent::Prepare(options.difficulty, options.pointsToStart, options.winningScore);
+        ComputerOpponent::Ready(options.difficulty, options.pointsToStart, options.winningScore);
     }
     agents->AttachEvents(*this);
     handler->m_ThrowBustPlank.AddListener(

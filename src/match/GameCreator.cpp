@@ -22,6 +22,10 @@ void GameCreator::Awake() {
 }
 
 void GameCreator::Start() {
+    RefreshHappyHour();
+}
+
+void GameCreator::RefreshHappyHour() {
     if (!timeServiceAddress.empty()) {
         StartTask(FetchDateTime(), "FetchDateTime");
     }

@@ -64,6 +64,8 @@ public:
     void UpdateHappyHour(bool happyHour);
     // Asks the time web service for today and updates happy hour; started once at launch.
     FrameTask FetchDateTime();
+    // Asks again (the day may have changed while the game was away); nothing without a time service.
+    void RefreshHappyHour();
     // What FetchDateTime does with a completed reply body; false when it is not a usable reply.
     bool HandleSundialReply(std::string_view body);
     static bool ParseDayOfWeek(std::string_view name, DayOfWeek& day);

@@ -106,6 +106,7 @@ void GameHandler::PlayerRoll() {
     if (!gameInProgress) {
         return;
     }
+    m_WillRoll.Invoke();
     gameStateStruct.playerPoints.ScoreToRound();
     gameStateStruct.opponentPoints.ScoreToRound();
     SendGameState();
@@ -118,6 +119,7 @@ void GameHandler::PlayerPass() {
     if (!gameInProgress) {
         return;
     }
+    m_WillPass.Invoke();
     gameStateStruct.playerPoints.ScoreToTotal();
     gameStateStruct.opponentPoints.ScoreToTotal();
     SendGameState();
@@ -134,6 +136,7 @@ void GameHandler::PlayerDidThink() {
 
 void GameHandler::PlayerDidBust() {
     ++counters.busts;
+    m_DidBust.Invoke();
     m_ThrowBustPlank.Invoke(gameStateStruct.currentPlayerTurn);
     PlayerPointsStruct& points = gameStateStruct.currentPlayerTurn == PlayerType::Opponent
                                      ? gameStateStruct.opponentPoints
@@ -198,10 +201,7 @@ void GameHandler::ReportGameEnd() {
         Analytics().LevelComplete(levelName, std::move(parameters));
         return;
     }
-    if (realtimeGameDuration > forfeitGracePeriod) {
-        Log::Warning("Missed grace-period, record stats loss");
-    }
-    parameters.emplace("withinGracePeriod", realtimeGameDuration <= forfeitGracePeriod);
+    parameters.emplace("withinGracePeriod", WithinGracePeriod());
     Analytics().LevelQuit(levelName, std::move(parameters));
 }
 
@@ -229,14 +229,32 @@ void GameHandler::PlayerRestartedGame() {
         return;
     }
     const GameOptions options = gameStateStruct.gameOptions;
-    playerForfeited = true;
-    ReportGameEnd();
+    GiveUpWithoutResult();
     HideTabs();
     StopHosting();
     if (GameCreator::singleton != nullptr) {
         GameCreator::singleton->StartCustomGame(options);
     }
     GetScene().Destroy(GetEntity());
+}
+
+void GameHandler::GiveUpWithoutResult() {
+    const bool inProgress = gameInProgress.Get();
+    playerForfeited = true;
+    ReportGameEnd();
+    // A concession's loss reaches the statistics with its results; a game left without results only here.
+    if (inProgress && !WithinGracePeriod()) {
+        Log::Warning("Missed grace-period, record stats loss");
+        m_DidLeaveLate.Invoke(gameStateStruct.gameOptions);
+    }
+}
+
+void GameHandler::PlayerLeftMidGame() {
+    if (IsServer() && gameInProgress) {
+        GiveUpWithoutResult();
+        // Over: going now is not a lost connection.
+        gameInProgress.Set(false);
+    }
 }
 
 void GameHandler::PlayerClosedGame() {

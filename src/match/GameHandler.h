@@ -51,6 +51,14 @@ public:
     Signal<const GameOptions&> m_DidLoseGame;
     Signal<> m_DidDisconnect;
     Signal<PlayerType> m_ThrowBustPlank;
+    // Host: the side on turn is about to throw on or bank, or has bust; its throw and selection still
+    // stand (the game's recorder reads them).
+    Signal<> m_WillRoll;
+    Signal<> m_WillPass;
+    Signal<> m_DidBust;
+    // The person left a game in progress past the grace period with no result to count it (a restart,
+    // the window closed): the statistics count it lost.
+    Signal<const GameOptions&> m_DidLeaveLate;
 
     static inline GameHandler* singleton = nullptr;
 
@@ -68,6 +76,9 @@ public:
     void PlayerConcededGame(PlayerType playerType);
     void PlayerRestartedGame();
     void PlayerClosedGame();
+    // The program is closing with the game still on: given up as a restart is.
+    void PlayerLeftMidGame();
+    bool WithinGracePeriod() const { return realtimeGameDuration <= forfeitGracePeriod; }
     // Any process.
     void OnDisconnectHandler();
     void UpdateScores();
@@ -89,6 +100,7 @@ private:
 
     void SendGameState();
     void StopHosting();
+    void GiveUpWithoutResult();
     AnalyticsService& Analytics() const;
 
     GameSetup* gameSetup = nullptr;

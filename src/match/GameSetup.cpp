@@ -16,6 +16,7 @@
 #include "platform/netfw/NetworkManagerHud.h"
 #include "platform/ui2d/TextLabel.h"
 #include "progression/AdsManager.h"
+#include "rules/ComputerOpponent.h"
 #include "table/Constants.h"
 
 namespace sixdice {
@@ -146,6 +147,16 @@ FrameTask GameSetup::_SetupGame(GameOptions gameOptions) {
         AdsManager::ShowSkippableAd();
         co_await WaitWhile([] { return AdsManager::IsShowing(); });
         co_await WaitForSeconds(GetScene().Time().timeScale * 1.0);
+    }
+    // The computer's table may still be solving in the background; the frames go on meanwhile.
+    const auto opponentReady = [&gameOptions] {
+        return !gameOptions.againstAI ||
+               ComputerOpponent::Ready(gameOptions.difficulty, gameOptions.pointsToStart,
+                                       gameOptions.winningScore);
+    };
+    if (!opponentReady()) {
+        Log::Info("Waiting for the computer's table before the first throw");
+        co_await WaitUntil(opponentReady);
     }
     handler.gameInProgress.Set(true);
     handler.counters.turns = 1;

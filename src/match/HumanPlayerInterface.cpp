@@ -30,6 +30,8 @@ HumanPlayerInterface::HumanPlayerInterface() {
             calls.Command(CMD_PASS_TAB_CLICK_HANDLER, "CmdPassTabClickHandler",
                           &HumanPlayerInterface::CmdPassTabClickHandler);
             calls.Command(CMD_CONCEDE_HANDLER, "CmdConcedeHandler", &HumanPlayerInterface::CmdConcedeHandler);
+            calls.Command(CMD_REQUEST_COACH, "CmdRequestCoach", &HumanPlayerInterface::CmdRequestCoach);
+            calls.ClientCall(RPC_COACH_ANSWER, "RpcCoachAnswer", &HumanPlayerInterface::RpcCoachAnswer);
         });
 }
 
@@ -163,6 +165,34 @@ void HumanPlayerInterface::CmdPassTabClickHandler() {
         return;
     }
     handler->PlayerPass();
+}
+
+bool HumanPlayerInterface::CoachOffered(const GameOptions& options) {
+    return options.againstAI || options.gameType == GameType::SplitScreen;
+}
+
+void HumanPlayerInterface::RequestCoach() {
+    SendCommand(CMD_REQUEST_COACH, &HumanPlayerInterface::CmdRequestCoach);
+}
+
+void HumanPlayerInterface::CmdRequestCoach() {
+    const GameHandler* handler = GameHandler::singleton;
+    const bool allowed = handler != nullptr && CoachOffered(handler->gameStateStruct.gameOptions);
+    if (!allowed) {
+        Log::Error("Refusing the coach to " + GetEntity().name + ": another device plays this game");
+    }
+    SendClientCall(RPC_COACH_ANSWER, &HumanPlayerInterface::RpcCoachAnswer, allowed);
+}
+
+void HumanPlayerInterface::RpcCoachAnswer(bool allowed) {
+    if (!IsLocalPlayer()) {
+        return;
+    }
+    coachAllowed = allowed;
+    if (!allowed) {
+        Log::Info("The host refused the coach: another device plays this game");
+    }
+    m_CoachAnswered.Invoke(allowed);
 }
 
 void HumanPlayerInterface::CmdConcedeHandler(PlayerType clientPlayerType) {

@@ -4,6 +4,7 @@
 
 #include "platform/core/Signal.h"
 #include "platform/netfw/NetComponent.h"
+#include "rules/GameOptions.h"
 #include "rules/PlayerType.h"
 
 namespace sixdice {
@@ -18,12 +19,22 @@ public:
     static constexpr std::uint32_t CMD_ROLL_TAB_CLICK_HANDLER = 0xC592C3CF;
     static constexpr std::uint32_t CMD_PASS_TAB_CLICK_HANDLER = 0xC9E5C5BB;
     static constexpr std::uint32_t CMD_CONCEDE_HANDLER = 0x975A7450;
+    static constexpr std::uint32_t CMD_REQUEST_COACH = 0x3C0AC4E1;
+    static constexpr std::uint32_t RPC_COACH_ANSWER = 0x3C0AC4E2;
 
     HumanPlayerInterface();
 
     SyncField<bool> isReady{*this};
 
     DicePlayer* GetDicePlayer() const { return dicePlayer; }
+
+    // The coach is an aid only where no other device plays: against the computer or two people on one
+    // device.
+    static bool CoachOffered(const GameOptions& options);
+    // What the host answered this side's coach request; known on the device of this side's person.
+    bool coachAllowed = false;
+    Signal<bool> m_CoachAnswered;
+    void RequestCoach();
 
     // Senders: what the person's taps call, also the way bots act.
     void DieClicked(Entity* clickedDie);
@@ -37,6 +48,9 @@ public:
     void CmdRollTabClickHandler();
     void CmdPassTabClickHandler();
     void CmdConcedeHandler(PlayerType clientPlayerType);
+    void CmdRequestCoach();
+    // Client-call body, on every client; the person's own device takes the answer.
+    void RpcCoachAnswer(bool allowed);
 
 protected:
     void Awake() override;

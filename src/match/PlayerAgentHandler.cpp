@@ -126,12 +126,14 @@ void PlayerAgentHandler::WillPickupDice() {
 }
 
 void PlayerAgentHandler::RpcThinkingHandler() {
-    if (gameHandler == nullptr || TabControls::singleton == nullptr) {
+    if (gameHandler == nullptr) {
         return;
     }
-    if (IsLocalHumanSide(GetScene(), *gameHandler, gameHandler->gameStateStruct.currentPlayerTurn)) {
+    const PlayerType side = gameHandler->gameStateStruct.currentPlayerTurn;
+    if (TabControls::singleton != nullptr && IsLocalHumanSide(GetScene(), *gameHandler, side)) {
         TabControls::singleton->ShowTabs();
     }
+    m_WillChoose.Invoke(side);
 }
 
 void PlayerAgentHandler::RpcEnableTabForClient(PlayerType playerType, TabButtonType tabButtonType,

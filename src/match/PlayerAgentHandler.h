@@ -30,6 +30,8 @@ public:
 
     // Raised on every client when the side on turn busts, with that side.
     Signal<PlayerType> m_DidBust;
+    // Raised on every client when a throw of the side on turn has come to rest and scored, with that side.
+    Signal<PlayerType> m_WillChoose;
 
     void AttachAIEvents(DicePlayer& playerAgent);
     void AttachEvents(DicePlayer& playerAgent);

@@ -42,6 +42,16 @@ void MyMatchMaker::EnableMatchMaker() {
     m_MatchMakerEnabled.Invoke();
 }
 
+void MyMatchMaker::ResumeCheckIns() {
+    if (!isMatchMakerEnabled || setupStarted_) {
+        return;
+    }
+    CheckIn.Stop();
+    failedRequests_ = 0;
+    enablePolling = true;
+    CheckIn = StartTask(CheckInPoller(), "CheckInPoller");
+}
+
 void MyMatchMaker::DisableMatchMaker() {
     CheckIn.Stop();
     setupTask_.Stop();
@@ -188,15 +198,26 @@ void MyMatchMaker::HandlePotentialMatch(const HttpRequest& request) {
         Log::Error("The match-maker's reply is not a potential match; ignored");
         return;
     }
-    Log::Info(parsed->ToJson().dump());
+    // Every check-in's reply, every two seconds while searching; never its secrets.
+    nlohmann::json shown = parsed->ToJson();
+    for (const char* secret : {"playerSecret", "matchSecret"}) {
+        if (shown.contains(secret)) {
+            shown[secret] = "(hidden)";
+        }
+    }
+    Log::Debug(shown.dump());
     if (setupStarted_) {
         // Already setting this match up: a reply that was still on its way changes nothing.
         return;
     }
+    const bool wasFull = parsed->_id == potentialMatch._id && potentialMatch.MatchFull();
     if (parsed->_id != potentialMatch._id) {
         m_MatchChanged.Invoke();
     }
     potentialMatch = *parsed;
+    if (potentialMatch.MatchFull() && !wasFull) {
+        Log::Info(MATCH_FULL_LOG + potentialMatch._id);
+    }
     if (!parsed->matchSecret.empty()) {
         matchSecret_ = parsed->matchSecret;
     }

@@ -60,7 +60,11 @@ public:
     EnvironmentSO* environment = nullptr;
     TaskHandle CheckIn;
 
+    // Logged once when this device's match gets its second player, with the match's id.
+    static constexpr const char* MATCH_FULL_LOG = "The match-maker found an opponent: match ";
     void EnableMatchMaker();
+    // Back from the background: a search checks in at once, its back-off forgotten.
+    void ResumeCheckIns();
     void DisableMatchMaker();
     void PlayerCheckIn(const std::string& playerId);
     void PlayerFlagReady(const std::string& playerId);

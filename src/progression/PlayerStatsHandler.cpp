@@ -36,8 +36,12 @@ void PlayerStatsHandler::StartGameComplete(bool didWin, const std::any& gameOpti
 FrameTask PlayerStatsHandler::_GameComplete(bool didWin, GameOptions gameOptions) {
     // Lets the rest of the end-of-game handling of this frame finish first.
     co_await NextFrame();
+    RecordGame(didWin, gameOptions);
+}
+
+void PlayerStatsHandler::RecordGame(bool didWin, const GameOptions& gameOptions) {
     if (!gameOptions.againstAI) {
-        co_return;
+        return;
     }
     using Keys = Constants::PLAYER_PREFS;
     const bool custom = gameOptions.gameType == GameType::Custom;

@@ -17,6 +17,8 @@ public:
 
     void GameWon(const std::any& gameOptions);
     void GameLost(const std::any& gameOptions);
+    // Counts the game at once (a game against the computer only).
+    void RecordGame(bool didWin, const GameOptions& gameOptions);
 
 private:
     void StartGameComplete(bool didWin, const std::any& gameOptions);

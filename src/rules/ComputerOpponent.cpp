@@ -15,10 +15,8 @@ AIAction ComputerOpponent::Act(AIDifficulty difficulty, int pointsToStart, int p
     return DiceAIBasic::Act(pointsToStart, pointsToWin, scoreSetResult, bankedPoints, turnPoints, random);
 }
 
-void ComputerOpponent::Prepare(AIDifficulty difficulty, int pointsToStart, int pointsToWin) {
-    if (difficulty == AIDifficulty::Expert) {
-        ExpertTables::For({pointsToWin, pointsToStart});
-    }
+bool ComputerOpponent::Ready(AIDifficulty difficulty, int pointsToStart, int pointsToWin) {
+    return difficulty != AIDifficulty::Expert || ExpertTables::Ready({pointsToWin, pointsToStart}) != nullptr;
 }
 
 }  // namespace sixdice

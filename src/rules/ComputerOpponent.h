@@ -14,8 +14,9 @@ public:
     static AIAction Act(AIDifficulty difficulty, int pointsToStart, int pointsToWin,
                         const ScoreSetResult& scoreSetResult, int bankedPoints, int turnPoints,
                         int otherBankedPoints, Random& random);
-    // Has what the opponent needs ready before the game's first throw (the expert's table).
-    static void Prepare(AIDifficulty difficulty, int pointsToStart, int pointsToWin);
+    // Whether what the opponent needs (the expert's table) is ready; the first call starts preparing it
+    // in the background, and the game's first throw waits, frame after frame, until this says so.
+    static bool Ready(AIDifficulty difficulty, int pointsToStart, int pointsToWin);
 };
 
 }  // namespace sixdice

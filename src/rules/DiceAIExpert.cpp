@@ -1,8 +1,12 @@
 #include "rules/DiceAIExpert.h"
 
+#include <array>
 #include <bit>
 
 #include "platform/core/Log.h"
+#include "rules/ScoreSet.h"
+#include "rules/ThrowOutcomes.h"
+#include "rules/ThrowScore.h"
 
 namespace sixdice {
 
@@ -10,26 +14,30 @@ namespace {
 constexpr double SAME_CHANCE = 1e-12;
 }
 
-ExpertChoice DiceAIExpert::Choose(const ScoreSetResult& thrown, int bankedPoints, int turnPoints,
-                                  int otherBankedPoints) const {
-    const ExpertTable::Turn turn = table_->TurnFor(bankedPoints, otherBankedPoints);
-    const std::vector<Entity*>& dice = thrown.diceObjects;
-    const int count = static_cast<int>(dice.size());
-    ExpertChoice best;
-    best.winProbability = -1.0;
+ExpertKeep DiceAIExpert::ChooseFaces(std::span<const int> faces, int bankedPoints, int turnPoints,
+                                     int otherBankedPoints) const {
+    return ChooseFaces(faces, table_->TurnFor(bankedPoints, otherBankedPoints), turnPoints);
+}
+
+ExpertKeep DiceAIExpert::ChooseFaces(std::span<const int> faces, const ExpertTable::Turn& turn,
+                                     int turnPoints) const {
+    const int count = static_cast<int>(faces.size());
     const int gameDice = table_->Rules().dice;
     if (count > gameDice) {
         Log::Error("DiceAIExpert: a throw of " + std::to_string(count) + " dice");
         return {};
     }
+    ExpertKeep best;
+    best.winProbability = -1.0;
+    std::array<int, ThrowOutcomes::MAX_DICE> kept{};
     for (unsigned mask = 1; mask < (1U << count); ++mask) {
-        std::vector<Entity*> keep;
+        std::size_t size = 0;
         for (int i = 0; i < count; ++i) {
             if ((mask & (1U << i)) != 0) {
-                keep.push_back(dice[static_cast<size_t>(i)]);
+                kept[size++] = faces[static_cast<std::size_t>(i)];
             }
         }
-        const int points = ScoreSetResult(keep).allSelectedScore;
+        const int points = ThrowScore::OfFaces(std::span<const int>(kept.data(), size)).allSelectedScore;
         if (points <= 0) {
             continue;
         }
@@ -41,14 +49,38 @@ ExpertChoice DiceAIExpert::Choose(const ScoreSetResult& thrown, int bankedPoints
                             (chance >= best.winProbability - SAME_CHANCE &&
                              (bank != best.bank ? bank : points > best.keepPoints));
         if (better) {
-            best = {std::move(keep), points, bank, chance};
+            best = {mask, points, bank, chance};
         }
     }
-    if (best.keep.empty()) {
+    if (best.keepMask == 0) {
+        return {0, 0, false, -1.0};
+    }
+    return best;
+}
+
+ExpertChoice DiceAIExpert::Choose(const ScoreSetResult& thrown, int bankedPoints, int turnPoints,
+                                  int otherBankedPoints) const {
+    const std::vector<Entity*>& dice = thrown.diceObjects;
+    std::vector<int> faces;
+    faces.reserve(dice.size());
+    for (Entity* die : dice) {
+        faces.push_back(SimplifiedDie(die).faceValue);
+    }
+    const ExpertKeep keep = ChooseFaces(faces, bankedPoints, turnPoints, otherBankedPoints);
+    if (faces.size() > static_cast<std::size_t>(table_->Rules().dice)) {
+        return {};
+    }
+    if (keep.keepMask == 0) {
         Log::Error("DiceAIExpert: asked to choose on a throw that scores nothing");
         return {{}, 0, false, 1.0 - table_->WinProbability(otherBankedPoints, bankedPoints)};
     }
-    return best;
+    ExpertChoice choice{{}, keep.keepPoints, keep.bank, keep.winProbability};
+    for (std::size_t i = 0; i < dice.size(); ++i) {
+        if ((keep.keepMask & (1U << i)) != 0) {
+            choice.keep.push_back(dice[i]);
+        }
+    }
+    return choice;
 }
 
 AIAction DiceAIExpert::Act(const ScoreSetResult& thrown, int bankedPoints, int turnPoints,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "rules/DiceAIBasic.h"
@@ -18,6 +19,14 @@ struct ExpertChoice {
     double winProbability = 0.0;
 };
 
+// The same answer for a throw known by its faces: bit i of keepMask keeps the i-th face.
+struct ExpertKeep {
+    unsigned keepMask = 0;  // 0 only for a throw that scores nothing
+    int keepPoints = 0;
+    bool bank = false;
+    double winProbability = 0.0;
+};
+
 // The computer opponent that plays to win: after each throw it tries every keep the scoring engine
 // accepts and takes the one, banking or throwing on, with the best chance to win the game. Unlike the
 // basic opponent it looks at the other side's banked points.
@@ -27,9 +36,14 @@ public:
 
     ExpertChoice Choose(const ScoreSetResult& thrown, int bankedPoints, int turnPoints,
                         int otherBankedPoints) const;
+    ExpertKeep ChooseFaces(std::span<const int> faces, int bankedPoints, int turnPoints,
+                           int otherBankedPoints) const;
+    // The same, on a turn already worked out for these banked points (TurnFor is the costly part).
+    ExpertKeep ChooseFaces(std::span<const int> faces, const ExpertTable::Turn& turn, int turnPoints) const;
     AIAction Act(const ScoreSetResult& thrown, int bankedPoints, int turnPoints, int otherBankedPoints) const;
 
     const ExpertTable& Table() const { return *table_; }
+    const std::shared_ptr<const ExpertTable>& SharedTable() const { return table_; }
 
 private:
     std::shared_ptr<const ExpertTable> table_;

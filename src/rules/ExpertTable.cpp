@@ -6,8 +6,9 @@
 #include <barrier>
 #include <cmath>
 #include <cstring>
-#include <thread>
+#include <limits>
 
+#include "platform/core/BackgroundJob.h"
 #include "platform/core/Log.h"
 #include "rules/ThrowOutcomes.h"
 
@@ -207,48 +208,74 @@ namespace {
 class TableSolver {
 public:
     TableSolver(const FlatThrows& flat, int size, int startUnits)
-        : flat_(flat), size_(size), startUnits_(startUnits) {
+        : flat_(flat), size_(size), startUnits_(startUnits), sum_(2 * size - 2) {
         values_.assign(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), 0.0);
     }
 
-    std::vector<double> Run(unsigned threads, const ExpertTable::Progress& progress) {
-        const int levels = 2 * size_ - 1;
-        const double positions = static_cast<double>(size_) * size_;
-        double done = 0.0;
-        std::atomic<int> nextPair{0};
-        int sum = levels - 1;
-        auto work = [&] {
-            Scratch scratch;
-            for (int pair = nextPair.fetch_add(1); pair < PairsAt(sum); pair = nextPair.fetch_add(1)) {
-                SolvePair(FirstOwnAt(sum) + pair, sum, scratch);
-            }
-        };
-        std::barrier level(static_cast<std::ptrdiff_t>(threads), [&]() noexcept {
-            nextPair = 0;
-            --sum;
-        });
-        std::vector<std::jthread> helpers;
-        for (unsigned i = 1; i < threads; ++i) {
-            helpers.emplace_back([&] {
-                while (sum >= 0) {
-                    work();
-                    level.arrive_and_wait();
-                }
-            });
+    bool Finished() const { return sum_ < 0; }
+    double Done() const { return done_ / (static_cast<double>(size_) * size_); }
+
+    // Solves up to `limit` more pairs of the current level on the calling thread, and moves on to the
+    // next level once this one is whole.
+    void Advance(int limit) {
+        if (Finished()) {
+            return;
         }
-        while (sum >= 0) {
-            const int solvedSum = sum;
-            work();
-            level.arrive_and_wait();
-            for (int own = FirstOwnAt(solvedSum); own < FirstOwnAt(solvedSum) + PairsAt(solvedSum); ++own) {
-                done += own == solvedSum - own ? 1.0 : 2.0;
+        const int first = FirstOwnAt(sum_);
+        const int end = std::min(PairsAt(sum_), nextPair_ + std::max(limit, 1));
+        Scratch scratch;
+        for (int pair = nextPair_; pair < end; ++pair) {
+            SolvePair(first + pair, sum_, scratch);
+        }
+        for (int own = first + nextPair_; own < first + end; ++own) {
+            done_ += own == sum_ - own ? 1.0 : 2.0;
+        }
+        nextPair_ = end;
+        if (nextPair_ >= PairsAt(sum_)) {
+            nextPair_ = 0;
+            --sum_;
+        }
+    }
+
+    // Solves every level left, its pairs shared over `threads` that wait for each other at the end of
+    // each level; progress is reported there. `stop` (may be null) ends it after the level under way.
+    void Finish(unsigned threads, const ExpertTable::Progress& progress, const std::atomic<bool>* stop) {
+        if (Finished()) {
+            return;
+        }
+        threads = std::max(threads, 1U);
+        std::atomic<int> next{nextPair_};
+        const auto levelDone = [&]() noexcept {
+            const int first = FirstOwnAt(sum_);
+            for (int own = first + nextPair_; own < first + PairsAt(sum_); ++own) {
+                done_ += own == sum_ - own ? 1.0 : 2.0;
+            }
+            nextPair_ = 0;
+            next = 0;
+            --sum_;
+            if (stop != nullptr && stop->load()) {
+                sum_ = -1;
             }
             if (progress) {
-                progress(done / positions);
+                progress(Done());
             }
-        }
-        return std::move(values_);
+        };
+        std::barrier level(static_cast<std::ptrdiff_t>(threads), levelDone);
+        BackgroundJob::OnWorkers(threads, [&] {
+            Scratch scratch;
+            while (sum_ >= 0) {
+                const int sum = sum_;
+                const int first = FirstOwnAt(sum);
+                const int pairs = PairsAt(sum);
+                for (int pair = next.fetch_add(1); pair < pairs; pair = next.fetch_add(1)) {
+                    SolvePair(first + pair, sum, scratch);
+                }
+                level.arrive_and_wait();
+            }
+        });
     }
+
+    std::vector<double> Take() { return std::move(values_); }
 
 private:
     struct Scratch {
@@ -322,12 +349,20 @@ private:
     const FlatThrows& flat_;
     int size_;
     int startUnits_;
+    int sum_;
+    int nextPair_ = 0;
+    double done_ = 0.0;
     std::vector<double> values_;
 };
 
 }  // namespace
 
-ExpertTable ExpertTable::Solve(const ExpertRules& rules, const Progress& progress, unsigned threads) {
+struct ExpertTableSolve::State {
+    ExpertTable table;
+    TableSolver solver;
+};
+
+ExpertTableSolve::ExpertTableSolve(const ExpertRules& rules) {
     ExpertTable table;
     table.rules_ = rules;
     table.rules_.dice = std::clamp(rules.dice, 1, ThrowOutcomes::MAX_DICE);
@@ -335,13 +370,48 @@ ExpertTable ExpertTable::Solve(const ExpertRules& rules, const Progress& progres
     table.size_ = std::max(1, CeilUnits(rules.winningScore, table.step_));
     table.startUnits_ = CeilUnits(rules.pointsToStart, table.step_);
     const FlatThrows& flat = FlatThrows::Get(table.rules_.dice);  // built before any worker needs it
-    if (threads == 0) {
-        threads = std::clamp(std::thread::hardware_concurrency(), 1U, MAX_THREADS);
+    const int size = table.size_;
+    const int startUnits = table.startUnits_;
+    state_ = std::make_unique<State>(State{std::move(table), TableSolver(flat, size, startUnits)});
+}
+
+ExpertTableSolve::~ExpertTableSolve() = default;
+ExpertTableSolve::ExpertTableSolve(ExpertTableSolve&&) noexcept = default;
+
+bool ExpertTableSolve::Advance(int pairs) {
+    state_->solver.Advance(pairs);
+    return state_->solver.Finished();
+}
+
+void ExpertTableSolve::Finish(unsigned threads, const ExpertTable::Progress& progress,
+                              const std::atomic<bool>* stop) {
+    state_->solver.Finish(threads, progress, stop);
+}
+
+double ExpertTableSolve::Done() const {
+    return state_->solver.Done();
+}
+
+const ExpertRules& ExpertTableSolve::Rules() const {
+    return state_->table.rules_;
+}
+
+ExpertTable ExpertTableSolve::Take() {
+    if (!state_->solver.Finished()) {
+        Log::Error("ExpertTableSolve: the table was taken before it was solved");
     }
-    const std::vector<double> solved =
-        TableSolver(flat, table.size_, table.startUnits_).Run(threads, progress);
-    table.values_.assign(solved.begin(), solved.end());
-    return table;
+    const std::vector<double> solved = state_->solver.Take();
+    state_->table.values_.assign(solved.begin(), solved.end());
+    return std::move(state_->table);
+}
+
+ExpertTable ExpertTable::Solve(const ExpertRules& rules, const Progress& progress, unsigned threads) {
+    ExpertTableSolve solve(rules);
+    if (threads == 0) {
+        threads = std::min(BackgroundJob::WorkerThreads(), MAX_THREADS);
+    }
+    solve.Finish(threads, progress);
+    return solve.Take();
 }
 
 double ExpertTable::WinProbability(int banked, int otherBanked) const {

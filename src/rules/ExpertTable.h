@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <compare>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,7 +53,8 @@ public:
         std::vector<double> throw_;  // by turn units below cap_, then dice 0..6
     };
 
-    // `threads` 0: as many as the machine has, up to eight. Progress is reported on the calling thread.
+    // `threads` 0: as many as the machine has, up to eight. Progress is reported at the end of each level
+    // of positions, on one of the threads.
     static ExpertTable Solve(const ExpertRules& rules, const Progress& progress = {}, unsigned threads = 0);
     // A table from the bytes of ToBytes; nothing (and a logged error) when they are damaged, for other
     // rules or from a scoring engine that scores differently.
@@ -70,6 +73,7 @@ public:
     std::size_t MemoryBytes() const { return values_.capacity() * sizeof(float) + sizeof(*this); }
 
 private:
+    friend class ExpertTableSolve;
     ExpertTable() = default;
     float Value(int ownUnits, int otherUnits) const {
         return values_[static_cast<std::size_t>(ownUnits) * static_cast<std::size_t>(size_) +
@@ -81,6 +85,30 @@ private:
     int size_ = 0;        // units needed to win
     int startUnits_ = 0;  // units needed before banking is allowed
     std::vector<float> values_;
+};
+
+// A table solved a piece at a time, so a frame loop can run it in slices or hand it to a thread.
+class ExpertTableSolve {
+public:
+    explicit ExpertTableSolve(const ExpertRules& rules);
+    ~ExpertTableSolve();
+    ExpertTableSolve(ExpertTableSolve&&) noexcept;
+    ExpertTableSolve& operator=(ExpertTableSolve&&) = delete;
+
+    // Solves up to `pairs` more pairs of positions on the calling thread; true once the table is whole.
+    bool Advance(int pairs);
+    // Solves the rest on `threads` at once; `stop`, when given and set, ends it after the level under way.
+    void Finish(unsigned threads, const ExpertTable::Progress& progress = {},
+                const std::atomic<bool>* stop = nullptr);
+    // The share of positions solved so far (0 to 1).
+    double Done() const;
+    const ExpertRules& Rules() const;
+    // The solved table, once Advance has said it is whole.
+    ExpertTable Take();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // Identifies the throws the scoring engine gives: a table solved for other scoring is not reused.

@@ -29,6 +29,13 @@ void EffectsController::Awake() {
     }
 }
 
+void EffectsController::Update() {
+    // The level can fall once the first frames have shown the device is slow.
+    if (dieSelectEffectsType != DieSelectEffectsType::Tint && GraphicsShaderLevel() <= LOW_SHADER_LEVEL) {
+        dieSelectEffectsType = DieSelectEffectsType::Tint;
+    }
+}
+
 void EffectsController::OnDestroy() {
     ReleaseSingleton(main, this);
 }

@@ -19,11 +19,21 @@ using sixdice::testing::Seconds;
 constexpr Seconds START_LIMIT{60.0};
 constexpr Seconds WHOLE_GAME_LIMIT{600.0};
 
-// "...on 127.0.0.1:PORT..." in a service's first line; 0 when absent.
-int PortAfter(const std::string& line, const std::string& marker) {
+// The port of `field`'s 127.0.0.1:PORT in a service's start line ("event":"listening"); 0 when absent.
+int PortAfter(const std::string& line, const std::string& field) {
     std::smatch match;
-    const std::regex pattern(marker + " 127\\.0\\.0\\.1:([0-9]+)");
+    const std::regex pattern("\"" + field + "\":\"127\\.0\\.0\\.1:([0-9]+)\"");
     return std::regex_search(line, match, pattern) ? std::stoi(match[1]) : 0;
+}
+
+// The service's start line, past what it logs before it listens.
+std::optional<std::string> StartLine(ChildProcess& service) {
+    while (const std::optional<std::string> line = service.ReadLine(START_LIMIT)) {
+        if (line->find("\"event\":\"listening\"") != std::string::npos) {
+            return line;
+        }
+    }
+    return std::nullopt;
 }
 
 std::string TestFolder(const std::string& name) {
@@ -43,8 +53,8 @@ public:
                        std::vector<std::string>{"--listen", "127.0.0.1:0", "--enet-listen", "127.0.0.1:0",
                                                 "--threads", "1", "--idle-seconds", "30"},
                        folder_ + "/relay.log");
-        if (const std::optional<std::string> line = relay_->ReadLine(START_LIMIT)) {
-            relayPort = PortAfter(*line, "HTTP on");
+        if (const std::optional<std::string> line = StartLine(*relay_)) {
+            relayPort = PortAfter(*line, "http");
         }
     }
 
@@ -54,8 +64,8 @@ public:
             SIXDICE_SERVER_BINARY,
             std::vector<std::string>{"--listen", "127.0.0.1:" + std::to_string(port), "--threads", "1"},
             folder_ + "/server.log");
-        const std::optional<std::string> line = server_->ReadLine(START_LIMIT);
-        serverPort = line ? PortAfter(*line, "listening on") : 0;
+        const std::optional<std::string> line = StartLine(*server_);
+        serverPort = line ? PortAfter(*line, "address") : 0;
     }
     void StopServer() { server_.reset(); }
     void StopRelay() { relay_.reset(); }

@@ -98,6 +98,37 @@ bool WaitForLogLine(const std::filesystem::path& path, const std::string& text, 
     return false;
 }
 
+// Two devices over ENet on loopback: the joining device's person has the coach on, asks for it, and the
+// host refuses it, as it refuses the coach in every game between devices.
+TEST(NetplayProcesses, TheHostRefusesTheCoachToTheJoiningDevice) {
+    const std::uint16_t hostPort = FreeUdpPort();
+    const std::string port = std::to_string(hostPort);
+    const std::filesystem::path base =
+        std::filesystem::temp_directory_path() / ("sixdice-coach-refused-" + port);
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base / "client");
+    {
+        std::ofstream prefs(base / "client" / "prefs.json");
+        prefs << R"({"appSettings.coach":1})";
+    }
+    NetplayProcess host({"--headless", "--autoplay", "--host", "--port", port}, base / "host.log");
+    ASSERT_TRUE(host.Started());
+    ASSERT_TRUE(WaitForUdpListener(hostPort, std::chrono::seconds(60)));
+    NetplayProcess client({"--headless", "--autoplay", "--connect", "127.0.0.1:" + port, "--data-dir",
+                           (base / "client").string()},
+                          base / "client.log");
+    ASSERT_TRUE(client.Started());
+    EXPECT_TRUE(WaitForLogLine(base / "host.log", "Refusing the coach to", Seconds(120)))
+        << LogTail(base / "host.log");
+    EXPECT_TRUE(WaitForLogLine(base / "client.log", "The host refused the coach", Seconds(30)))
+        << LogTail(base / "client.log");
+    client.Kill();
+    host.Kill();
+    if (!::testing::Test::HasFailure()) {
+        std::filesystem::remove_all(base);
+    }
+}
+
 TEST(NetplayProcesses, TheHostSurvivesAKilledClientAndReportsTheLostConnection) {
     const std::uint16_t hostPort = FreeUdpPort();
     const std::string port = std::to_string(hostPort);

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "platform/core/FileSystem.h"
+#include "platform/core/Log.h"
+#include "rules/GameRecord.h"
 #include "support/FileFixtures.h"
 
 namespace sixdice {
@@ -150,6 +153,68 @@ TEST(SimulationTest, FairDiceGamesFollowTheRulesAndReplay) {
         EXPECT_EQ(game.playerBanked, again.games[i].playerBanked);
         EXPECT_EQ(game.counters.throws, again.games[i].counters.throws);
     }
+}
+
+// Each game's record lands in the record folder and replays by the rules to the game the simulator saw:
+// the same throws, turns and final points, on the table and with fair dice, without changing the games.
+TEST(SimulationTest, RecordsEveryGameItPlaysAsAFileThatReplays) {
+    testing::TempFolder folder("sim-records");
+    for (const SimDice dice : {SimDice::Physics, SimDice::Fair}) {
+        SCOPED_TRACE(static_cast<int>(dice));
+        SimOptions options;
+        options.games = 2;
+        options.seed = 21;
+        options.dice = dice;
+        options.mode = SimMode::Custom;
+        options.winningScore = 1500;
+        options.komi = 1;
+        options.opponent = AIDifficulty::Expert;
+        const SimReport plain = RunSimulation(options);
+        options.recordFolder = folder.Path() / (dice == SimDice::Fair ? "fair" : "physics");
+        const SimReport recorded = RunSimulation(options);
+        EXPECT_EQ(recorded.unwrittenRecords, 0);
+        for (int i = 0; i < options.games; ++i) {
+            const SimGame& game = recorded.games[static_cast<std::size_t>(i)];
+            EXPECT_EQ(game.counters.throws, plain.games[static_cast<std::size_t>(i)].counters.throws)
+                << "recording changes nothing";
+            const std::optional<std::string> text = FileSystem::Disk().ReadFile(
+                options.recordFolder / ("game-" + std::to_string(i + 1) + ".sdrec"));
+            ASSERT_TRUE(text.has_value()) << i;
+            const std::optional<GameRecord> record = GameRecord::FromText(*text);
+            ASSERT_TRUE(record.has_value()) << *text;
+            EXPECT_EQ(record->seed, options.seed + static_cast<std::uint64_t>(i));
+            EXPECT_EQ(static_cast<int>(record->turns.size()), game.counters.turns);
+            int throws = 0;
+            int banked[2] = {record->StartBanked(PlayerType::Player),
+                             record->StartBanked(PlayerType::Opponent)};
+            RecordReplay replay;
+            replay.onThrow = [&](const ReplayedThrow& step) {
+                ++throws;
+                const RecordedThrow& thrown = *step.thrown;
+                if (thrown.bank) {
+                    banked[step.side == PlayerType::Opponent ? 1 : 0] =
+                        step.banked + step.turnPoints + thrown.KeepPoints();
+                }
+            };
+            EXPECT_FALSE(replay.Run(*record).has_value());
+            EXPECT_EQ(throws, game.counters.throws);
+            EXPECT_EQ(banked[0], game.playerBanked);
+            EXPECT_EQ(banked[1], game.opponentBanked);
+        }
+    }
+}
+
+TEST(SimulationTest, ARecordFolderThatCannotBeMadeIsCounted) {
+    testing::TempFolder folder("sim-records");
+    ASSERT_TRUE(FileSystem::Disk().WriteFileDurable(folder.Path() / "file", "x"));
+    SimOptions options;
+    options.games = 2;
+    options.seed = 3;
+    options.dice = SimDice::Fair;
+    options.recordFolder = folder.Path() / "file" / "records";
+    LogCapture log;
+    EXPECT_EQ(RunSimulation(options).unwrittenRecords, 2);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Cannot write the game record"));
 }
 
 }  // namespace

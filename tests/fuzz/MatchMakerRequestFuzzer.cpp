@@ -37,14 +37,15 @@ constexpr std::array<Route, 9> kRoutes = {{
     {http::verb::post, "/no-such-path"},
 }};
 
-constexpr std::array<unsigned, 6> kStatuses = {200, 400, 403, 404, 405, 409};
+constexpr std::array<unsigned, 7> kStatuses = {200, 400, 403, 404, 405, 409, 429};
 
 void Serve(const sixdice::services::MatchMakerService& service, std::string_view line) {
     if (line.empty()) {
         return;
     }
     const Route& route = kRoutes[static_cast<unsigned char>(line.front()) % kRoutes.size()];
-    const sixdice::services::HttpRequest request{route.method, route.path, line.substr(1)};
+    const sixdice::services::HttpRequest request{route.method, route.path, line.substr(1),
+                                                 boost::asio::ip::address_v4::loopback()};
     std::optional<sixdice::services::HttpReply> reply;
     service.Routes().Dispatch(request, [&](sixdice::services::HttpReply answer) {
         if (reply) {
@@ -80,8 +81,14 @@ void Serve(const sixdice::services::MatchMakerService& service, std::string_view
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    sixdice::services::MemoryMatchStore store(std::chrono::minutes(1));
-    const sixdice::services::MatchMakerService service(store, "fuzz");
+    sixdice::services::MatchStoreOptions storeOptions;
+    storeOptions.expiry = std::chrono::minutes(1);
+    // The store reserves room for its cap up front; no input of the fuzzer's length can fill this one.
+    storeOptions.maxRecords = 4096;
+    sixdice::services::MemoryMatchStore store(storeOptions);
+    sixdice::services::MatchMakerOptions serviceOptions;
+    serviceOptions.serverVersion = "fuzz";
+    const sixdice::services::MatchMakerService service(store, serviceOptions);
     std::string_view input(reinterpret_cast<const char*>(data), size);
     while (!input.empty()) {
         const std::size_t end = input.find('\n');

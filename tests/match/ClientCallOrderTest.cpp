@@ -40,7 +40,7 @@ std::vector<std::string> MatchCalls(const std::vector<std::uint32_t>& ids) {
     return calls;
 }
 
-TEST_F(Order, OneTurnOfEachSideReachesTheJoinerInTheDocumentedOrder) {
+TEST_F(Order, OneTurnOfEachSideReachesTheJoinerInTheOrderOfOurProtocolTable) {
     GameOptions options = GameOptions::CustomGame(2000, FirstTurn::Player, 0, 0);
     options.againstAI = false;
     Creator().AssignNextMultiplayerGame(options);

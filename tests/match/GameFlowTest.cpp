@@ -4,6 +4,7 @@
 #include "app/scene/MatchBot.h"
 #include "match/BoardGroupManager.h"
 #include "net/NetworkGameManager.h"
+#include "platform/core/BackgroundJob.h"
 #include "platform/core/Log.h"
 #include "platform/netfw/NetworkIdentity.h"
 #include "platform/physics/RigidBody.h"
@@ -11,6 +12,7 @@
 #include "progression/Constants.h"
 #include "progression/DiceCollection.h"
 #include "progression/PlayerDataInterface.h"
+#include "rules/ExpertTables.h"
 #include "table/BustPlankPhysics.h"
 #include "table/DieAppearance.h"
 #include "table/DieStateController.h"
@@ -368,6 +370,34 @@ TEST_F(Game, RestartAgainstTheComputerQuitsAndStartsTheSameGameAgain) {
     EXPECT_EQ(State().gameOptions.pointsToStart, 350);
     EXPECT_EQ(State().gameOptions.difficulty, AIDifficulty::Expert);
     EXPECT_EQ(State().currentPlayerTurn, PlayerType::Opponent);
+}
+
+// A rule set without a shipped table is solved while the frames go on (here in the browser's slices);
+// the first throw waits for it.
+TEST_F(Game, TheFirstThrowWaitsForTheExpertsTableWhileFramesGoOn) {
+    ExpertTables::ForgetLoaded();
+    ExpertTables::SetSolveMode(BackgroundJob::Mode::Slices);
+    GameOptions options = Options(true, FirstTurn::Opponent, 1450, 300, 0);
+    options.difficulty = AIDifficulty::Expert;
+    LogCapture log;
+    game->Content().gameCreator->StartCustomGame(options);
+    const ExpertRules rules{1450, 300};
+    int framesWhileSolving = 0;
+    bool threwEarly = false;
+    WaitUntil([&] {
+        const GameHandler* handler = GameHandler::singleton;
+        const bool started = handler != nullptr && handler->gameInProgress.Get();
+        // Peeking must not solve: the game's own frames do that.
+        const bool solved = ExpertTables::Loaded(rules);
+        threwEarly = threwEarly || (started && !solved);
+        framesWhileSolving += solved ? 0 : 1;
+        return started && handler->counters.throws > 0;
+    });
+    EXPECT_FALSE(threwEarly);
+    EXPECT_GT(framesWhileSolving, 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Waiting for the computer's table before the first throw"));
+    ExpertTables::SetSolveMode(BackgroundJob::DefaultMode());
+    ExpertTables::ForgetLoaded();
 }
 
 }  // namespace

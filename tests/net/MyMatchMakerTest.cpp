@@ -261,6 +261,38 @@ TEST_F(MatchMakerDevice, AFailedOrSilentSetUpEndsTheSearchWithATextAndALeave) {
     }
 }
 
+TEST_F(MatchMakerDevice, EachCheckInsReplyIsLoggedAtDebugLevelOnlyAndAFoundOpponentOnce) {
+    matchMaker->EnableMatchMaker();
+    LogCapture log;
+    Answer(Last("check-in"), Reply("m7", "abc", nullptr, false, false));
+    EXPECT_TRUE(log.Contains(LogLevel::Debug, "\"m7\""));
+    for (const LogRecord& record : log.Records()) {
+        EXPECT_TRUE(record.level == LogLevel::Debug || record.message.find("\"m7\"") == std::string::npos)
+            << record.message;
+    }
+    EXPECT_FALSE(log.Contains(LogLevel::Info, MyMatchMaker::MATCH_FULL_LOG));
+    // The second player arrives: said once, however many check-ins follow.
+    for (int i = 0; i < 3; ++i) {
+        Seconds(2.0);
+        Answer(Last("check-in"), Reply("m7", "abc", "xyz", false, false));
+    }
+    int found = 0;
+    for (const LogRecord& record : log.Records()) {
+        found += record.message == std::string(MyMatchMaker::MATCH_FULL_LOG) + "m7" ? 1 : 0;
+    }
+    EXPECT_EQ(found, 1);
+    // The secrets a reply carries never reach the log.
+    log.Clear();
+    Seconds(2.0);
+    Answer(Last("check-in"),
+           Reply("m7", "abc", "xyz", false, false, R"("playerSecret":"s3cret","matchSecret":"pa55")"));
+    ASSERT_TRUE(log.Contains(LogLevel::Debug, "\"m7\""));
+    for (const LogRecord& record : log.Records()) {
+        EXPECT_EQ(record.message.find("s3cret"), std::string::npos) << record.message;
+        EXPECT_EQ(record.message.find("pa55"), std::string::npos) << record.message;
+    }
+}
+
 TEST_F(MatchMakerDevice, AStaleReplyIsIgnored) {
     matchMaker->EnableMatchMaker();
     ScriptedHttpClient::Sent& older = Last("check-in");

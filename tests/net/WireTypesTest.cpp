@@ -50,7 +50,7 @@ TEST(WireTypes, GameOptionsTravelInWireOrder) {
     EXPECT_TRUE(read.againstAI);
     EXPECT_EQ(read.tokenCost, 2);
 
-    // The same fields written by hand with the framework's encodings, in the documented order.
+    // The same fields written by hand with the framework's encodings, in the order of our protocol table.
     NetWriter expected;
     expected.WriteInt32(3);
     expected.WritePacked(7);

@@ -55,7 +55,8 @@ HttpResult HttpClient::Send(const std::string& method, const std::string& path,
             if (!response.keep_alive()) {
                 socket_.close(error);
             }
-            return {static_cast<int>(response.result_int()), response.body()};
+            return {static_cast<int>(response.result_int()), response.body(),
+                    std::string(response[http::field::retry_after])};
         }
         socket_.close(error);
     }

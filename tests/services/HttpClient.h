@@ -10,6 +10,7 @@ namespace sixdice::testing {
 struct HttpResult {
     int status = 0;  // 0: no answer (connection failed or closed)
     std::string body;
+    std::string retryAfter;  // the Retry-After header, when there was one
 };
 
 // A keep-alive HTTP/1.1 client on one connection to a loopback port; it reconnects when the server closed it.

@@ -22,7 +22,7 @@ MatchMakerServer::MatchMakerServer(StoreKind store, std::vector<std::string> ext
     }
     command.insert(command.end(), extraArguments.begin(), extraArguments.end());
     process_ = std::make_unique<ServiceProcess>(command);
-    port_ = process_->WaitForPort("listening on ").value_or(0);
+    port_ = process_->WaitForPort("listening", "address").value_or(0);
 }
 
 std::string TestPlayer::Body(bool withVersion) const {

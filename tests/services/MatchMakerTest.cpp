@@ -1,4 +1,4 @@
-#include "services/MatchMakerHarness.h"
+#include "services/MatchMakerFixture.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -15,25 +15,8 @@ namespace {
 
 using nlohmann::json;
 
-class MatchMakerTest : public ::testing::TestWithParam<StoreKind> {
-protected:
-    void Start(std::vector<std::string> arguments = {}) {
-        server_ = std::make_unique<MatchMakerServer>(GetParam(), std::move(arguments));
-        ASSERT_TRUE(server_->Up()) << (server_ ? "" : "no server");
-        http_ = std::make_unique<HttpClient>(server_->Port());
-    }
-    TestPlayer Player(const std::string& id, int version = 1) { return TestPlayer(*http_, id, version); }
-
-    std::unique_ptr<MatchMakerServer> server_;
-    std::unique_ptr<HttpClient> http_;
-};
-
-std::string SeatId(const json& match, const char* seat) {
-    return match[seat].contains("playerId") ? match[seat]["playerId"].get<std::string>() : "";
-}
-
 TEST_P(MatchMakerTest, PairsEqualVersionsFirstComeFirstServedWithTheFirstInTheServerSeat) {
-    Start();
+    Start({"--netcode-versions", "1,2"});
     TestPlayer abc = Player("abc"), xyz = Player("xyz"), late = Player("late"), other = Player("other", 2);
 
     const json first = TestPlayer::Json(abc.CheckIn());
@@ -168,7 +151,9 @@ TEST_P(MatchMakerTest, LeavingAStartedGameEndsThePartnersSearchToo) {
     EXPECT_EQ(fresh["clientPlayer"], json::object()) << "nobody from the finished game waits to be paired";
 }
 
-TEST_P(MatchMakerTest, ASilentPlayerLosesItsSeatAndItsIdMayBeClaimedAgain) {
+// The takeover as it was done: the id read from a reply that shows it, claimed by another device once the
+// owner's seat has expired.
+TEST_P(MatchMakerTest, ASilentPlayerLosesItsSeatButNobodyElseTakesItsIdAndItIsLetBackIn) {
     Start({"--expire-seconds", "1"});
     TestPlayer abc = Player("abc"), xyz = Player("xyz");
     abc.CheckIn();
@@ -187,11 +172,42 @@ TEST_P(MatchMakerTest, ASilentPlayerLosesItsSeatAndItsIdMayBeClaimedAgain) {
     EXPECT_NE(seen["_id"], paired["_id"]);
     EXPECT_EQ(seen["status"], 0);
 
-    TestPlayer claimant = Player("xyz");
-    const json claimed = TestPlayer::Json(claimant.CheckIn());
-    EXPECT_TRUE(claimed.contains("playerSecret")) << "an expired id is free to claim";
-    EXPECT_EQ(claimed["_id"], seen["_id"]);
-    EXPECT_EQ(xyz.FlagReady().status, 403) << "the old secret no longer speaks for the id";
+    const std::string stolenId = SeatId(paired, "clientPlayer");
+    const std::string madeUp(32, 'a');
+    for (const auto& secret : {std::string(), madeUp}) {
+        const auto fields = [&](bool version) {
+            std::string form = Form({{"playerId", stolenId}});
+            form += version ? "&netcodeVersion=1" : "";
+            return secret.empty() ? form : form + '&' + Form({{"playerSecret", secret}});
+        };
+        EXPECT_EQ(http_->PostForm("/check-in", fields(true)).status, 403) << "secret \"" << secret << '"';
+        EXPECT_EQ(http_->PostForm("/flag-ready", fields(false)).status, 403);
+        EXPECT_EQ(http_->PostForm("/leave-match", fields(false)).status, 403);
+    }
+
+    const json back = TestPlayer::Json(xyz.CheckIn());
+    ASSERT_TRUE(back.is_object()) << "the late owner, with its own secret, is let back in";
+    EXPECT_FALSE(back.contains("playerSecret")) << "and keeps its secret";
+    EXPECT_EQ(back["_id"], seen["_id"]);
+    EXPECT_EQ(SeatId(back, "clientPlayer"), "xyz");
+}
+
+TEST_P(MatchMakerTest, AnIdIsFreeToClaimOnceItsClaimRunsOut) {
+    Start({"--expire-seconds", "1", "--claim-seconds", "2", "--failed-secret-checks-per-minute-per-id",
+           "1000"});
+    TestPlayer owner = Player("owner");
+    ASSERT_EQ(owner.CheckIn().status, 200);
+    TestPlayer newcomer = Player("owner");
+    HttpResult claimed = newcomer.CheckIn();
+    EXPECT_EQ(claimed.status, 403) << "still bound to the owner's secret";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (claimed.status == 403 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        claimed = newcomer.CheckIn();
+    }
+    EXPECT_EQ(claimed.status, 200);
+    EXPECT_TRUE(TestPlayer::Json(claimed).contains("playerSecret"));
+    EXPECT_EQ(owner.CheckIn().status, 403) << "the old secret no longer speaks for the id";
 }
 
 TEST_P(MatchMakerTest, StatusActivePlayerCountAndTimeOfDay) {
@@ -297,9 +313,7 @@ TEST_P(MatchMakerTest, KeepsConnectionsAliveAndTimesOutASlowClient) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, MatchMakerTest, ::testing::Values(StoreKind::Memory, StoreKind::Redis),
-                         [](const auto& info) {
-                             return info.param == StoreKind::Memory ? "Memory" : "Redis";
-                         });
+                         StoreName);
 
 }  // namespace
 }  // namespace sixdice::testing

@@ -9,8 +9,8 @@ RelayServer::RelayServer(std::vector<std::string> extraArguments) {
                                         "127.0.0.1:0"};
     command.insert(command.end(), extraArguments.begin(), extraArguments.end());
     process_ = std::make_unique<ServiceProcess>(command);
-    httpPort_ = process_->WaitForPort("HTTP on ").value_or(0);
-    enetPort_ = process_->WaitForPort("ENet on ").value_or(0);
+    httpPort_ = process_->WaitForPort("listening", "http").value_or(0);
+    enetPort_ = process_->WaitForPort("listening", "enet").value_or(0);
     http_ = std::make_unique<HttpClient>(httpPort_);
 }
 

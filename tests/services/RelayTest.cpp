@@ -131,7 +131,8 @@ TEST(RelayTest, APeerWithoutItsMatchsTokenIsRefused) {
         ASSERT_TRUE(event) << c.what;
         EXPECT_EQ(event->disconnectData, 1u) << c.what;
     }
-    EXPECT_TRUE(relay.Process().WaitForLine("refused peer"));
+    EXPECT_TRUE(relay.Process().WaitForEvent("peer_refused", "unknown_or_used_token"));
+    EXPECT_TRUE(relay.Process().WaitForEvent("peer_refused", "first_packet_not_a_token"));
     // The host saw none of it.
     const auto stray = host.peer->NextOf(ENET_EVENT_TYPE_RECEIVE, 0, std::chrono::milliseconds(200));
     EXPECT_FALSE(stray);
@@ -145,7 +146,7 @@ TEST(RelayTest, APeerThatSendsNothingIsDropped) {
     const auto dropped = silent.NextOf(ENET_EVENT_TYPE_DISCONNECT);
     ASSERT_TRUE(dropped);
     EXPECT_EQ(dropped->disconnectData, 1u);
-    EXPECT_TRUE(relay.Process().WaitForLine("no token in time"));
+    EXPECT_TRUE(relay.Process().WaitForEvent("peer_refused", "no_token_in_time"));
 }
 
 TEST(RelayTest, IdleMatchesExpire) {
@@ -155,14 +156,13 @@ TEST(RelayTest, IdleMatchesExpire) {
     const json used = relay.Create("used");
     JoinedPeer host = JoinRelay(relay.EnetPort(), used["token"]);
     ASSERT_EQ(host.role, "host");
-    ASSERT_TRUE(
-        relay.Process().WaitForLine("match " + untouched["networkId"].get<std::string>() + " expired"));
+    ASSERT_TRUE(relay.Process().WaitForEvent("match_expired", untouched["networkId"].get<std::string>()));
     EXPECT_TRUE(relay.List("untouched")["matches"].empty());
     EXPECT_FALSE(relay.Join(untouched["networkId"])["success"]);
     EXPECT_EQ(relay.List("used")["matches"].size(), 1u) << "a match with a peer connected stays";
 
     host.peer->Disconnect();
-    ASSERT_TRUE(relay.Process().WaitForLine("match " + used["networkId"].get<std::string>() + " expired"));
+    ASSERT_TRUE(relay.Process().WaitForEvent("match_expired", used["networkId"].get<std::string>()));
     EXPECT_TRUE(relay.List("used")["matches"].empty());
 }
 

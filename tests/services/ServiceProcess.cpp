@@ -15,7 +15,7 @@ extern char** environ;
 
 namespace sixdice::testing {
 
-ServiceProcess::ServiceProcess(std::vector<std::string> command) {
+ServiceProcess::ServiceProcess(std::vector<std::string> command, std::vector<std::string> environment) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
@@ -30,7 +30,15 @@ ServiceProcess::ServiceProcess(std::vector<std::string> command) {
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
-    const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    std::vector<char*> envp;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        envp.push_back(*variable);
+    }
+    for (std::string& variable : environment) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+    const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (failed != 0) {
@@ -95,17 +103,45 @@ std::optional<std::string> ServiceProcess::WaitForLine(const std::string& text,
     }
 }
 
-std::optional<int> ServiceProcess::WaitForPort(const std::string& marker) {
-    const auto line = WaitForLine(marker);
-    if (!line) {
+std::optional<nlohmann::json> ServiceProcess::WaitForEvent(const std::string& event,
+                                                           const std::string& alsoHolding,
+                                                           std::chrono::milliseconds wait, std::size_t from) {
+    const std::string marker = "\"event\":\"" + event + "\"";
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const auto line = WaitForLine(marker, std::max(left, std::chrono::milliseconds(0)), from);
+        if (!line) {
+            return std::nullopt;
+        }
+        // Lines before the one found hold no match: look on after it.
+        std::size_t index = from;
+        {
+            std::lock_guard lock(mutex_);
+            for (; index < lines_.size() && lines_[index] != *line; ++index) {
+            }
+        }
+        from = index + 1;
+        if (line->find(alsoHolding) == std::string::npos) {
+            continue;
+        }
+        auto parsed = nlohmann::json::parse(*line, nullptr, false);
+        if (!parsed.is_discarded()) {
+            return parsed;
+        }
+    }
+}
+
+std::optional<int> ServiceProcess::WaitForPort(const std::string& event, const std::string& field) {
+    const auto line = WaitForEvent(event);
+    if (!line || !line->contains(field) || !(*line)[field].is_string()) {
         return std::nullopt;
     }
-    const std::size_t at = line->find(marker) + marker.size();
-    const std::size_t colon = line->find(':', at);
-    if (colon == std::string::npos) {
-        return std::nullopt;
-    }
-    return std::stoi(line->substr(colon + 1));
+    const std::string address = (*line)[field];
+    const std::size_t colon = address.rfind(':');
+    return colon == std::string::npos ? std::nullopt
+                                      : std::optional<int>(std::stoi(address.substr(colon + 1)));
 }
 
 int ServiceProcess::Stop() {
@@ -156,17 +192,57 @@ int FreeTcpPort() {
     return named ? ntohs(address.sin_port) : 0;
 }
 
-RedisProcess::RedisProcess() {
+namespace {
+
+std::unique_ptr<ServiceProcess> StartRedis(int port, const std::vector<std::string>& extraArguments) {
+    std::vector<std::string> command = {
+        "/usr/bin/redis-server", "--port", std::to_string(port), "--bind", "127.0.0.1", "--save", "",
+        "--appendonly",          "no",     "--daemonize",        "no"};
+    command.insert(command.end(), extraArguments.begin(), extraArguments.end());
+    auto process = std::make_unique<ServiceProcess>(command);
+    if (!process->WaitForLine("Ready to accept connections")) {
+        return nullptr;
+    }
+    return process;
+}
+
+}  // namespace
+
+RedisProcess::RedisProcess(std::vector<std::string> extraArguments)
+    : extraArguments_(std::move(extraArguments)) {
     // Another program may take the port between asking and binding: try a few.
     for (int attempt = 0; attempt < 5 && !process_; ++attempt) {
         port_ = FreeTcpPort();
-        auto process = std::make_unique<ServiceProcess>(
-            std::vector<std::string>{"/usr/bin/redis-server", "--port", std::to_string(port_), "--bind",
-                                     "127.0.0.1", "--save", "", "--appendonly", "no", "--daemonize", "no"});
-        if (process->WaitForLine("Ready to accept connections")) {
-            process_ = std::move(process);
+        process_ = StartRedis(port_, extraArguments_);
+    }
+}
+
+bool RedisProcess::Restart() {
+    process_->Stop();
+    auto restarted = StartRedis(port_, extraArguments_);
+    if (!restarted) {
+        return false;
+    }
+    process_ = std::move(restarted);
+    return true;
+}
+
+std::vector<std::string> RedisProcess::Command(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> command = {"/usr/bin/redis-cli", "-p", std::to_string(port_)};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ServiceProcess cli(command);
+    cli.WaitForLine("\n");  // no line holds one: returns once redis-cli has ended
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char c : cli.Output()) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line += c;
         }
     }
+    return lines;
 }
 
 }  // namespace sixdice::testing

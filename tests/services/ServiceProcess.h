@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -14,7 +16,8 @@ namespace sixdice::testing {
 // A program the test starts and stops itself, with its output read line by line.
 class ServiceProcess {
 public:
-    explicit ServiceProcess(std::vector<std::string> command);
+    // `environment`: NAME=VALUE entries added to the test's own.
+    explicit ServiceProcess(std::vector<std::string> command, std::vector<std::string> environment = {});
     ~ServiceProcess();
     ServiceProcess(const ServiceProcess&) = delete;
     ServiceProcess& operator=(const ServiceProcess&) = delete;
@@ -26,8 +29,12 @@ public:
                                            std::chrono::milliseconds wait = std::chrono::seconds(20),
                                            std::size_t from = 0);
     std::size_t LineCount() const;
-    // "...: listening on 127.0.0.1:PORT" style lines: the port after `marker`'s ADDR:.
-    std::optional<int> WaitForPort(const std::string& marker);
+    // The first JSON log line of `event` whose text also holds `alsoHolding`, parsed.
+    std::optional<nlohmann::json> WaitForEvent(const std::string& event, const std::string& alsoHolding = "",
+                                               std::chrono::milliseconds wait = std::chrono::seconds(20),
+                                               std::size_t from = 0);
+    // The port of the "ADDR:PORT" in `field` of the first `event` line (the start's "listening").
+    std::optional<int> WaitForPort(const std::string& event, const std::string& field);
     // SIGTERM, then waits; the exit status, or -1 when it had to be killed.
     int Stop();
     int Pid() const { return pid_; }
@@ -51,14 +58,21 @@ int FreeTcpPort();
 // A private redis-server on a free loopback port, persistence off.
 class RedisProcess {
 public:
-    RedisProcess();
+    // `extraArguments`: more of redis-server's own settings (a password).
+    explicit RedisProcess(std::vector<std::string> extraArguments = {});
     int Port() const { return port_; }
     std::string Uri() const { return "redis://127.0.0.1:" + std::to_string(port_); }
     bool Ready() const { return process_ != nullptr; }
     void Stop() { process_->Stop(); }
+    // A new, empty redis-server on the same port (as after a crash); false when it did not come up.
+    bool Restart();
+    int Pid() const { return process_->Pid(); }
+    // Runs redis-cli against it; its output lines.
+    std::vector<std::string> Command(const std::vector<std::string>& arguments) const;
 
 private:
     int port_ = 0;
+    std::vector<std::string> extraArguments_;
     std::unique_ptr<ServiceProcess> process_;
 };
 

@@ -41,7 +41,8 @@ struct SoakRun {
 };
 
 // `players` players, at most kConcurrent at a time, each as the game's client would: check in until paired,
-// flag ready, check in until hosting, and leave once both sides have seen the game start.
+// flag ready, check in until hosting, and leave once both sides have seen the game start. One in five
+// leaves its first match before it is ready and searches again, while the others search on.
 SoakRun RunPlayers(int port, int players, const std::string& prefix) {
     constexpr int kConcurrent = 32;
     SoakRun run;
@@ -50,24 +51,31 @@ SoakRun RunPlayers(int port, int players, const std::string& prefix) {
     std::atomic<int> next{0};
     std::atomic<int> failures{0};
     std::vector<std::thread> workers;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(45);
     for (int w = 0; w < kConcurrent; ++w) {
         workers.emplace_back([&] {
             HttpClient http(port);
             for (int n = next++; n < players && failures == 0; n = next++) {
                 TestPlayer player(http, prefix + std::to_string(n));
+                bool leaves = n % 5 == 2;
+                std::string readyFor;
                 json match = TestPlayer::Json(player.CheckIn());
-                while (match.is_object() && !match["clientPlayer"].contains("playerId")) {
-                    std::this_thread::yield();
-                    match = TestPlayer::Json(player.CheckIn());
+                while (match.is_object() && match["status"] != 1 &&
+                       std::chrono::steady_clock::now() < deadline) {
+                    const bool full = match["clientPlayer"].contains("playerId");
+                    if (full && leaves) {
+                        leaves = false;
+                        match = player.Leave().status == 200 ? TestPlayer::Json(player.CheckIn()) : json();
+                    } else if (full && match["_id"] != readyFor) {
+                        // A match that changed under the player (its partner left) is a new one to accept.
+                        readyFor = match["_id"];
+                        match = TestPlayer::Json(player.FlagReady());
+                    } else {
+                        std::this_thread::yield();
+                        match = TestPlayer::Json(player.CheckIn());
+                    }
                 }
-                if (match.is_object()) {
-                    match = TestPlayer::Json(player.FlagReady());
-                }
-                while (match.is_object() && match["status"] != 1) {
-                    std::this_thread::yield();
-                    match = TestPlayer::Json(player.CheckIn());
-                }
-                if (!match.is_object()) {
+                if (!match.is_object() || match["status"] != 1) {
                     ++failures;
                     break;
                 }
@@ -118,13 +126,15 @@ std::size_t RecordsInRedis(int port) {
 }
 
 TEST(SoakTest, TenThousandPlayersPairPlayAndLeaveAndTheServerLetsThemAllGo) {
-    MatchMakerServer server(StoreKind::Memory, {"--expire-seconds", "2", "--threads", "4"});
+    // Ids are kept only as long as seats here, so that the server is seen to let go of everything.
+    MatchMakerServer server(StoreKind::Memory,
+                            {"--expire-seconds", "2", "--claim-seconds", "2", "--threads", "4"});
     ASSERT_TRUE(server.Up()) << server.Process().Output();
     // A first small run brings every code path in, so that the figures compare the data the server holds.
     std::size_t lines = server.Process().LineCount();
     ASSERT_EQ(RunPlayers(server.Port(), 500, "warm-").failures, 0);
-    ASSERT_TRUE(
-        server.Process().WaitForLine("holding 0 players and 0 matches", std::chrono::seconds(20), lines));
+    ASSERT_TRUE(server.Process().WaitForLine(R"("event":"holdings","players":0,"matches":0,"claims":0)",
+                                             std::chrono::seconds(20), lines));
     const long startKb = ResidentKilobytes(server.Process().Pid());
 
     lines = server.Process().LineCount();
@@ -139,8 +149,8 @@ TEST(SoakTest, TenThousandPlayersPairPlayAndLeaveAndTheServerLetsThemAllGo) {
     EXPECT_EQ(status["lastTenMinutes"]["players"], kPlayers + 500);
 
     // Every record expires: the server holds what it held at the start.
-    ASSERT_TRUE(
-        server.Process().WaitForLine("holding 0 players and 0 matches", std::chrono::seconds(20), lines));
+    ASSERT_TRUE(server.Process().WaitForLine(R"("event":"holdings","players":0,"matches":0,"claims":0)",
+                                             std::chrono::seconds(20), lines));
     const long endKb = ResidentKilobytes(server.Process().Pid());
     std::cout << "server resident memory: " << startKb << " kB before the soak, " << endKb << " kB after"
               << std::endl;

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 namespace sixdice::testing {
@@ -95,6 +96,65 @@ TEST_F(TwoInstancesTest, AThousandPlayersOverBothEndInFiveHundredMatchesWithNobo
     }
 }
 
+TEST_F(TwoInstancesTest, TwoPlayersLeftAloneOnDifferentInstancesArePairedWithEachOther) {
+    HttpClient toFirst(first_->Port()), toSecond(second_->Port());
+    TestPlayer p1(toFirst, "p1"), p2(toSecond, "p2"), p3(toSecond, "p3");
+    p1.CheckIn();
+    ASSERT_EQ(TestPlayer::Json(p2.CheckIn())["serverPlayer"]["playerId"], "p1");
+    const json alone = TestPlayer::Json(p3.CheckIn());
+    ASSERT_EQ(alone["clientPlayer"], json::object());
+    ASSERT_EQ(p2.Leave().status, 200);
+
+    p1.UseConnection(toSecond);
+    const json seenByP1 = TestPlayer::Json(p1.CheckIn());
+    p3.UseConnection(toFirst);
+    const json seenByP3 = TestPlayer::Json(p3.CheckIn());
+    EXPECT_EQ(seenByP1["_id"], alone["_id"]) << "p1 joins the match p3 waits in: " << seenByP1;
+    EXPECT_EQ(seenByP3["_id"], alone["_id"]);
+    EXPECT_EQ(seenByP3["clientPlayer"]["playerId"], "p1");
+}
+
+// Pairs over both instances, where one of each four leaves while the others search: in the end nobody who
+// stayed waits alone while another does.
+TEST_F(TwoInstancesTest, LeavesWhileOthersSearchLeaveAtMostOnePlayerWaitingAlone) {
+    constexpr int kPlayers = 200;
+    HttpClient toFirst(first_->Port()), toSecond(second_->Port());
+    std::vector<TestPlayer> players;
+    for (int p = 0; p < kPlayers; ++p) {
+        players.emplace_back(p % 2 == 0 ? toFirst : toSecond, "player-" + std::to_string(p));
+        ASSERT_EQ(players.back().CheckIn().status, 200);
+    }
+    std::set<std::string> stayed;
+    for (int p = 0; p < kPlayers; ++p) {
+        if (p % 4 == 1) {
+            ASSERT_EQ(players[static_cast<std::size_t>(p)].Leave().status, 200);
+        } else {
+            stayed.insert(players[static_cast<std::size_t>(p)].Id());
+            players[static_cast<std::size_t>(p)].CheckIn();
+        }
+    }
+    std::map<std::string, json> last;
+    for (int round = 0; round < 2; ++round) {
+        for (TestPlayer& player : players) {
+            if (stayed.contains(player.Id())) {
+                player.UseConnection(&player.Http() == &toFirst ? toSecond : toFirst);
+                last[player.Id()] = TestPlayer::Json(player.CheckIn());
+            }
+        }
+    }
+    int alone = 0;
+    std::map<std::string, std::set<std::string>> playersOfMatch;
+    for (const auto& [id, match] : last) {
+        ASSERT_TRUE(match.is_object()) << id;
+        alone += match["clientPlayer"].contains("playerId") ? 0 : 1;
+        playersOfMatch[match["_id"]].insert(id);
+    }
+    EXPECT_LE(alone, 1);
+    for (const auto& [match, seated] : playersOfMatch) {
+        EXPECT_LE(seated.size(), 2u) << match;
+    }
+}
+
 TEST_F(TwoInstancesTest, LosingRedisIsA503AndTheServersKeepRunning) {
     HttpClient http(first_->Port());
     TestPlayer abc(http, "abc");
@@ -106,7 +166,7 @@ TEST_F(TwoInstancesTest, LosingRedisIsA503AndTheServersKeepRunning) {
     EXPECT_EQ(http.Get("/").status, 503);
     EXPECT_EQ(abc.Leave().status, 503) << "a leave that could not be stored is not reported as done";
     EXPECT_EQ(http.Get("/api/json/utc/now").status, 200) << "what needs no store still answers";
-    EXPECT_TRUE(first_->Process().WaitForLine("Redis"));
+    EXPECT_TRUE(first_->Process().WaitForEvent("store_error"));
 }
 
 }  // namespace

@@ -114,5 +114,26 @@ TEST(NumberCultureTest, WholeNumbersAreGroupedAsTheCultureSays) {
     EXPECT_EQ(NumberCulture::FromLocaleName("xx_NOWHERE.UTF-8").FormatWhole(12345), "12,345");
 }
 
+TEST(NewsBlockManagerTest, WrapsWordsIntoWholeLinesOfAtMostTheLettersGiven) {
+    struct Case {
+        std::string content;
+        size_t letters;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"Every game you finish rolls for a new die",
+         20,
+         {"Every game you", "finish rolls for a", "new die"}},
+        // The authored breaks stay.
+        {"Pick the winning\nscore", 40, {"Pick the winning", "score"}},
+        {"first line\nsecond line goes on", 12, {"first line", "second line", "goes on"}},
+        {"A longwordthatdoesnotfit here", 8, {"A", "longwordthatdoesnotfit", "here"}},
+        {"", 10, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NewsBlockManager::Wrap(c.content, c.letters), c.lines) << c.content;
+    }
+}
+
 }  // namespace
 }  // namespace sixdice

@@ -28,7 +28,7 @@ bool ParseSize(std::string_view text, int& width, int& height) {
 
 const std::vector<std::string>& GameArguments::PageNames() {
     static const std::vector<std::string> names{"menu",       "custom",    "collection", "settings",
-                                                "statistics", "howtoplay", "about",      "news"};
+                                                "statistics", "howtoplay", "about",      "news", "review"};
     return names;
 }
 

@@ -43,9 +43,6 @@ void GameFlow::Start() {
             }
         });
     }
-    if (pauseMenu != nullptr) {
-        listeners_.emplace_back(pauseMenu->m_RestartClicked, [this] { ReplayGame(); });
-    }
     if (channels != nullptr) {
         auto& exit = GetEntity().AddComponent<GameEventListener>(&channels->exitButtonClick);
         exit.Response.AddListener([this](const std::any&) { ExitGame(); });
@@ -134,6 +131,8 @@ void GameFlow::GameDidStart(const GameOptions& options) {
     if (agents != nullptr && turnSigns != nullptr) {
         TurnSigns* signs = turnSigns;
         agents->m_DidBust.AddListener(game_->Guard([signs](PlayerType side) { signs->ShowBust(side); }));
+        agents->m_WillChoose.AddListener(
+            game_->Guard([signs](PlayerType side) { signs->ThrowScored(side); }));
     }
     handler->m_DidWinGame.AddListener(game_->Guard([this](const GameOptions& o) { GameDidEnd(o, true); }));
     handler->m_DidLoseGame.AddListener(game_->Guard([this](const GameOptions& o) { GameDidEnd(o, false); }));

@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
         HttpClient::SetCurrent(nullptr);
         return 1;
     }
+    world->SetKeyboardPresent(window != nullptr && input::SdlPointerEvents::KeyboardPresent());
     if (!args.showPage.empty()) {
         world->ShowPage(args.showPage);
     }
@@ -193,6 +194,7 @@ int main(int argc, char** argv) {
             const bool open = window->PollEvents(
                 [&](const SDL_Event& event) { windowEvents.Route(*world, event, windowSize, drawable); });
             if (!open) {
+                world->WindowClosed();
                 return FramePace{.keepGoing = false};
             }
             if (window->TakeExposed()) {

@@ -1,10 +1,15 @@
 #include "app/game/GameWorld.h"
 
+#include "match/GameRecorder.h"
+#include "ui/coach/CoachHud.h"
+#include "ui/coach/ReviewArchive.h"
+
 #include <algorithm>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "app/game/ForegroundResume.h"
 #include "app/game/GameFlow.h"
 #include "app/game/GameHooks.h"
 #include "app/game/HudLayout.h"
@@ -18,6 +23,7 @@
 #include "app/scene/InternetPlay.h"
 #include "match/DicePlayer.h"
 #include "match/GameCreator.h"
+#include "match/GameHandler.h"
 #include "net/LocalMatchMaker.h"
 #include "net/MatchMakerStatus.h"
 #include "net/MyMatchMaker.h"
@@ -461,6 +467,13 @@ void GameWorld::ConnectThePages() {
     openFromMenu(mainMenu_.settings, pages_.settings.page);
     openFromMenu(mainMenu_.howToPlay, pages_.howToPlay.page);
     openFromMenu(mainMenu_.about, pages_.about.page);
+    // The news again, from About: it takes About's place and gives it back.
+    CanvasPage* about = pages_.about.page;
+    CanvasPage* news = pages_.news.page;
+    pages_.about.news.button->m_OnClick.AddListener([about, news] {
+        about->Hide();
+        news->Show();
+    });
     CustomGamePageHandler* custom = pages_.customGame.handler;
     mainMenu_.customGame.button->m_OnClick.AddListener([flow, menu, custom] {
         if (!flow->InGame()) {
@@ -501,6 +514,14 @@ void GameWorld::ConnectThePages() {
             stats->ResetStats();
             prefs->Flush();
         });
+    });
+    // Restart throws the game away as a concession does, so it asks too.
+    GameFlow* restartFlow = flow_;
+    inputListeners_.emplace_back(pause->m_RestartClicked, [confirm, restartFlow] {
+        const GameHandler* handler = GameHandler::singleton;
+        const bool costsALoss = handler != nullptr && !handler->WithinGracePeriod();
+        confirm->Ask(costsALoss ? "Start again? This game counts as a loss." : "Start this game again?",
+                     "Restart", [restartFlow] { restartFlow->ReplayGame(); });
     });
     inputListeners_.emplace_back(pause->m_ConcedeClicked, [confirm, &input] {
         confirm->Ask("Give up this game? It counts as a loss.", "Concede",
@@ -551,6 +572,15 @@ void GameWorld::BuildInternetPlay() {
     auto& onlineCount = onlineRow.AddComponent<ServerStatusUI>();
     onlineCount.serverStatus = &status;
     onlineCount.activePlayersText = &onlineText;
+    // Happy hour's better drops, said where internet games start.
+    Entity& happyRow = widgets::AddPinned(*internet_.panel, "Happy Hour", Vec2(0.5f, 0.0f),
+                                          Vec2(480.0f, 36.0f), Vec2(0.0f, 56.0f));
+    happyHourNote_ = &widgets::AddLabel(happyRow, HAPPY_HOUR_TEXT, theme::BODY_FONT * 0.85f, theme::GOLD);
+    happyRow.SetActive(false);
+    inputListeners_.emplace_back(content_->gameCreator->m_HappyHourEnabled,
+                                 [&happyRow] { happyRow.SetActive(true); });
+    inputListeners_.emplace_back(content_->gameCreator->m_HappyHourDisabled,
+                                 [&happyRow] { happyRow.SetActive(false); });
     // The developer panel ('m' shows and hides it) with the WebSocket test beside the match-maker.
     auto& webSockets = networking.AddComponent<WebSocketsTesting>();
     webSockets.clientFactory = &CreateNetworkWebSocketClient;
@@ -596,8 +626,13 @@ void GameWorld::ConnectTheMatch() {
         overlays->ShowDieWonUI(DieWonInfo{die.name, std::any(&die)});
     });
 
-    scene_->CreateEntity("App Foreground Detector")
-        .AddComponent<AppForegroundDetector>(&channels_.willEnterForeground);
+    Entity& foreground = scene_->CreateEntity("App Foreground Detector");
+    auto& detector = foreground.AddComponent<AppForegroundDetector>(&channels_.willEnterForeground);
+    auto& resume = foreground.AddComponent<ForegroundResume>();
+    resume.detector = &detector;
+    resume.willEnterForeground = &channels_.willEnterForeground;
+    resume.creator = c.gameCreator;
+    resume.matchMaker = internet_.controller->myMatchMaker;
 
     // A weak device shows selections with the tint: the controller asks the renderer what it can draw.
     EffectsController::SetShaderLevelQuery(
@@ -611,14 +646,28 @@ void GameWorld::ConnectTheMatch() {
     dressing.view = &tableView_;
     dressing.dieLooks = dieLooks_.get();
     dressing.dieProxy = meshes_.dieProxy;
+    dressing.tableHalfWidth = layout_.feltSize.x * 0.5f + layout_.railWidth;
     dressing.plankMesh = renderer_.CreateMesh(render::BuildRoundedBox(c.tableData.bustPlankSize, 0.2f, 3));
 
-    Entity& bustSign = widgets::AddPinned(*interface_.root.hudLayer, "Bust Sign", Vec2(0.5f, 0.5f),
-                                          Vec2(300.0f, 130.0f), Vec2(0.0f, -40.0f));
-    widgets::AddPanelLook(bustSign, theme::PANEL);
-    Entity& bustText = widgets::AddStretched(bustSign, "Text");
-    widgets::AddLabel(bustText, TurnSigns::BUST_TEXT, theme::HEADLINE_FONT, theme::DEFEAT_RED);
-    bustSign.SetActive(false);
+    Entity& sign = widgets::AddPinned(*interface_.root.hudLayer, "Turn Sign", Vec2(0.5f, 0.5f),
+                                      Vec2(420.0f, 110.0f), Vec2(0.0f, -40.0f));
+    widgets::AddPanelLook(sign, theme::PANEL);
+    sign.GetComponent<ui2d::Image>()->raycastTarget = false;
+    Entity& signText = widgets::AddStretched(sign, "Text");
+    ui2d::TextLabel& signLabel =
+        widgets::AddLabel(signText, TurnSigns::BUST_TEXT, theme::TITLE_FONT, theme::DEFEAT_RED);
+    sign.SetActive(false);
+    std::array<ui2d::TextLabel*, 2> boardNames{};
+    for (size_t side = 0; side < boardNames.size(); ++side) {
+        Entity& tag = widgets::AddPinned(*interface_.root.hudLayer, "Board Name", Vec2(0.0f),
+                                         Vec2(190.0f, 34.0f), Vec2(0.0f));
+        auto& tagLook = widgets::AddPanelLook(tag, theme::PANEL_INSET);
+        tagLook.raycastTarget = false;
+        tagLook.cornerRadius = 17.0f;
+        Entity& tagText = widgets::AddStretched(tag, "Text");
+        boardNames[side] = &widgets::AddLabel(tagText, "", 22.0f, theme::GOLD);
+        tag.SetActive(false);
+    }
     scene_->CreateEntity("Parked Panels").AddComponent<ParkedPanels>().root = interface_.root.root;
     hudLayout_ = &scene_->CreateEntity("HUD Layout").AddComponent<HudLayout>();
     hudLayout_->canvas = interface_.root.canvas;
@@ -636,16 +685,26 @@ void GameWorld::ConnectTheMatch() {
     turnSigns_ = &scene_->CreateEntity("Turn Signs").AddComponent<TurnSigns>();
     turnSigns_->boards = c.boardGroup;
     turnSigns_->view = &tableView_;
-    turnSigns_->bustSign = &bustSign;
+    turnSigns_->sign = &sign;
+    turnSigns_->signText = &signLabel;
+    turnSigns_->boardNames = boardNames;
+    turnSigns_->hud = hudLayout_;
+    for (size_t side = 0; side < boardNames.size(); ++side) {
+        hudLayout_->nameTags[side] = boardNames[side]->GetEntity().Parent();
+    }
     selectionHud_ = &BuildSelectionHud(*interface_.root.hudLayer, tabs);
     selectionHud_->tapDie = [this](Entity* die) { TapDieIfReachable(die); };
     hudLayout_->selection = selectionHud_;
+    BuildCoach();
+    dressing.hud = hudLayout_;
+    selectionHud_->layout = hudLayout_;
 
     flow_ = &scene_->CreateEntity("Game Flow").AddComponent<GameFlow>();
     flow_->turnSigns = turnSigns_;
     const auto signLabels = [](Entity* sign, ui2d::TextLabel*& headline, ui2d::TextLabel*& line) {
         Entity* banner = sign != nullptr ? sign->FindChild("Banner") : nullptr;
         Entity* face = banner != nullptr ? banner->FindChild("Face") : nullptr;
+        face = face != nullptr ? face->FindChild("Headline") : nullptr;
         Entity* lineEntity = sign != nullptr ? sign->FindChild("Line") : nullptr;
         headline = face != nullptr ? face->GetComponent<ui2d::TextLabel>() : nullptr;
         line = lineEntity != nullptr ? lineEntity->GetComponent<ui2d::TextLabel>() : nullptr;
@@ -715,6 +774,9 @@ bool GameWorld::ShowPage(const std::string& name) {
         page = pages_.about.page;
     } else if (name == "news") {
         page = pages_.news.page;
+    } else if (name == "review") {
+        coach_.review.controller->ShowRecords(ReviewArchive().Load());
+        page = coach_.review.page;
     }
     if (page == nullptr) {
         return false;
@@ -777,7 +839,70 @@ void GameWorld::OnText(const std::string& text) {
     }
 }
 
+namespace {
+// The button of a page that closes it its own way (stopping a search, running the page's close action).
+ui2d::Button* CloseButtonOf(const Entity& page) {
+    for (Entity* child : page.Children()) {
+        if (!child->ActiveSelf()) {
+            continue;
+        }
+        auto* button = child->GetComponent<ui2d::Button>();
+        if (button != nullptr && button->Interactable() &&
+            (child->name == "CloseButton" || child->name == "CancelButton" ||
+             child->name == "ResumeButton")) {
+            return button;
+        }
+        if (ui2d::Button* inner = CloseButtonOf(*child)) {
+            return inner;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+void GameWorld::Back() {
+    if (pages_.confirm.dialog->IsAsking()) {
+        pages_.confirm.dialog->Cancel();
+        return;
+    }
+    // The page drawn last is the one on top.
+    const std::vector<Entity*>& layer = interface_.root.pagesLayer->Children();
+    for (auto it = layer.rbegin(); it != layer.rend(); ++it) {
+        auto* page = (*it)->ActiveSelf() ? (*it)->GetComponent<CanvasPage>() : nullptr;
+        if (page == nullptr || !page->IsShowing() || *it == mainMenu_.entity) {
+            continue;
+        }
+        if (page->IsMoving()) {
+            return;
+        }
+        if (ui2d::Button* close = CloseButtonOf(**it)) {
+            close->m_OnClick.Invoke();
+        } else {
+            page->Hide();
+        }
+        return;
+    }
+    const bool atTheTable = flow_->InGame() && !rig_->IsMoving() && interface_.controls.ribbon->ActiveSelf();
+    const bool overlayUp = interface_.overlays.manager->showingOverlay;
+    if (atTheTable && !overlayUp) {
+        interface_.controls.settingsPauseButton->ShowPause();
+    }
+}
+
+void GameWorld::SetKeyboardPresent(bool present) {
+    selectionHud_->ShowKeyHint(present);
+}
+
 void GameWorld::OnKey(char key) {
+    SetKeyboardPresent(true);
+    if (key == BACK_KEY) {
+        if (TextField::focused != nullptr) {
+            TextField::focused->Blur();
+        } else {
+            Back();
+        }
+        return;
+    }
     // Keys typed into a field are not shortcuts.
     if (TextField::focused != nullptr) {
         return;
@@ -787,7 +912,8 @@ void GameWorld::OnKey(char key) {
         tabs.TriggerShortcut(TabButtonType::Roll);
     } else if (key == 'p' || key == 'P') {
         tabs.TriggerShortcut(TabButtonType::Pass);
-    } else if (key == 'm' || key == 'M') {
+    } else if ((key == 'm' || key == 'M') && DeveloperOnly::IsDevelopmentBuild()) {
+        // The match-maker's developer panel, as the pause page's Dev buttons, only for developers.
         MyMatchMaker& matchMaker = *internet_.controller->myMatchMaker;
         matchMaker.showGUI = !matchMaker.showGUI;
     } else if (key == 'a' || key == 'A') {
@@ -812,6 +938,12 @@ void GameWorld::TapDieIfReachable(Entity* die) {
     clickHandler_->m_DieClicked.Invoke(die);
 }
 
+void GameWorld::WindowClosed() {
+    if (GameHandler* handler = GameHandler::singleton) {
+        handler->PlayerLeftMidGame();
+    }
+}
+
 void GameWorld::Resize(Vec2 screenPixels) {
     interface_.root.canvas->SetWindowSize(screenPixels);
     camera_->screenSize = screenPixels;
@@ -823,6 +955,37 @@ std::optional<Vec2> GameWorld::ScreenPointOf(const Entity& element) const {
         return std::nullopt;
     }
     return Vec2(rect->x + rect->width * 0.5f, rect->y + rect->height * 0.5f);
+}
+
+void GameWorld::BuildCoach() {
+    recorder_ = &scene_->CreateEntity("Game Recorder").AddComponent<GameRecorder>();
+    Entity* resultsCard =
+        interface_.overlays.victorySign != nullptr ? interface_.overlays.victorySign->Parent() : nullptr;
+    if (resultsCard == nullptr) {
+        Log::Error("GameWorld: no results card for the coach's Review button");
+        return;
+    }
+    coach_ = BuildCoachInterface(
+        {interface_.root.hudLayer, interface_.root.overlaysLayer, resultsCard, pages_.statistics.entity},
+        *content_->prefs, *recorder_);
+    HudLayout* hud = hudLayout_;
+    coach_.hud->boardRect = [hud](PlayerType side) {
+        return hud->BoardRect(side == PlayerType::Player ? 0 : 1);
+    };
+    coach_.hud->farRailRect = [hud] { return hud->RailRect(1); };
+    coach_.hud->hintBeside = selectionHud_->takeAll.entity;
+    const float halfDie = content_->tableData.dieSize * 0.5f;
+    coach_.hud->dieRect = [this, halfDie](Entity* die) -> std::optional<ui2d::Rect> {
+        const auto* made = die != nullptr ? die->GetComponent<MakePhantom>() : nullptr;
+        const Entity* shown = made != nullptr && made->phantomObject != nullptr ? made->phantomObject : die;
+        if (shown == nullptr) {
+            return std::nullopt;
+        }
+        const Vec2 middle = ScreenPointOf(shown->Position());
+        const float half =
+            std::abs(ScreenPointOf(shown->Position() + Vec3(halfDie, 0.0f, 0.0f)).x - middle.x);
+        return ui2d::Rect{middle.x - half, middle.y - half, 2.0f * half, 2.0f * half};
+    };
 }
 
 Vec2 GameWorld::ScreenPointOf(const Vec3& world) const {

@@ -23,6 +23,7 @@
 #include "progression/PlayerDataInterface.h"
 #include "ui/builders/GameInterfaceBuilder.h"
 #include "ui/builders/MainMenuBuilder.h"
+#include "ui/coach/CoachInterfaceBuilder.h"
 #include "ui/collection/CollectionPageBuilder.h"
 #include "ui/events/UiChannels.h"
 #include "ui/info/HowToPlayPageBuilder.h"
@@ -39,6 +40,7 @@
 namespace sixdice {
 
 class CameraRigController;
+class GameRecorder;
 class CanvasPage;
 class CanvasShowable;
 class ClickHandler;
@@ -114,10 +116,18 @@ public:
     void QueuePointerEvent(const ui2d::PointerEvent& event) { pendingPointer_.push_back(event); }
     // Desktop shortcuts: R roll, P pass, 1-6 tap the person's dice, A takes every scoring die. They act
     // as the taps would.
+    // Escape (and a phone's back button, the same key to SDL) is '\x1b': in a game it opens the pause
+    // page, anywhere else it closes the page on top as its own close button would.
     void OnKey(char key);
+    static constexpr char BACK_KEY = '\x1b';
+    void Back();
+    // A keyboard is there to press the shortcuts: the hints name their keys.
+    void SetKeyboardPresent(bool present);
     // Typed text for the text field that has the keyboard; "\b" deletes, "\r" lets go of it.
     void OnText(const std::string& text);
     void Resize(Vec2 screenPixels);
+    // The window is closing: a game still on is given up, as the grace period says.
+    void WindowClosed();
 
     ui2d::Canvas& Canvas() const { return *interface_.root.canvas; }
     render::Camera& Camera() const { return *camera_; }
@@ -136,16 +146,21 @@ public:
     const ui2d::ModelView& WonDie() const { return *wonDie_; }
     const MultiplayerScreen& Multiplayer() const { return multiplayer_; }
     const InternetScreen& Internet() const { return internet_; }
+    static constexpr const char* HAPPY_HOUR_TEXT = "Happy hour: better drops in internet games";
+    // On the internet tab while happy hour is in force.
+    const ui2d::TextLabel& HappyHourNote() const { return *happyHourNote_; }
     const MenuPages& Pages() const { return pages_; }
     const DevTools& Dev() const { return devTools_; }
     // Opens a page in place of the main menu: menu, custom, collection, settings, statistics,
-    // howtoplay, about or news. False for any other name.
+    // howtoplay, about, news or review (the reviews of the last games). False for any other name.
     bool ShowPage(const std::string& name);
     // The page ShowPage opened (or the menu) stands still in its place.
     bool ShownPageInPlace() const;
     MainMenuDice& MenuDice() const { return *menuDice_; }
     LocalMatchMakerLink& LanMatchMaker() const { return *lanLink_; }
     SelectionHud& Selection() const { return *selectionHud_; }
+    const CoachInterface& Coach() const { return coach_; }
+    GameRecorder& Recorder() const { return *recorder_; }
     PlayerDataInterface& PlayerDataGateway() const;
     // The phantoms of the local person's dice in index order; empty outside a game.
     std::vector<Entity*> PlayerPhantoms() const;
@@ -179,6 +194,7 @@ private:
     void BuildLanPlay();
     void BuildInternetPlay();
     void BuildPlayerPages();
+    void BuildCoach();
     void ConnectThePages();
     void ConnectTheMatch();
     void ConnectTheSaves();
@@ -230,11 +246,14 @@ private:
     HudLayout* hudLayout_ = nullptr;
     HouseAdPage* adPage_ = nullptr;
     ui2d::TextLabel* networkStatus_ = nullptr;
+    ui2d::TextLabel* happyHourNote_ = nullptr;
     ui2d::ModelView* wonDie_ = nullptr;
     float wonDieTurn_ = 0.0f;
     MainMenuDice* menuDice_ = nullptr;
     LocalMatchMakerLink* lanLink_ = nullptr;
     SelectionHud* selectionHud_ = nullptr;
+    CoachInterface coach_;
+    GameRecorder* recorder_ = nullptr;
     ui2d::TextLabel* saveNotice_ = nullptr;
     std::vector<ScopedListener> saveListeners_;
     Scene::SystemId eventsSystem_ = 0;

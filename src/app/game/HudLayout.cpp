@@ -4,6 +4,7 @@
 
 #include "app/game/SelectionHud.h"
 #include "platform/core/Entity.h"
+#include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
 #include "platform/ui2d/Canvas.h"
 #include "platform/ui2d/RectTransform.h"
@@ -102,6 +103,53 @@ ui2d::Rect HudLayout::RailRect(size_t side) const {
     return Project(glm::translate(Mat4(1.0f), middle), half);
 }
 
+ui2d::Rect HudLayout::FeltRect() const {
+    const Entity* felt = view != nullptr ? view->felt : nullptr;
+    if (felt == nullptr || camera == nullptr || canvas == nullptr) {
+        return {};
+    }
+    return Project(felt->LocalToWorld(), Vec3(table.feltSize.x * 0.5f, 0.0f, table.feltSize.y * 0.5f));
+}
+
+Vec2 HudLayout::CanvasPointOf(const Vec3& world) const {
+    if (camera == nullptr || canvas == nullptr) {
+        return Vec2(0.0f);
+    }
+    const Vec3 screen = camera->WorldToScreenPoint(world);
+    return canvas->WindowToCanvas(Vec2(screen.x, screen.y));
+}
+
+int HudLayout::DiceInBand(float top, float bottom) const {
+    if (camera == nullptr || canvas == nullptr) {
+        return 0;
+    }
+    const ui2d::Rect felt = FeltRect();
+    const float halfDie =
+        (CanvasPointOf(Vec3(table.dieSize, 0.0f, 0.0f)) - CanvasPointOf(Vec3(0.0f))).x * 0.5f;
+    int count = 0;
+    for (const Entity* die : camera->GetScene().FindAllWithTag("Die")) {
+        const Vec2 at = CanvasPointOf(die->Position());
+        if (felt.Contains(at.x, at.y) && at.y + halfDie >= top && at.y - halfDie <= bottom) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void HudLayout::PlaceNameTags() {
+    for (size_t side = 0; side < nameTags.size(); ++side) {
+        if (nameTags[side] == nullptr) {
+            continue;
+        }
+        const ui2d::Rect board = BoardRect(side);
+        const float edge = side == 0 ? board.y : board.y + board.height;
+        auto& place = RectOf(*nameTags[side]);
+        place.anchorMin = place.anchorMax = Vec2(0.0f);
+        place.pivot = Vec2(0.5f);
+        place.anchoredPosition = Vec2(board.x + board.width * 0.5f, edge);
+    }
+}
+
 ui2d::Rect HudLayout::Column() const {
     const Vec2 size = canvas != nullptr ? canvas->Size() : Vec2(0.0f);
     const float width = std::min(size.x, size.y * PORTRAIT_ASPECT);
@@ -117,6 +165,7 @@ void HudLayout::Update() {
     PlaceTopButtons(BoardRect(1), RailRect(1), column);
     const ui2d::Rect nearRail = RailRect(0);
     PlaceTabs(BoardRect(0), nearRail, column);
+    PlaceNameTags();
     if (selection != nullptr) {
         selection->keepAboveBottom = canvas->Size().y - (nearRail.y - GAP);
     }

@@ -33,6 +33,8 @@ public:
     InGameControls* controls = nullptr;
     // The selection's pill and button, kept above the near rail; may be null.
     SelectionHud* selection = nullptr;
+    // The name tags of the near and the far board, on the board's edge towards the felt.
+    std::array<Entity*, 2> nameTags{};
     // Images over the world left and right of the portrait column, in a wider window.
     Entity* leftBar = nullptr;
     Entity* rightBar = nullptr;
@@ -45,6 +47,12 @@ public:
     // Canvas units, y down: the board (0 near, 1 far) and the top rail with its dice, as drawn.
     ui2d::Rect BoardRect(size_t side) const;
     ui2d::Rect RailRect(size_t side) const;
+    ui2d::Rect FeltRect() const;
+    // Canvas units, y down, of a world point.
+    Vec2 CanvasPointOf(const Vec3& world) const;
+    // Dice on the felt drawn within the band from `top` to `bottom` (canvas units, y down), counting
+    // a die whose middle comes within half a die of it.
+    int DiceInBand(float top, float bottom) const;
 
 protected:
     void Update() override;
@@ -54,6 +62,7 @@ private:
     void PlaceTopButtons(const ui2d::Rect& farBoard, const ui2d::Rect& farRail, const ui2d::Rect& column);
     void PlaceTabs(const ui2d::Rect& nearBoard, const ui2d::Rect& nearRail, const ui2d::Rect& column);
     void PlaceBars(const ui2d::Rect& column);
+    void PlaceNameTags();
 };
 
 }  // namespace game

@@ -1,18 +1,17 @@
 #include "app/game/ResultsWording.h"
 
-namespace sixdice::game {
+#include "match/SideNames.h"
 
-std::string ResultsWording::SideName(PlayerType side) {
-    return side == PlayerType::Player ? "Player 1" : "Player 2";
-}
+namespace sixdice::game {
 
 ResultsWording ResultsWording::For(GameType gameType, bool localWon, bool conceded) {
     if (gameType == GameType::SplitScreen) {
         // The device's side is the first player's; the other person plays the second.
         const PlayerType winner = localWon ? PlayerType::Player : PlayerType::Opponent;
         const PlayerType loser = localWon ? PlayerType::Opponent : PlayerType::Player;
-        return {true, SideName(winner) + " wins",
-                conceded ? SideName(loser) + " conceded" : SideName(winner) + " banked the winning score"};
+        return {true, SideNames::SplitScreenName(winner) + " wins",
+                conceded ? SideNames::SplitScreenName(loser) + " conceded"
+                         : SideNames::SplitScreenName(winner) + " banked the winning score"};
     }
     if (localWon) {
         return {true, "Victory!", conceded ? "Your opponent conceded" : "You banked the winning score"};

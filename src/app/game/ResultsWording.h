@@ -15,8 +15,6 @@ struct ResultsWording {
     // `localWon`: the winner is this device's side. `conceded`: the loser gave up. A split-screen game
     // names the winning side, as both players look at the same screen.
     static ResultsWording For(GameType gameType, bool localWon, bool conceded);
-    // The side's name for two people at one device: "Player 1" near, "Player 2" far.
-    static std::string SideName(PlayerType side);
 };
 
 }  // namespace sixdice::game

@@ -1,5 +1,8 @@
 #include "app/game/TableDressing.h"
 
+#include <cmath>
+
+#include "app/game/HudLayout.h"
 #include "match/BoardGroupManager.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Scene.h"
@@ -65,16 +68,33 @@ void TableDressing::DressPhantom(Entity& phantom) {
         material.EnableKeyword(render::Material::EMISSION_KEYWORD);
     }
     renderer->material = material;
-    renderer->SetEnabled(state.drawn);
-    outline->SetEnabled(state.drawn && state.outlineEnabled);
+    // Dice carried off the table pass over a score board; the board's numbers stay readable.
+    const bool drawn = state.drawn && !OverABoard(phantom);
+    renderer->SetEnabled(drawn);
+    outline->SetEnabled(drawn && state.outlineEnabled);
+}
+
+bool TableDressing::OverABoard(const Entity& die) const {
+    if (hud == nullptr) {
+        return false;
+    }
+    const Vec2 at = hud->CanvasPointOf(die.Position());
+    for (size_t board = 0; board < 2; ++board) {
+        if (hud->BoardRect(board).Contains(at.x, at.y)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void TableDressing::DressPlank(Entity& plank) {
-    if (plank.FindChild("Plank Mesh") != nullptr) {
-        return;
+    Entity* mesh = plank.FindChild("Plank Mesh");
+    if (mesh == nullptr) {
+        mesh = &plank.GetScene().CreateEntity("Plank Mesh", &plank);
+        mesh->AddComponent<render::MeshRenderer>(plankMesh, render::SetPieceLooks::Plank());
     }
-    Entity& mesh = plank.GetScene().CreateEntity("Plank Mesh", &plank);
-    mesh.AddComponent<render::MeshRenderer>(plankMesh, render::SetPieceLooks::Plank());
+    // A plank parked beside the table, out of the picture, would lay its shadow on the felt.
+    mesh->GetComponent<render::MeshRenderer>()->castShadows = std::abs(plank.Position().x) <= tableHalfWidth;
 }
 
 void TableDressing::MirrorBoards() {

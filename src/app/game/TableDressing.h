@@ -11,6 +11,8 @@ class DieLooks;
 
 namespace game {
 
+class HudLayout;
+
 // What the match leaves to the renderer: every phantom die gets a mesh in its die's look and shows
 // its drawn state (shown, and selected by this device's effect), every bust plank a plank mesh, and
 // the table's printed boards show what the score boards hold.
@@ -23,6 +25,10 @@ public:
     DieLooks* dieLooks = nullptr;
     render::MeshHandle dieProxy;
     render::MeshHandle plankMesh;
+    // Where the score boards are drawn: a die carried across one is not drawn over it. May be null.
+    const HudLayout* hud = nullptr;
+    // World units from the table's centre line to the outside of a side rail.
+    float tableHalfWidth = 12.0f;
 
 protected:
     // After the phantoms' own step, so the mesh shows this frame's state.
@@ -31,6 +37,7 @@ protected:
 private:
     void DressPhantom(Entity& phantom);
     void DressPlank(Entity& plank);
+    bool OverABoard(const Entity& die) const;
     void MirrorBoards();
 };
 

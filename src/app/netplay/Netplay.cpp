@@ -28,6 +28,7 @@
 #include "platform/services/Url.h"
 #include "progression/TokenManager.h"
 #include "table/Constants.h"
+#include "ui/coach/CoachSetting.h"
 
 namespace sixdice {
 
@@ -263,6 +264,7 @@ int RunHeadlessNetplay(const NetplayOptions& options) {
             bot.side = *ownSide;
             bot.tabs = &content->tabs;
             bot.playArea = content->table.inBoundsArea;
+            bot.asksForCoach = CoachSetting::IsOn(*content->prefs);
         }
     };
     if (!internet) {

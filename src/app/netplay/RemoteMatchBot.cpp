@@ -167,6 +167,10 @@ void RemoteMatchBot::Update() {
     const bool onTurn = playing && handler->gameStateStruct.currentPlayerTurn == side;
     TrackThrownDice(onTurn);
     HumanPlayerInterface* human = FindOwnHuman();
+    if (asksForCoach && !askedForCoach && playing && human != nullptr) {
+        askedForCoach = true;
+        human->RequestCoach();
+    }
     if (!onTurn || human == nullptr || tabs == nullptr) {
         ForgetTurn();
         tapped = false;

@@ -27,6 +27,8 @@ public:
     const HeadlessTabs* tabs = nullptr;
     // The table's in-bounds trigger box: dice outside it (on the top rail) are set aside.
     const Entity* playArea = nullptr;
+    // The device's Settings → Coach: its person asks the host for the coach once the game is on.
+    bool asksForCoach = false;
     int actions = 0;
 
 protected:
@@ -49,6 +51,7 @@ private:
     std::set<const Entity*> passedOver;
     std::map<const Entity*, std::pair<Vec3, Quat>> lastPoses;
     double lastMotionAt = 0.0;
+    bool askedForCoach = false;
     bool tapped = false;
     bool wantsPass = false;
     bool tabbed = false;

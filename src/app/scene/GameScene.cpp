@@ -11,6 +11,7 @@
 #include "net/NetworkGameManager.h"
 #include "net/NetworkRenamer.h"
 #include "platform/audio/GameClips.h"
+#include "platform/core/BackgroundJob.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/netfw/NetworkManagerHud.h"
@@ -19,6 +20,7 @@
 #include "progression/AdsManager.h"
 #include "progression/PlayerStatsHandler.h"
 #include "progression/TokenManager.h"
+#include "rules/ExpertTables.h"
 #include "table/DiceRoller.h"
 #include "table/GameAudioController.h"
 
@@ -154,6 +156,8 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
                 [stats](const GameOptions& options) { stats->GameWon(std::any(options)); });
             handler.m_DidLoseGame.AddListener(
                 [stats](const GameOptions& options) { stats->GameLost(std::any(options)); });
+            handler.m_DidLeaveLate.AddListener(
+                [stats](const GameOptions& options) { stats->RecordGame(false, options); });
         });
     game.components.push_back([hud = &hud](Entity& e) {
         auto& setup = e.AddComponent<GameSetup>();
@@ -178,6 +182,8 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
     creator.gameHandlerTemplate = SceneTemplateIds::GAME;
     creator.rewardsManager = c.rewards.get();
     creator.timeServiceAddress = options.timeServiceAddress;
+    // The shipped game keeps its happy-hour day; the time service says when it is.
+    creator.happyHourEnabled = true;
     // The services entity is older than this one, so the token manager is gone before these Signals are.
     c.tokens->tokenGameStart = &creator.m_TokenGameStart;
     c.tokens->tokenGameDisconnected = &creator.m_TokenGameDisconnected;
@@ -187,6 +193,9 @@ std::unique_ptr<GameScene> BuildGameScene(Scene& scene, const SceneOptions& opti
 
 HeadlessGame::HeadlessGame(std::uint64_t seed, const SceneOptions& options)
     : scene(std::make_unique<Scene>(clock, seed)) {
+    // On a manual clock a background solve would finish after a number of frames that depends on the
+    // machine; solved at once, the same seed plays the same frames everywhere.
+    ExpertTables::SetSolveMode(BackgroundJob::Mode::Inline);
     content = BuildGameScene(*scene, options);
 }
 

@@ -1,5 +1,6 @@
 #include "app/sim/FairDiceGame.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -37,6 +38,21 @@ public:
         return thrown;
     }
 
+    // Which of the thrown dice a choice keeps, and their faces.
+    RecordedThrow Recorded(const std::vector<Entity*>& thrown, const std::vector<Entity*>& kept,
+                           bool bank) const {
+        RecordedThrow recorded;
+        for (std::size_t i = 0; i < thrown.size(); ++i) {
+            recorded.faces.push_back(faces_[i]->dieValue);
+            if (std::find(kept.begin(), kept.end(), thrown[i]) != kept.end()) {
+                recorded.keepMask |= 1U << i;
+            }
+        }
+        recorded.keepMask = GameRecord::CanonicalKeep(recorded.faces, recorded.keepMask);
+        recorded.bank = bank && recorded.keepMask != 0;
+        return recorded;
+    }
+
 private:
     ManualClock clock_;
     Scene scene_;
@@ -46,7 +62,12 @@ private:
 
 // One turn of the side on turn; returns when it banked or bust.
 void PlayTurn(GameStateStruct& state, AIDifficulty difficulty, FairDice& dice, Random& random,
-              MatchCounters& counters) {
+              MatchCounters& counters, RecordedTurn* record) {
+    const auto note = [record](RecordedThrow thrown) {
+        if (record != nullptr) {
+            record->throws.push_back(std::move(thrown));
+        }
+    };
     const bool opponentOnTurn = state.currentPlayerTurn == PlayerType::Opponent;
     PlayerPointsStruct& own = opponentOnTurn ? state.opponentPoints : state.playerPoints;
     const PlayerPointsStruct& other = opponentOnTurn ? state.playerPoints : state.opponentPoints;
@@ -56,6 +77,7 @@ void PlayTurn(GameStateStruct& state, AIDifficulty difficulty, FairDice& dice, R
         ++counters.throws;
         const ScoreSetResult thrown(dice.Throw(free, random));
         if (thrown.potentialScore <= 0) {
+            note(dice.Recorded(thrown.diceObjects, {}, false));
             ++counters.busts;
             own.Bust();
             return;
@@ -71,7 +93,9 @@ void PlayTurn(GameStateStruct& state, AIDifficulty difficulty, FairDice& dice, R
             own.Bust();
             return;
         }
-        if (action.actionType == AIActionType::Pass && own.Total() >= options.pointsToStart) {
+        const bool banks = action.actionType == AIActionType::Pass && own.Total() >= options.pointsToStart;
+        note(dice.Recorded(thrown.diceObjects, action.diceToSelect, banks));
+        if (banks) {
             own.ScoreToTotal();
             return;
         }
@@ -90,13 +114,16 @@ void PlayTurn(GameStateStruct& state, AIDifficulty difficulty, FairDice& dice, R
 }  // namespace
 
 FairDiceGameResult PlayFairDiceGame(const GameOptions& options, AIDifficulty player, AIDifficulty opponent,
-                                    Random& random) {
+                                    Random& random, GameRecord* record) {
     FairDice dice;
     FairDiceGameResult result;
     GameStateStruct& state = result.finalState;
     state.gameOptions = options;
     state.currentPlayerTurn = options.GetFirstTurnPlayerType(random);
     result.firstPlayer = state.currentPlayerTurn;
+    if (record != nullptr) {
+        *record = GameRecord::ForGame(options, state.currentPlayerTurn);
+    }
     if (options.komi == 1) {
         PlayerPointsStruct& second =
             state.currentPlayerTurn == PlayerType::Player ? state.opponentPoints : state.playerPoints;
@@ -105,7 +132,11 @@ FairDiceGameResult PlayFairDiceGame(const GameOptions& options, AIDifficulty pla
     for (int turn = 1; turn <= MAX_TURNS; ++turn) {
         result.counters.turns = turn;
         const AIDifficulty difficulty = state.currentPlayerTurn == PlayerType::Opponent ? opponent : player;
-        PlayTurn(state, difficulty, dice, random, result.counters);
+        RecordedTurn* turnRecord = nullptr;
+        if (record != nullptr) {
+            turnRecord = &record->turns.emplace_back(RecordedTurn{state.currentPlayerTurn, {}});
+        }
+        PlayTurn(state, difficulty, dice, random, result.counters, turnRecord);
         const int winningScore = options.winningScore;
         if (state.playerPoints.bankedPoints >= winningScore ||
             state.opponentPoints.bankedPoints >= winningScore) {

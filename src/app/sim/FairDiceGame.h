@@ -3,6 +3,7 @@
 #include "match/MatchHooks.h"
 #include "rules/AIDifficulty.h"
 #include "rules/GameOptions.h"
+#include "rules/GameRecord.h"
 #include "rules/PlayerType.h"
 
 namespace sixdice {
@@ -21,7 +22,8 @@ struct FairDiceGameResult {
 // `random` (fair dice), the computers decide as on the table, and a roll or pass counts only when the
 // host would accept it. For statistical runs of many thousands of games; the physics' fairness is the
 // throw tool's to check.
+// `record`, when given, receives every throw and decision.
 FairDiceGameResult PlayFairDiceGame(const GameOptions& options, AIDifficulty player, AIDifficulty opponent,
-                                    Random& random);
+                                    Random& random, GameRecord* record = nullptr);
 
 }  // namespace sixdice

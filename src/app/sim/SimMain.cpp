@@ -67,6 +67,9 @@ std::optional<int> ParseArguments(int argc, char** argv, SimOptions& options) {
                  "even games are thrown first by Player, odd games by Opponent");
     app.add_option("--data-dir", dataFolder, "where the games keep files (default: a temporary folder)")
         ->check(NON_EMPTY);
+    app.add_option("--record", options.recordFolder,
+                   "writes each game's record (for sixdice-tool review) to this folder as game-N.sdrec")
+        ->check(NON_EMPTY);
     if (const std::optional<int> exit = ParseMainCommandLine(app, argc, argv)) {
         return exit;
     }
@@ -139,10 +142,14 @@ int main(int argc, char** argv) {
                                {"simSeconds", simSeconds},
                                {"cpuSeconds", report.cpuSeconds},
                                {"failedSaves", failedSaves}};
+    if (!options.recordFolder.empty()) {
+        out["records"] = static_cast<int>(report.games.size()) - report.unwrittenRecords;
+    }
     std::cout << out.dump() << '\n';
     if (failedSaves > 0) {
         std::cerr << "sixdice-sim: " << saveFailure << " (" << failedSaves << " saves failed)\n";
         return 1;
     }
-    return 0;
+    // A record asked for and not written is a failed run; the games were still played and printed.
+    return report.unwrittenRecords == 0 ? 0 : 1;
 }

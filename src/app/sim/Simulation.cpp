@@ -10,6 +10,8 @@
 #include "app/scene/MatchBot.h"
 #include "app/sim/FairDiceGame.h"
 #include "match/GameCreator.h"
+#include "match/GameRecorder.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 
@@ -84,8 +86,15 @@ SimGame PlayFair(const SimOptions& options, std::uint64_t seed, int index) {
     GameOptions game = OptionsOf(options);
     ChooseSeats(options, index, game);
     Random random(seed);
-    const FairDiceGameResult result = PlayFairDiceGame(game, options.player, options.opponent, random);
+    GameRecord record;
+    const bool recording = !options.recordFolder.empty();
+    const FairDiceGameResult result =
+        PlayFairDiceGame(game, options.player, options.opponent, random, recording ? &record : nullptr);
     SimGame out;
+    if (recording) {
+        record.seed = seed;
+        out.record = std::move(record);
+    }
     out.finished = result.finished;
     if (result.finished) {
         out.winner = result.winner;
@@ -119,6 +128,10 @@ SimGame PlayOne(const SimOptions& options, std::uint64_t seed, int index,
         gameOptions.difficulty = options.opponent;
     }
     game.firstPlayer = ChooseSeats(options, index, gameOptions);
+    GameRecorder* recorder = nullptr;
+    if (!options.recordFolder.empty()) {
+        recorder = &device.GetScene().CreateEntity("GameRecorder").AddComponent<GameRecorder>();
+    }
     // The start lock-out and the host start run on the first frames.
     device.Frame();
     StartGame(*device.Content().gameCreator, options, gameOptions);
@@ -130,9 +143,23 @@ SimGame PlayOne(const SimOptions& options, std::uint64_t seed, int index,
     game.winningScore = result.finalState.gameOptions.winningScore;
     game.playerBanked = result.finalState.playerPoints.bankedPoints;
     game.opponentBanked = result.finalState.opponentPoints.bankedPoints;
+    if (recorder != nullptr && recorder->Record()) {
+        game.record = *recorder->Record();
+        game.record->seed = seed;
+    }
     game.failedSaves = failures.Count();
     game.saveFailure = failures.LatestText();
     return game;
+}
+
+bool WriteRecord(const std::filesystem::path& folder, int index, const GameRecord& record) {
+    FileSystem& fs = FileSystem::Disk();
+    const std::filesystem::path file = folder / ("game-" + std::to_string(index + 1) + ".sdrec");
+    if (!fs.CreateDirectories(folder) || !WriteFileAtomic(fs, file, record.ToText())) {
+        Log::Error("Cannot write the game record " + file.string());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -149,6 +176,10 @@ SimReport RunSimulation(const SimOptions& options) {
         const std::uint64_t seed = options.seed + static_cast<std::uint64_t>(i);
         report.games.push_back(options.dice == SimDice::Fair ? PlayFair(options, seed, i)
                                                              : PlayOne(options, seed, i, folder));
+        const std::optional<GameRecord>& record = report.games.back().record;
+        if (!options.recordFolder.empty() && (!record || !WriteRecord(options.recordFolder, i, *record))) {
+            ++report.unwrittenRecords;
+        }
     }
     report.cpuSeconds = ProcessCpuSeconds() - cpuStart;
     return report;

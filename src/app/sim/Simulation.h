@@ -9,6 +9,7 @@
 #include "match/MatchHooks.h"
 #include "rules/AIDifficulty.h"
 #include "rules/GameOptions.h"
+#include "rules/GameRecord.h"
 #include "rules/PlayerType.h"
 
 namespace sixdice {
@@ -38,6 +39,8 @@ struct SimOptions {
     std::filesystem::path dataFolder;
     // A game still running after this much simulated time counts as unfinished.
     double maxGameSeconds = 3600.0;
+    // Not empty: every game's record is written there, as game-N.sdrec (N from 1).
+    std::filesystem::path recordFolder;
 };
 
 struct SimGame {
@@ -50,6 +53,8 @@ struct SimGame {
     int opponentBanked = 0;
     MatchCounters counters;
     double simSeconds = 0.0;
+    // Kept only when the options ask for records.
+    std::optional<GameRecord> record;
     // Saves of the player data and preferences that did not reach the disk, and what the last one told.
     int failedSaves = 0;
     std::string saveFailure;
@@ -58,6 +63,8 @@ struct SimGame {
 struct SimReport {
     std::vector<SimGame> games;
     double cpuSeconds = 0.0;
+    // Records that could not be written to the record folder.
+    int unwrittenRecords = 0;
 };
 
 // Plays whole games headless, with real physics and the Player side (both sides in split screen) played

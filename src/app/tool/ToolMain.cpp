@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/common/CommandLine.h"
+#include "app/tool/ReviewCommand.h"
 #include "app/tool/RewardCommand.h"
 #include "app/tool/RulesCommands.h"
 #include "app/tool/SoundsCommand.h"
@@ -30,6 +31,8 @@ constexpr Command COMMANDS[] = {
      &AddExpertTableCommand},
     {"komi", "the head start of a custom game to a winning score", &AddKomiCommand},
     {"sounds", "writes every synthesised clip as a WAV file", &AddSoundsCommand},
+    {"review", "the chances across a recorded game's turns and its three costliest decisions",
+     &AddReviewCommand},
     {"reward", "runs the real reward roll many times and counts the drops", &AddRewardCommand},
     {"throw", "throws dice on the authored table and reports faces and settle times", &AddThrowCommand},
     {"websocket", "sends the developer WebSocket test's echo message and prints the reply",

@@ -1,5 +1,7 @@
 #include "platform/audio/SdlMixerAudioOutput.h"
 
+#include "platform/audio/MixHeadroom.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -133,6 +135,7 @@ void SdlMixerAudioOutput::Play(const AudioClipPtr& clip, float volume) {
     if (loaded == nullptr) {
         return;
     }
+    const int sounding = Mix_Playing(-1);
     // Choosing the channel first lets its volume be set before the clip starts, never a moment later.
     int channel = Mix_GroupAvailable(-1);
     if (channel == -1) {
@@ -142,7 +145,7 @@ void SdlMixerAudioOutput::Play(const AudioClipPtr& clip, float volume) {
         }
         Mix_HaltChannel(channel);
     }
-    Mix_Volume(channel, MixerVolume(volume));
+    Mix_Volume(channel, MixerVolume(MixHeadroom::Gain(volume, sounding)));
     if (Mix_PlayChannel(channel, loaded->chunk, 0) == -1) {
         Log::Warning("Audio: clip \"" + clip->name + "\" did not start (" + Mix_GetError() + ")");
     }

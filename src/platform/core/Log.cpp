@@ -1,8 +1,11 @@
 #include "platform/core/Log.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <map>
 #include <mutex>
+#include <string>
 
 namespace sixdice {
 
@@ -26,6 +29,8 @@ LogLevel& CurrentMinimum() {
 
 const char* LevelName(LogLevel level) {
     switch (level) {
+        case LogLevel::Debug:
+            return "debug";
         case LogLevel::Info:
             return "info";
         case LogLevel::Warning:
@@ -46,6 +51,32 @@ void Log::Write(LogLevel level, std::string_view message) {
     if (CurrentSink()) {
         CurrentSink()(LogRecord{level, std::string(message)});
     }
+}
+
+void Log::RepeatedError(std::string_view message) {
+    struct Seen {
+        std::chrono::steady_clock::time_point written;
+        int heldBack = 0;
+    };
+    static std::map<std::string, Seen, std::less<>> seen;
+    const auto now = std::chrono::steady_clock::now();
+    std::string text;
+    {
+        const std::lock_guard lock(SinkMutex());
+        const auto found = seen.find(message);
+        if (found != seen.end() &&
+            std::chrono::duration<double>(now - found->second.written).count() < REPEAT_SECONDS) {
+            ++found->second.heldBack;
+            return;
+        }
+        Seen& entry = seen[std::string(message)];
+        text = std::string(message);
+        if (entry.heldBack > 0) {
+            text += " (" + std::to_string(entry.heldBack) + " more like it not shown)";
+        }
+        entry = Seen{now, 0};
+    }
+    Error(text);
 }
 
 Log::Sink Log::SetSink(Sink sink) {
@@ -69,7 +100,7 @@ void Log::WriteToStderr(const LogRecord& record) {
 
 LogCapture::LogCapture() : previousLevel_(Log::MinimumLevel()) {
     previous_ = Log::SetSink([this](const LogRecord& record) { records_.push_back(record); });
-    Log::SetMinimumLevel(LogLevel::Info);
+    Log::SetMinimumLevel(LogLevel::Debug);
 }
 
 LogCapture::~LogCapture() {

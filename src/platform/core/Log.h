@@ -7,7 +7,8 @@
 
 namespace sixdice {
 
-enum class LogLevel { Info = 0, Warning = 1, Error = 2 };
+// Debug is below the default minimum: shown only when a developer lowers it.
+enum class LogLevel { Debug = -1, Info = 0, Warning = 1, Error = 2 };
 
 struct LogRecord {
     LogLevel level;
@@ -19,10 +20,15 @@ class Log {
 public:
     using Sink = std::function<void(const LogRecord&)>;
 
+    static void Debug(std::string_view message) { Write(LogLevel::Debug, message); }
     static void Info(std::string_view message) { Write(LogLevel::Info, message); }
     static void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
     static void Error(std::string_view message) { Write(LogLevel::Error, message); }
     static void Write(LogLevel level, std::string_view message);
+    // For an error a caller may hit every frame: the same text again within REPEAT_SECONDS is
+    // counted, not written; the next one written says how many were held back.
+    static void RepeatedError(std::string_view message);
+    static constexpr double REPEAT_SECONDS = 5.0;
 
     // Returns the previous sink so a scoped user can put it back.
     static Sink SetSink(Sink sink);

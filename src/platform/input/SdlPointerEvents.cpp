@@ -118,7 +118,17 @@ char SdlPointerEvents::KeyPressed(const SDL_Event& event) {
     if ((key >= SDLK_a && key <= SDLK_z) || (key >= SDLK_0 && key <= SDLK_9)) {
         return static_cast<char>(key);
     }
+    // A phone's back button arrives as AC Back.
+    if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
+        return ESCAPE;
+    }
     return 0;
+}
+
+bool SdlPointerEvents::KeyboardPresent() {
+    // A device that types with a keyboard on the screen, or is touched, is taken to have no keys
+    // until one is pressed.
+    return SDL_HasScreenKeyboardSupport() == SDL_FALSE && SDL_GetNumTouchDevices() == 0;
 }
 
 }  // namespace sixdice::input

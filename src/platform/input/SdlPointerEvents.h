@@ -26,8 +26,12 @@ public:
     static std::string TextTyped(const SDL_Event& event);
     // '\b' for Backspace, '\r' for Return or Enter pressed; 0 for anything else.
     static char EditKey(const SDL_Event& event);
-    // The character of a letter or digit key pressed (not a held key's repeats); 0 for anything else.
+    // The character of a letter or digit key pressed (not a held key's repeats), ESCAPE for Escape
+    // or the back button; 0 for anything else.
     static char KeyPressed(const SDL_Event& event);
+    static constexpr char ESCAPE = '\x1b';
+    // Whether the device has keys to press, as far as SDL can tell before one is pressed.
+    static bool KeyboardPresent();
 
 private:
     int FingerPointer(std::int64_t fingerId, bool down);

@@ -50,7 +50,8 @@ bool UdpBroadcastSocket::Open(std::uint16_t port) {
     local.sin_addr.s_addr = htonl(INADDR_ANY);
     local.sin_port = htons(port);
     if (::bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-        Log::Error("Cannot bind UDP port " + std::to_string(port) + ": " + std::strerror(errno));
+        // A caller may try again every frame until the port is free.
+        Log::RepeatedError("Cannot bind UDP port " + std::to_string(port) + ": " + std::strerror(errno));
         Close();
         return false;
     }

@@ -1,4 +1,5 @@
 #include "platform/render/GlesRendererImpl.h"
+#include "platform/render/ShaderLevel.h"
 
 #include <algorithm>
 #include <array>
@@ -124,19 +125,11 @@ GlesRenderer::~GlesRenderer() {
     glDeleteBuffers(1, &quadBuffer_);
 }
 
-bool IsSoftwareRenderer(std::string_view device) {
-    for (const std::string_view name : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"}) {
-        if (device.find(name) != std::string_view::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool GlesRenderer::Initialise() {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     Log::Info(std::string("Renderer: ") + (version ? version : "?") + " on " + (device ? device : "?"));
+    shaderLevel_ = ShaderLevel::FromContext(version ? version : "", device ? device : "");
     // The plain variants prove the device runs the shaders; the others are made when first drawn.
     programCache_ = OpenProgramCache(config_.programCacheFolder);
     if (!EnsureVariant(litPrograms_[shaders::LitVariant{}.Index()], "lit", shaders::LIT_VERTEX,
@@ -188,7 +181,7 @@ bool GlesRenderer::Initialise() {
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples_ = std::min(config_.msaaSamples, static_cast<int>(maxSamples));
-    economy_ = config_.economyInSoftware && IsSoftwareRenderer(device != nullptr ? device : "");
+    economy_ = config_.economyInSoftware && ShaderLevel::IsSoftwareRenderer(device != nullptr ? device : "");
     if (economy_) {
         Log::Info("Renderer: software rendering; no multisampling, one shadow tap");
         samples_ = 0;
@@ -917,6 +910,12 @@ void GlesRenderer::Present() {
     frameDrawn_ = true;
     building_.renderMs = MillisecondsSince(frameStart_);
     stats_ = building_;
+    if (firstFramesMs_.size() < ShaderLevel::FRAMES_MEASURED) {
+        firstFramesMs_.push_back(stats_.renderMs);
+        if (firstFramesMs_.size() == ShaderLevel::FRAMES_MEASURED) {
+            shaderLevel_ = ShaderLevel::AfterFrames(shaderLevel_, firstFramesMs_);
+        }
+    }
     if (stats_.frameIndex % 60 == 0) {
         EvictUnusedText();
     }

@@ -28,7 +28,4 @@ struct RendererConfig {
 // the device cannot run its shaders or buffers.
 std::unique_ptr<Renderer> CreateGlesRenderer(Window& window, RendererConfig config = {});
 
-// Whether a GL_RENDERER string names a rasteriser that runs on the CPU.
-bool IsSoftwareRenderer(std::string_view device);
-
 }  // namespace sixdice::render

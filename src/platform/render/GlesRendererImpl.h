@@ -50,10 +50,14 @@ public:
 
     Image ReadPixels() override;
     Vec2 ScreenSize() const override;
-    int GraphicsShaderLevel() const override { return SHADER_LEVEL_GLES3; }
+    // From the context's version and renderer, lowered once the first frames turned out slow.
+    int GraphicsShaderLevel() const override { return shaderLevel_; }
     const FrameStats& LastFrameStats() const override { return stats_; }
 
 private:
+    int shaderLevel_ = SHADER_LEVEL_GLES3;
+    std::vector<double> firstFramesMs_;
+
     struct GlMesh {
         GLuint vao = 0;
         GLuint vertexBuffer = 0;

@@ -36,6 +36,8 @@ public:
     Vec2 ScreenSize() const override { return screenSize_; }
     void SetScreenSize(Vec2 size) { screenSize_ = size; }
     int GraphicsShaderLevel() const override { return shaderLevel_; }
+    // As a device's level falls once its first frames have been timed.
+    void SetGraphicsShaderLevel(int level) { shaderLevel_ = level; }
     const FrameStats& LastFrameStats() const override { return stats_; }
 
     bool IsLiveMesh(MeshHandle mesh) const { return meshTriangles_.contains(mesh.id); }

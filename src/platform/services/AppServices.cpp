@@ -3,8 +3,13 @@
 #include <SDL_error.h>
 #include <SDL_misc.h>
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdlib>
 #include <random>
+#include <string>
+#include <string_view>
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
@@ -12,6 +17,28 @@
 namespace sixdice {
 
 namespace {
+
+#if defined(__linux__) && !defined(__ANDROID__)
+// SDL hands the address to xdg-open in a child of a child, so a missing launcher is never reported
+// back: look for it first.
+bool HasUrlLauncher() {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path != nullptr ? path : "";
+    while (!rest.empty()) {
+        const size_t colon = rest.find(':');
+        const std::string folder(rest.substr(0, colon));
+        if (!folder.empty() && ::access((folder + "/xdg-open").c_str(), X_OK) == 0) {
+            return true;
+        }
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+    return false;
+}
+#else
+bool HasUrlLauncher() {
+    return true;
+}
+#endif
 
 AppServices*& CurrentSlot() {
     static AppServices* services = nullptr;
@@ -111,6 +138,10 @@ bool DesktopAppServices::OpenUrl(std::string_view url) {
     // SDL hands the address to the system's browser (xdg-open on a desktop, the platform's own
     // launcher on a phone) as one argument, never through a shell.
     const std::string address(url);
+    if (!HasUrlLauncher()) {
+        Log::Error("Could not open " + address + ": there is no web browser launcher (xdg-open) here");
+        return false;
+    }
     if (SDL_OpenURL(address.c_str()) != 0) {
         Log::Error("Could not open " + address + " in the system browser: " + SDL_GetError());
         return false;

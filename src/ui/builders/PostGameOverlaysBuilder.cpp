@@ -40,7 +40,9 @@ Entity& AddSign(Entity& card, const std::string& name, const std::string& headli
     faceImage.color = banner;
     faceImage.cornerRadius = 32.0f;
     faceImage.raycastTarget = false;
-    widgets::AddLabel(face, headline, theme::HEADLINE_FONT, headlineColor);
+    // Inset, so a long headline ("Player 2 wins") set smaller keeps off the banner's ends.
+    widgets::AddLabel(widgets::AddStretched(face, "Headline", 24.0f), headline, theme::HEADLINE_FONT,
+                      headlineColor);
     Entity& lineEntity =
         widgets::AddPinned(sign, "Line", Vec2(0.5f, 0.0f), Vec2(420.0f, 40.0f), Vec2(0.0f, 120.0f));
     widgets::AddLabel(lineEntity, line, theme::BODY_FONT, theme::TEXT_MUTED);

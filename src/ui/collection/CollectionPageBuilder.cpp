@@ -22,7 +22,8 @@ constexpr Vec2 SLOT_SIZE{72.0f, 72.0f};
 constexpr float SLOT_GAP = 6.0f;
 constexpr float SLOTS_TOP = 158.0f;
 constexpr float INSPECTOR_TOP = 268.0f;
-constexpr float INSPECTOR_SIZE = 124.0f;
+// With its name under it, it ends clear of the cards below.
+constexpr float INSPECTOR_SIZE = 110.0f;
 constexpr Vec2 DIE_CARD_SIZE{144.0f, 232.0f};
 constexpr float DIE_CARD_GAP = 12.0f;
 constexpr float DIE_CARDS_TOP = 424.0f;

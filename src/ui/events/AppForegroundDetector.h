@@ -14,6 +14,7 @@ public:
         : m_WillEnterForeground(willEnterForeground) {}
 
     GameEvent* m_WillEnterForeground;
+    static constexpr float BACKGROUND_SECONDS = 3.0f;
 
     float BackgroundTime() const { return backgroundTime; }
 
@@ -22,7 +23,7 @@ protected:
 
 private:
     float backgroundTime = 0.0f;
-    float backgroundTimeout = 3.0f;
+    float backgroundTimeout = BACKGROUND_SECONDS;
 };
 
 }  // namespace sixdice

@@ -26,11 +26,17 @@ void AboutPage::NextDebugInfo() {
 }
 
 void AboutPage::ForumUrl() {
+    std::string note;
     if (forumUrl.empty()) {
         Log::Warning("AboutPage: no forum address is set");
-        return;
+        note = "This build has no forum address.";
+    } else if (!AppServices::Current().OpenUrl(forumUrl)) {
+        Log::Warning("AboutPage: no web browser opened " + forumUrl);
+        note = "No web browser could be opened. The forum is at " + forumUrl;
     }
-    AppServices::Current().OpenUrl(forumUrl);
+    if (forumNote != nullptr) {
+        forumNote->text = note;
+    }
 }
 
 }  // namespace sixdice

@@ -16,11 +16,14 @@ class TextLabel;
 class AboutPage : public Component {
 public:
     ui2d::TextLabel* debugText = nullptr;
+    // Where a forum that cannot be opened says so.
+    ui2d::TextLabel* forumNote = nullptr;
     // Settings: where the forum is, and what the renderer reports.
     std::string forumUrl;
     int graphicsShaderLevel = 0;
 
     void NextDebugInfo();
+    // Opens the forum in the system browser; where there is none, the page says so.
     void ForumUrl();
     const std::string& ShownInfo() const { return debugInfo[static_cast<size_t>(debugInfoIndex)]; }
 

@@ -111,8 +111,9 @@ HowToPlayScreen BuildHowToPlayPage(Entity& pagesLayer) {
                                      CLOSE_BUTTON, Vec2(0.0f, buttonsY));
     built.next = widgets::AddButton(card, "NextButton", ">", widgets::SecondaryButton(), Vec2(1.0f, 1.0f),
                                     SMALL_BUTTON, Vec2(-theme::MARGIN, buttonsY));
-    Entity& number = widgets::AddPinned(card, "SheetNumber", Vec2(0.5f, 1.0f), Vec2(200.0f, 30.0f),
-                                        Vec2(0.0f, buttonsY - theme::MIN_TAP_SIZE - 8.0f));
+    // Beside the title, clear of the sheets' last lines.
+    Entity& number = widgets::AddPinned(card, "SheetNumber", Vec2(1.0f, 0.0f), Vec2(80.0f, 30.0f),
+                                        Vec2(-theme::MARGIN, 40.0f));
     built.sheetNumber = &widgets::AddLabel(number, "1 / 2", SMALL_FONT, theme::TEXT_MUTED);
     built.page = &widgets::AddSlidingPage(card);
 

@@ -20,6 +20,8 @@ struct AboutScreen {
     AboutPage* about = nullptr;
     widgets::ButtonParts debugInfo;
     widgets::ButtonParts forum;
+    ui2d::TextLabel* forumNote = nullptr;
+    widgets::ButtonParts news;
     widgets::ButtonParts close;
 };
 

@@ -32,8 +32,14 @@ public:
     ui2d::TextLabel* date = nullptr;
     ui2d::TextLabel* content = nullptr;
     std::vector<ui2d::TextLabel*> moreLines;
+    // Letters that fit a line at the lines' size; longer lines go on in the next, so no line has to be
+    // set smaller than the others. 0: the authored lines as they are.
+    size_t lettersPerLine = 0;
 
     void Fill(const NewsBlock& block);
+    // The lines of `content`, each longer one broken between words into lines of at most `letters`
+    // (a longer word keeps a line of its own).
+    static std::vector<std::string> Wrap(const std::string& content, size_t letters);
 };
 
 struct NewsRelease {

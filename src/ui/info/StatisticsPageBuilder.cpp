@@ -14,7 +14,7 @@
 namespace sixdice {
 
 namespace {
-constexpr Vec2 CARD_SIZE{500.0f, 720.0f};
+constexpr Vec2 CARD_SIZE{500.0f, 800.0f};
 constexpr Vec2 BUTTON_SIZE{212.0f, theme::BUTTON_HEIGHT};
 constexpr float TABLE_TOP = 136.0f;
 constexpr float ROW_HEIGHT = 64.0f;

@@ -5,6 +5,7 @@
 #include "platform/core/Entity.h"
 #include "platform/ui2d/Button.h"
 #include "progression/Constants.h"
+#include "ui/menus/CustomGameChoices.h"
 #include "ui/menus/CustomGamePageHandler.h"
 #include "ui/pages/CanvasPage.h"
 #include "ui/widgets/Theme.h"
@@ -27,25 +28,24 @@ CustomGameScreen BuildCustomGamePage(Entity& pagesLayer, ILocalMatchMaker* local
     widgets::AddCardTitle(card, "Custom Game");
 
     float top = FIRST_ROW;
-    built.winningScore = AddAutomaticOptionRow(
-        card, "WinningScoreRow", "Points to win", std::string(Keys::WINNING_SCORE), 2000,
-        {{"1,000", 1000}, {"2,000", 2000}, {"5,000", 5000}, {"10,000", 10000}}, top, prefs);
+    built.winningScore =
+        AddAutomaticOptionRow(card, "WinningScoreRow", "Points to win", std::string(Keys::WINNING_SCORE),
+                              2000, CustomGameChoices::WinningScores(), top, prefs);
     top += ROW_STEP;
     built.firstTurn =
         AddAutomaticOptionRow(card, "FirstTurnRow", "Who throws first", std::string(Keys::FIRST_TURN), 0,
-                              {{"You", 0}, {"Opponent", 1}, {"Random", 2}}, top, prefs);
+                              CustomGameChoices::FirstTurns(), top, prefs);
     top += ROW_STEP;
-    built.pointsToStart =
-        AddAutomaticOptionRow(card, "PointsToStartRow", "Points in one turn before the first bank",
-                              std::string(Keys::POINTS_TO_START), 0,
-                              {{"None", 0}, {"300", 300}, {"500", 500}, {"1,000", 1000}}, top, prefs);
+    built.pointsToStart = AddAutomaticOptionRow(
+        card, "PointsToStartRow", "Points in one turn before the first bank",
+        std::string(Keys::POINTS_TO_START), 0, CustomGameChoices::PointsToStart(), top, prefs);
     top += ROW_STEP;
     built.komi = AddAutomaticOptionRow(card, "KomiRow", "Head start for whoever throws second",
-                                       std::string(Keys::KOMI), 0, {{"Off", 0}, {"On", 1}}, top, prefs);
+                                       std::string(Keys::KOMI), 0, CustomGameChoices::Komi(), top, prefs);
     top += ROW_STEP;
     built.difficulty =
         AddAutomaticOptionRow(card, "DifficultyRow", "The computer plays", std::string(Keys::DIFFICULTY), 0,
-                              {{"Basic", 0}, {"Expert", 1}}, top, prefs);
+                              CustomGameChoices::Difficulties(), top, prefs);
 
     built.close = widgets::AddButton(card, "CloseButton", "Close", widgets::SecondaryButton(),
                                      Vec2(0.0f, 1.0f), BUTTON_SIZE, Vec2(theme::MARGIN, -40.0f));

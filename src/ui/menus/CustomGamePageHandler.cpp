@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
 #include "progression/Constants.h"
+#include "ui/menus/CustomGameChoices.h"
 #include "ui/menus/ILocalMatchMaker.h"
 #include "ui/menus/LookingForGamePage.h"
 #include "ui/pages/CanvasPage.h"
@@ -57,11 +58,18 @@ void CustomGamePageHandler::HandleStartButtonClick() {
 void CustomGamePageHandler::FetchPreferences() {
     using Keys = Constants::PLAYER_PREFS;
     const PrefsStore& store = prefs != nullptr ? *prefs : PrefsStore::Default();
-    winningScore = store.GetInt(Keys::WINNING_SCORE, 2000);
-    firstTurn = static_cast<FirstTurn>(store.GetInt(Keys::FIRST_TURN, 0));
-    pointsToStart = store.GetInt(Keys::POINTS_TO_START, 0);
-    komi = store.GetInt(Keys::KOMI, 0);
-    difficulty = AIDifficultyFromInt(store.GetInt(Keys::DIFFICULTY, 0));
+    // A hand-edited or older preferences file may hold values the page does not offer (a winning score of
+    // 20000 costs the expert half a minute of solving); a game starts only with offered ones.
+    using Choices = CustomGameChoices;
+    winningScore = Choices::SnapAmount(Keys::WINNING_SCORE, store.GetInt(Keys::WINNING_SCORE, 2000),
+                                       Choices::WinningScores());
+    firstTurn = static_cast<FirstTurn>(
+        Choices::SnapChoice(Keys::FIRST_TURN, store.GetInt(Keys::FIRST_TURN, 0), Choices::FirstTurns(), 0));
+    pointsToStart = Choices::SnapAmount(Keys::POINTS_TO_START, store.GetInt(Keys::POINTS_TO_START, 0),
+                                        Choices::PointsToStart());
+    komi = Choices::SnapChoice(Keys::KOMI, store.GetInt(Keys::KOMI, 0), Choices::Komi(), 0);
+    difficulty = AIDifficultyFromInt(
+        Choices::SnapChoice(Keys::DIFFICULTY, store.GetInt(Keys::DIFFICULTY, 0), Choices::Difficulties(), 0));
 }
 
 FrameTask CustomGamePageHandler::_StartCustomGame() {

@@ -8,6 +8,7 @@
 #include "platform/ui2d/RectTransform.h"
 #include "platform/ui2d/Slider.h"
 #include "platform/ui2d/TextLabel.h"
+#include "ui/coach/CoachSetting.h"
 #include "ui/pages/CanvasPage.h"
 #include "ui/settings/SettingsMenu.h"
 #include "ui/widgets/MultiSelect.h"
@@ -16,7 +17,7 @@
 namespace sixdice {
 
 namespace {
-constexpr Vec2 CARD_SIZE{500.0f, 720.0f};
+constexpr Vec2 CARD_SIZE{500.0f, 856.0f};
 constexpr Vec2 BUTTON_SIZE{380.0f, theme::BUTTON_HEIGHT};
 constexpr float FIRST_ROW = 132.0f;
 constexpr float ROW_STEP = 136.0f;
@@ -33,8 +34,10 @@ ui2d::Slider& AddVolumeSlider(Entity& card, float top, ui2d::TextLabel*& valueLa
     valueLabel = &widgets::AddLabel(value, "", theme::BODY_FONT, theme::GOLD);
     valueLabel->align = ui2d::TextAlign::Right;
 
-    Entity& track = widgets::AddPinned(row, "VolumeSlider", Vec2(0.0f), Vec2(OPTION_ROW_WIDTH, SLIDER_HEIGHT),
-                                       Vec2(0.0f, 42.0f));
+    // Half a handle in from each end of the row, so the handle at 0 or at 10 stays on the page.
+    Entity& track = widgets::AddPinned(row, "VolumeSlider", Vec2(0.0f),
+                                       Vec2(OPTION_ROW_WIDTH - HANDLE_SIZE, SLIDER_HEIGHT),
+                                       Vec2(HANDLE_SIZE * 0.5f, 42.0f));
     // The whole tap-sized strip takes the drag; the groove drawn in it is thinner.
     auto& hit = track.AddComponent<ui2d::Image>();
     hit.color = ui2d::Color{0.0f, 0.0f, 0.0f, 0.0f};
@@ -76,6 +79,8 @@ SettingsScreen BuildSettingsPage(Entity& pagesLayer, TabManager* tabManager) {
     built.volume = &AddVolumeSlider(card, FIRST_ROW + ROW_STEP, built.volumeValue);
     built.controls = AddMultiSelectRow(card, "ControlsRow", "Roll and Pass buttons",
                                        {"Classic", "Left Hand", "Right Hand"}, FIRST_ROW + 2.0f * ROW_STEP);
+    built.coach = AddAutomaticOptionRow(card, "CoachRow", "Coach: chance to win, hints", std::string(CoachSetting::KEY),
+                                        0, {{"Off", 0}, {"On", 1}}, FIRST_ROW + 3.0f * ROW_STEP, nullptr);
     built.close = widgets::AddButton(card, "CloseButton", "Done", widgets::PrimaryButton(), Vec2(0.5f, 1.0f),
                                      BUTTON_SIZE, Vec2(0.0f, -40.0f));
 

@@ -15,7 +15,7 @@ class Slider;
 class TextLabel;
 }  // namespace ui2d
 
-// The settings page: shadows, sound-effect volume, controls layout and a close button.
+// The settings page: shadows, sound-effect volume, controls layout, the coach and a close button.
 struct SettingsScreen {
     Entity* entity = nullptr;
     CanvasPage* page = nullptr;
@@ -24,6 +24,8 @@ struct SettingsScreen {
     ui2d::Slider* volume = nullptr;
     ui2d::TextLabel* volumeValue = nullptr;
     OptionRow controls;
+    // Off by default; stored under CoachSetting::KEY.
+    OptionRow coach;
     widgets::ButtonParts close;
 };
 

@@ -110,6 +110,7 @@ Entity& AddDieFace(Entity& parent, const std::string& name, int value, Vec2 anch
 }
 
 namespace {
+constexpr float LABEL_INSET = 10.0f;
 constexpr float RING_WIDTH = 5.0f;
 
 ButtonParts AddButtonLook(Entity& entity, const std::string& text, const ButtonStyle& style, Vec2 size) {
@@ -134,7 +135,8 @@ ButtonParts AddButtonLook(Entity& entity, const std::string& text, const ButtonS
     shineImage.cornerRadius = theme::BUTTON_RADIUS - 8.0f;
     shineImage.raycastTarget = false;
 
-    Entity& label = AddStretched(face, "Label");
+    // Inset, so a label set smaller to fit still keeps off the face's edges.
+    Entity& label = AddStretched(face, "Label", LABEL_INSET);
     parts.label = &AddLabel(label, text, style.fontSize, style.text);
 
     parts.button = &entity.AddComponent<ui2d::Button>();

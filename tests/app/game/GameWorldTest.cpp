@@ -3,6 +3,8 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
 
 #include <SDL.h>
 
@@ -10,13 +12,17 @@
 #include "app/game/AutoplayBot.h"
 #include "app/game/GameFlow.h"
 #include "app/game/GameWorld.h"
+#include "app/game/SelectionHud.h"
 #include "app/game/TurnSigns.h"
 #include "app/scene/GameScene.h"
 #include "match/DicePlayer.h"
 #include "match/GameCreator.h"
 #include "match/GameHandler.h"
+#include "net/MyMatchMaker.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/DataFolder.h"
+#include "platform/core/Log.h"
+#include "platform/core/PrefsStore.h"
 #include "platform/input/SdlWindowFocus.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
@@ -29,6 +35,7 @@
 #include "platform/ui2d/TextLabel.h"
 #include "progression/DiceCollection.h"
 #include "progression/GameRewardsManager.h"
+#include "support/ScriptedHttpClient.h"
 #include "table/CameraRigController.h"
 #include "table/DiePhysicsHandler.h"
 #include "table/DieStateController.h"
@@ -41,6 +48,7 @@
 #include "ui/events/GameEventListener.h"
 #include "ui/menu/DieLooks.h"
 #include "ui/menu/MainMenuDice.h"
+#include "ui/menus/InternetGameUIManager.h"
 #include "ui/overlays/PauseMenuController.h"
 #include "ui/pages/CanvasPage.h"
 #include "ui/pages/CanvasShowable.h"
@@ -224,6 +232,20 @@ TEST_F(GameWorldTest, ASelectedDieIsOutlinedButTintedOnAWeakDevice) {
     }
 }
 
+TEST_F(GameWorldTest, ADeviceFoundSlowAfterItsFirstFramesTintsTheSelectionFromThen) {
+    world.reset();
+    render::NullRenderer device(renderer.ScreenSize(), render::Renderer::SHADER_LEVEL_GLES3);
+    world = GameWorld::Create(clock, device, device.ScreenSize(), 3);
+    ASSERT_TRUE(world);
+    world->Tick();
+    ASSERT_NE(EffectsController::main, nullptr);
+    EXPECT_EQ(EffectsController::main->dieSelectEffectsType, DieSelectEffectsType::Outline);
+    device.SetGraphicsShaderLevel(EffectsController::LOW_SHADER_LEVEL);
+    world->Tick();
+    EXPECT_EQ(EffectsController::main->dieSelectEffectsType, DieSelectEffectsType::Tint);
+    world.reset();
+}
+
 SDL_Event WindowEvent(Uint8 what) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
@@ -232,6 +254,50 @@ SDL_Event WindowEvent(Uint8 what) {
 }
 
 // The window's focus events, as SDL delivers them, reach the game's foreground channel.
+TEST_F(GameWorldTest, AwayTheSoundIsMutedAndBackItReturnsTheSearchChecksInAndHappyHourIsAskedAgain) {
+    ASSERT_TRUE(world);
+    HeadlessAppServices app;
+    AppServices::SetCurrent(&app);
+    ScriptedHttpClient http;
+    HttpClient::SetCurrent(&http);
+    GameCreator& creator = *world->Content().gameCreator;
+    creator.timeServiceAddress = "http://time.test";
+    audio.SetMasterVolume(0.8f);
+    MyMatchMaker& matchMaker = *world->Internet().controller->myMatchMaker;
+    matchMaker.EnableMatchMaker();
+    world->Tick();
+    const size_t checkIns = http.To("check-in").size();
+    app.SetFocus(false);
+    Seconds(5.0);
+    EXPECT_FLOAT_EQ(audio.MasterVolume(), 0.0f);
+    app.SetFocus(true);
+    world->Tick();
+    world->Tick();
+    EXPECT_FLOAT_EQ(audio.MasterVolume(), 0.8f);
+    EXPECT_GT(http.To("check-in").size(), checkIns) << "the search checks in as soon as it is back";
+    // On the happy-hour day the internet tab says so, and the game's own creator gives its rates.
+    ASSERT_EQ(http.To("/api/json/utc/now").size(), 1u);
+    http.To("/api/json/utc/now")[0]->request->Complete(
+        200, R"({"currentDateTime":"2026-12-30T12:00Z","utcOffset":"00:00:00","dayOfTheWeek":"Wednesday"})");
+    Seconds(0.1);
+    EXPECT_TRUE(creator.happyHourEnabled && creator.isHappyHour);
+    EXPECT_TRUE(world->HappyHourNote().GetEntity().ActiveSelf());
+    EXPECT_EQ(world->HappyHourNote().text, GameWorld::HAPPY_HOUR_TEXT);
+    // A day later, the next time it comes back, it is over.
+    app.SetFocus(false);
+    Seconds(5.0);
+    app.SetFocus(true);
+    Seconds(0.1);
+    ASSERT_EQ(http.To("/api/json/utc/now").size(), 2u);
+    http.To("/api/json/utc/now")[1]->request->Complete(200, R"({"dayOfTheWeek":"Thursday"})");
+    Seconds(0.1);
+    EXPECT_FALSE(creator.isHappyHour);
+    EXPECT_FALSE(world->HappyHourNote().GetEntity().ActiveSelf());
+    matchMaker.DisableMatchMaker();
+    HttpClient::SetCurrent(nullptr);
+    AppServices::SetCurrent(nullptr);
+}
+
 TEST_F(GameWorldTest, ComingBackToTheWindowAfterThreeSecondsAwayRaisesTheForegroundChannel) {
     ASSERT_TRUE(world);
     HeadlessAppServices app;
@@ -344,24 +410,26 @@ TEST_F(GameWorldTest, TheAutoplayBotMendsAStraySelectionAndLostTaps) {
     EXPECT_EQ(world->Flow().GamesFinished(), 1);
 }
 
-TEST_F(GameWorldTest, TheBoardOfTheSideToPlayIsMarkedAndABustSaysSo) {
+TEST_F(GameWorldTest, TheBoardOfTheSideToPlayIsMarkedNamedAndAnnouncedAndABustSaysSo) {
     ASSERT_TRUE(world);
     AutoplayBot bot(*world);
     const auto frameColor = [&](size_t board) {
         return world->TableSet().boards[board].root->GetComponent<render::MeshRenderer>()->material.color;
     };
-    EXPECT_EQ(world->Signs().MarkedBoard(), -1) << "no game, no mark";
-    const Entity* sign = world->GetScene().FindEntity(world->Signs().bustSign->Id());
+    const TurnSigns& signs = world->Signs();
+    EXPECT_EQ(signs.MarkedBoard(), -1) << "no game, no mark";
+    const Entity* sign = world->GetScene().FindEntity(signs.sign->Id());
     ASSERT_NE(sign, nullptr);
     // Both sides' turns are marked on their own boards, the near one being the person's.
     bool sawPlayer = false;
     bool sawOpponent = false;
-    bool sawBust = false;
+    std::set<std::string> shown;
     // The mark follows the state in the frame after it changes.
     std::optional<PlayerType> lastTurn;
     ASSERT_TRUE(RunUntil(
         [&] {
             bot.Step();
+            shown.insert(signs.SignShown());
             const GameHandler* handler = GameHandler::singleton;
             const std::optional<PlayerType> turn =
                 handler != nullptr && handler->gameInProgress.Get()
@@ -374,18 +442,27 @@ TEST_F(GameWorldTest, TheBoardOfTheSideToPlayIsMarkedAndABustSaysSo) {
             }
             const bool personToPlay = *turn == PlayerType::Player;
             const size_t marked = personToPlay ? 0 : 1;
-            EXPECT_EQ(world->Signs().MarkedBoard(), static_cast<int>(marked));
+            EXPECT_EQ(signs.MarkedBoard(), static_cast<int>(marked));
             EXPECT_NE(frameColor(marked), frameColor(1 - marked));
+            EXPECT_EQ(signs.boardNames[0]->text, "You");
+            EXPECT_EQ(signs.boardNames[1]->text, "Computer");
+            EXPECT_TRUE(signs.boardNames[0]->GetEntity().ActiveInHierarchy());
             (personToPlay ? sawPlayer : sawOpponent) = true;
-            sawBust = sawBust || sign->ActiveInHierarchy();
-            return sawPlayer && sawOpponent && sawBust;
+            return sawPlayer && sawOpponent && shown.count("Bust") == 1 && shown.count("Your turn") == 1 &&
+                   shown.count("Computer's turn") == 1;
         },
         900.0))
-        << "player " << sawPlayer << " opponent " << sawOpponent << " bust " << sawBust;
+        << "player " << sawPlayer << " opponent " << sawOpponent << " signs " << shown.size();
+    // The bust is on show now; it goes after its time, and the next turn is named after it.
     const auto* text = sign->FindChild("Text")->GetComponent<ui2d::TextLabel>();
-    EXPECT_EQ(text->text, "Bust");
+    ASSERT_EQ(text->text, "Bust");
     Seconds(TurnSigns::BUST_SHOWN_SECONDS + 0.1);
-    EXPECT_FALSE(sign->ActiveInHierarchy());
+    EXPECT_NE(signs.SignShown(), "Bust");
+    // Out of a game the boards carry no names.
+    world->Flow().ExitGame();
+    Seconds(0.1);
+    EXPECT_FALSE(signs.boardNames[0]->GetEntity().ActiveInHierarchy());
+    EXPECT_EQ(signs.SignShown(), "");
 }
 
 TEST_F(GameWorldTest, ASplitScreenConcessionNamesTheWinnerAndTheReasonAndOffersAnotherGame) {
@@ -417,7 +494,7 @@ TEST_F(GameWorldTest, ASplitScreenConcessionNamesTheWinnerAndTheReasonAndOffersA
         }
         return e != nullptr ? e->GetComponent<ui2d::TextLabel>()->text : std::string("(none)");
     };
-    EXPECT_EQ(text(overlays.victorySign, {"Banner", "Face"}), "Player 1 wins");
+    EXPECT_EQ(text(overlays.victorySign, {"Banner", "Face", "Headline"}), "Player 1 wins");
     EXPECT_EQ(text(overlays.victorySign, {"Line"}), "Player 2 conceded");
     ASSERT_TRUE(overlays.replay.entity->ActiveInHierarchy());
     EXPECT_EQ(world->Flow().GamesFinished(), 0) << "a game given up is not a finished one";
@@ -487,6 +564,202 @@ TEST_F(GameWorldTest, ConcedingShowsTheLossAndExitGoesBackToTheMenu) {
     ASSERT_TRUE(RunUntil([&] { return !world->Flow().InGame() && !world->Rig().IsMoving(); }, 5.0));
     EXPECT_FLOAT_EQ(world->Camera().GetEntity().Position().x, world->Rig().MainMenuTransform->Position().x);
     EXPECT_TRUE(world->MainMenu().showable->IsShowing());
+}
+
+// Giving a game up past its first 10 seconds costs a loss: a concession through its results, a
+// restart or a closed window through the grace period's own record, which alone logs the warning.
+TEST_F(GameWorldTest, AGameGivenUpPastTheGracePeriodCountsAsOneLossHoweverItIsLeft) {
+    ASSERT_TRUE(world);
+    enum class Leave { Restart, CloseWindow, Concede };
+    struct Case {
+        Leave leave;
+        double seconds;
+        int played;
+        bool warned;
+    };
+    const Case cases[] = {
+        {Leave::Restart, 2.0, 0, false},     {Leave::Restart, 12.0, 1, true},
+        {Leave::CloseWindow, 2.0, 0, false}, {Leave::CloseWindow, 12.0, 1, true},
+        {Leave::Concede, 12.0, 1, false},
+    };
+    const ConfirmDialogScreen& confirm = world->Pages().confirm;
+    const auto answerYes = [&] {
+        ASSERT_TRUE(
+            RunUntil([&] { return confirm.dialog->IsAsking() && !confirm.dialog->page->IsMoving(); }, 5.0));
+        Tap(*world->ScreenPointOf(*confirm.confirm.entity));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.leave)) + " after " + std::to_string(c.seconds) +
+                     " s");
+        world->Prefs().DeleteKey("singlePlayer.gamesPlayed");
+        world->Flow().StartQuickGame();
+        // Every fourth game against the computer waits for its advertisement first.
+        ASSERT_TRUE(RunUntil(
+            [&] { return GameHandler::singleton != nullptr && GameHandler::singleton->gameInProgress; },
+            60.0));
+        Seconds(c.seconds);
+        const GameHandler* game = GameHandler::singleton;
+        LogCapture log;
+        if (c.leave == Leave::Restart) {
+            world->Interface().pauseMenu.controller->Restart();
+            answerYes();
+            // A new game takes the old one's place.
+            ASSERT_TRUE(RunUntil(
+                [&] { return GameHandler::singleton != game && GameHandler::singleton != nullptr; }, 10.0));
+        } else if (c.leave == Leave::CloseWindow) {
+            world->WindowClosed();
+        } else {
+            world->Interface().pauseMenu.controller->Concede();
+            answerYes();
+            ASSERT_TRUE(RunUntil([&] { return ResultsShowing(); }, 5.0));
+        }
+        Seconds(0.1);
+        EXPECT_EQ(world->Prefs().GetInt("singlePlayer.gamesPlayed", 0), c.played);
+        EXPECT_EQ(log.Contains(LogLevel::Warning, "Missed grace-period, record stats loss"), c.warned);
+        if (ResultsShowing()) {
+            Tap(*world->ScreenPointOf(*world->Interface().overlays.exit.entity));
+        } else {
+            world->Flow().ExitGame();
+        }
+        ASSERT_TRUE(RunUntil([&] { return !world->Flow().InGame() && !world->Rig().IsMoving(); }, 10.0));
+    }
+}
+
+TEST_F(GameWorldTest, RestartAsksFirstAndSaysWhenTheGameWouldCountAsALoss) {
+    ASSERT_TRUE(world);
+    world->Flow().StartQuickGame();
+    ASSERT_TRUE(RunUntil(
+        [&] { return GameHandler::singleton != nullptr && GameHandler::singleton->gameInProgress; }, 10.0));
+    const GameHandler* game = GameHandler::singleton;
+    const ConfirmDialogScreen& confirm = world->Pages().confirm;
+    world->Interface().pauseMenu.controller->Restart();
+    ASSERT_TRUE(
+        RunUntil([&] { return confirm.dialog->IsAsking() && !confirm.dialog->page->IsMoving(); }, 5.0));
+    EXPECT_EQ(confirm.dialog->question->text, "Start this game again?");
+    // No: the same game plays on.
+    Tap(*world->ScreenPointOf(*confirm.cancel.entity));
+    Seconds(1.0);
+    EXPECT_EQ(GameHandler::singleton, game);
+    EXPECT_TRUE(game->gameInProgress);
+    Seconds(11.0);
+    world->Interface().pauseMenu.controller->Restart();
+    ASSERT_TRUE(
+        RunUntil([&] { return confirm.dialog->IsAsking() && !confirm.dialog->page->IsMoving(); }, 5.0));
+    EXPECT_EQ(confirm.dialog->question->text, "Start again? This game counts as a loss.");
+}
+
+TEST_F(GameWorldTest, EscapeClosesThePageOnTopAndInAGameOpensAndClosesThePausePage) {
+    ASSERT_TRUE(world);
+    const auto settle = [&] { Seconds(1.0); };
+    // At the menu: the page on top goes, the menu comes back.
+    CanvasPage* about = world->Pages().about.page;
+    world->ShowPage("about");
+    settle();
+    ASSERT_TRUE(about->IsShowing());
+    world->OnKey(GameWorld::BACK_KEY);
+    settle();
+    EXPECT_FALSE(about->IsShowing());
+    EXPECT_TRUE(world->MainMenu().showable->IsShowing());
+    // The multiplayer page closes its own way, which brings the menu back too.
+    Tap(*world->ScreenPointOf(*world->MainMenu().multiplayer.entity));
+    settle();
+    ASSERT_TRUE(world->Multiplayer().page->IsShowing());
+    world->OnKey(GameWorld::BACK_KEY);
+    settle();
+    EXPECT_FALSE(world->Multiplayer().page->IsShowing());
+    EXPECT_TRUE(world->MainMenu().showable->IsShowing());
+
+    world->Flow().StartQuickGame();
+    ASSERT_TRUE(RunUntil(
+        [&] { return GameHandler::singleton != nullptr && GameHandler::singleton->gameInProgress; }, 10.0));
+    CanvasPage* pause = world->Interface().pauseMenu.page;
+    world->OnKey(GameWorld::BACK_KEY);
+    settle();
+    EXPECT_TRUE(pause->IsShowing());
+    world->OnKey(GameWorld::BACK_KEY);
+    settle();
+    EXPECT_FALSE(pause->IsShowing());
+    EXPECT_TRUE(GameHandler::singleton->gameInProgress) << "Escape never gives a game up";
+    // A question is answered "no".
+    world->Interface().pauseMenu.controller->Concede();
+    settle();
+    ASSERT_TRUE(world->Pages().confirm.dialog->IsAsking());
+    world->OnKey(GameWorld::BACK_KEY);
+    settle();
+    EXPECT_FALSE(world->Pages().confirm.dialog->IsAsking());
+    EXPECT_TRUE(GameHandler::singleton->gameInProgress);
+}
+
+TEST_F(GameWorldTest, TheTakeScoringKeyIsNamedOnlyWhereThereIsAKeyboard) {
+    ASSERT_TRUE(world);
+    const ui2d::TextLabel& label = *world->Selection().takeAll.label;
+    world->SetKeyboardPresent(false);
+    EXPECT_EQ(label.text, "Take Scoring");
+    world->SetKeyboardPresent(true);
+    EXPECT_EQ(label.text, "Take Scoring (A)");
+    world->SetKeyboardPresent(false);
+    // A key pressed shows there is a keyboard after all.
+    world->OnKey('p');
+    EXPECT_EQ(label.text, "Take Scoring (A)");
+}
+
+TEST_F(GameWorldTest, AThrowOfAllSixAfterPointsWereSetAsideIsAnnouncedAsHotDice) {
+    ASSERT_TRUE(world);
+    world->Flow().StartQuickGame();
+    ASSERT_TRUE(RunUntil([&] { return PersonToAct(); }, 60.0));
+    TurnSigns& signs = world->Signs();
+    Seconds(TurnSigns::TURN_SHOWN_SECONDS + 0.1);
+    GameHandler& handler = *GameHandler::singleton;
+    // The turn's first throw carries no points: nothing to announce.
+    handler.gameStateStruct.playerPoints.roundPoints = 0;
+    signs.ThrowScored(PlayerType::Player);
+    EXPECT_EQ(signs.SignShown(), "");
+    // Points carried and every die back on the felt: hot dice.
+    handler.gameStateStruct.playerPoints.roundPoints = 350;
+    signs.ThrowScored(PlayerType::Player);
+    EXPECT_EQ(signs.SignShown(), "Hot dice!");
+    Seconds(TurnSigns::BUST_SHOWN_SECONDS + 0.1);
+    // A die set aside on the rail means only the rest were thrown.
+    Entity& die = *Person()->playerDiceSet.dice[0];
+    die.SetPosition(world->TableSet().topRailSurfaces[0] + Vec3(0.0f, 0.5f, 0.0f));
+    signs.ThrowScored(PlayerType::Player);
+    EXPECT_EQ(signs.SignShown(), "");
+}
+
+TEST_F(GameWorldTest, AParkedBustPlankCastsNoShadowOnTheFeltAndAThrownOneDoes) {
+    ASSERT_TRUE(world);
+    world->Flow().StartQuickGame();
+    ASSERT_TRUE(RunUntil(
+        [&] { return GameHandler::singleton != nullptr && GameHandler::singleton->gameInProgress; }, 10.0));
+    const std::vector<Entity*> planks = world->GetScene().FindAllWithTag("BustPlank");
+    ASSERT_EQ(planks.size(), 2u);
+    for (Entity* plank : planks) {
+        const Entity* mesh = plank->FindChild("Plank Mesh");
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_FALSE(mesh->GetComponent<render::MeshRenderer>()->castShadows) << "parked beside the table";
+    }
+    // Over the felt, as after a bust's throw.
+    planks[0]->SetPosition(Vec3(2.0f, 1.0f, 0.0f));
+    world->Tick();
+    EXPECT_TRUE(planks[0]->FindChild("Plank Mesh")->GetComponent<render::MeshRenderer>()->castShadows);
+}
+
+TEST_F(GameWorldTest, ADieCarriedAcrossAScoreBoardIsNotDrawnOverIt) {
+    ASSERT_TRUE(world);
+    world->Flow().StartQuickGame();
+    ASSERT_TRUE(RunUntil([&] { return PersonToAct() && !world->Rig().IsMoving(); }, 120.0));
+    Entity& phantom = *world->PlayerPhantoms().at(0);
+    const auto drawn = [&] {
+        return phantom.FindChild("Die Mesh")->GetComponent<render::MeshRenderer>()->Enabled();
+    };
+    EXPECT_TRUE(drawn()) << "at rest on the felt";
+    // Where the far board is drawn, as a die carried off the far end passes it.
+    Entity& die = *phantom.GetComponent<PhantomDie>()->GetFollowObject();
+    const Vec3 far = world->TableSet().boards[1].root->Position() + Vec3(0.0f, 2.0f, 0.0f);
+    die.SetPosition(far);
+    phantom.SetPosition(far);
+    world->Tick();
+    EXPECT_FALSE(drawn());
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "match/GameCreator.h"
 #include "match/GameHandler.h"
 #include "match/MatchHooks.h"
+#include "match/NetworkConfig.h"
 #include "net/LocalMatchMaker.h"
 #include "net/MyNetworkDiscovery.h"
 #include "net/NetworkGameManager.h"
@@ -183,6 +184,11 @@ protected:
         network.broadcastIntervalMs = 50;
         network.broadcastAddresses = {"127.255.255.255"};
         LocalMatchMaker::DEFAULT_PORT = lanPort;
+        // Games against the computer on this machine (a person's among them) keep 7777 and up.
+        do {
+            NetworkConfig::singlePlayerPort = sixdice::testing::FreeUdpPort();
+        } while (NetworkConfig::singlePlayerPort == lanPort ||
+                 NetworkConfig::singlePlayerPort == *network.broadcastPort);
         AudioOutput::SetCurrent(&audio);
         host = Build("host", 3);
         joiner = Build("joiner", 4);
@@ -193,6 +199,7 @@ protected:
         Remove(host);
         AudioOutput::SetCurrent(nullptr);
         LocalMatchMaker::DEFAULT_PORT = 7777;
+        NetworkConfig::singlePlayerPort = 7777;
         std::filesystem::remove_all(root);
     }
 
@@ -437,12 +444,13 @@ TEST_F(LanPlayTest, AQuickGameRunsBesideALanHostOnTheSameMachine) {
 // The game against the computer starts on the first free port from 7777; a taken one is no error.
 TEST_F(LanPlayTest, AQuickGameOnATakenPortSaysItTriesTheNextWithoutAnError) {
     UdpBroadcastSocket squatter;
-    // Other games on this machine (other tests' among them) may hold the port for a whole game.
-    ASSERT_TRUE(RunUntil([&] { return squatter.Open(7777); }, 120.0));
+    const int port = NetworkConfig::singlePlayerPort;
+    ASSERT_TRUE(squatter.Open(static_cast<std::uint16_t>(port)));
     LogCapture log;
     StartAQuickGame(*joiner);
     ASSERT_TRUE(RunUntil([&] { return joiner->Playing(); }, 10.0));
-    EXPECT_TRUE(log.Contains(LogLevel::Info, "Port 7777 is taken; trying 7778"));
+    EXPECT_TRUE(log.Contains(
+        LogLevel::Info, "Port " + std::to_string(port) + " is taken; trying " + std::to_string(port + 1)));
     // The offline test run logs its own errors about web services; none may be about the port.
     for (const LogRecord& record : log.Records()) {
         EXPECT_FALSE(record.level == LogLevel::Error && record.message.find("port") != std::string::npos)

@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/game/GameFlow.h"
 #include "app/game/GameWorld.h"
 #include "app/game/SelectionHud.h"
 #include "match/GameCreator.h"
 #include "match/GameHandler.h"
+#include "match/GameRecorder.h"
+#include "net/MyMatchMaker.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/DataFolder.h"
 #include "platform/core/FileSystem.h"
@@ -16,14 +23,18 @@
 #include "platform/render/DirectionalLight.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/NullRenderer.h"
+#include "platform/services/AppServices.h"
 #include "platform/ui2d/Button.h"
 #include "platform/ui2d/TextLabel.h"
 #include "progression/DiceCollection.h"
 #include "progression/PlayerData.h"
 #include "progression/StatsController.h"
 #include "table/CameraRigController.h"
+#include "table/DiePhysicsHandler.h"
 #include "table/DieStateController.h"
 #include "table/PhantomDie.h"
+#include "ui/coach/CoachHud.h"
+#include "ui/coach/WinChanceChart.h"
 #include "ui/collection/DiceCollectionManager.h"
 #include "ui/collection/DieCollectionCard.h"
 #include "ui/controls/TabButton.h"
@@ -31,10 +42,12 @@
 #include "ui/menu/DieLooks.h"
 #include "ui/menu/MainMenuDice.h"
 #include "ui/menus/CustomGamePageHandler.h"
+#include "ui/menus/InternetGameUIManager.h"
 #include "ui/menus/LookingForGamePage.h"
 #include "ui/overlays/PauseMenuController.h"
 #include "ui/pages/CanvasPage.h"
 #include "ui/pages/CanvasShowable.h"
+#include "ui/pages/PageManager.h"
 #include "ui/widgets/AutomaticMultiSelect.h"
 #include "ui/widgets/DeveloperOnly.h"
 #include "ui/widgets/MultiSelect.h"
@@ -172,6 +185,56 @@ TEST_P(PagesTest, EachPageDoesWhatItsButtonsSay) {
     EXPECT_EQ(world->Pages().settings.shadows.multiSelect->activeButtonIndex, 1);
     EXPECT_EQ(world->TableSet().root->GetScene().FindComponent<render::DirectionalLight>()->shadows,
               render::LightShadows::None);
+}
+
+// A device whose browser never opens: no launcher, or the launcher refused.
+class NoBrowser final : public AppServices {
+public:
+    bool HasFocus() const override { return true; }
+    void SetFocus(bool) override {}
+    std::string VersionText() const override { return "0.0.0"; }
+    std::string DeviceUniqueIdentifier() override { return "no-browser"; }
+    bool OpenUrl(std::string_view url) override {
+        asked.emplace_back(url);
+        return false;
+    }
+    std::vector<std::string> asked;
+};
+
+TEST_P(PagesTest, AboutOpensTheForumOrSaysWhyNotAndOpensTheNewsAgain) {
+    const AboutScreen& about = world->Pages().about;
+    HeadlessAppServices browser;
+    AppServices::SetCurrent(&browser);
+    TapOn(*world->MainMenu().about.entity);
+    TapOn(*about.forum.entity);
+    ASSERT_EQ(browser.OpenedUrls().size(), 1u);
+    EXPECT_EQ(about.forumNote->text, "");
+    NoBrowser none;
+    AppServices::SetCurrent(&none);
+    TapOn(*about.forum.entity);
+    ASSERT_EQ(none.asked.size(), 1u);
+    EXPECT_EQ(about.forumNote->text, "No web browser could be opened. The forum is at " + none.asked[0]);
+    AppServices::SetCurrent(nullptr);
+    // The news, seen already, opens again from here and closes back to the menu.
+    TapOn(*about.news.entity);
+    EXPECT_TRUE(world->Pages().news.page->IsShowing());
+    EXPECT_FALSE(about.page->IsShowing());
+    TapOn(*world->Pages().news.close.entity);
+    EXPECT_FALSE(world->Pages().news.page->IsShowing());
+    EXPECT_TRUE(MenuShowing());
+}
+
+TEST_P(PagesTest, TheMatchMakersDeveloperPanelKeyWorksOnlyInADevelopmentBuild) {
+    const bool development = DeveloperOnly::IsDevelopmentBuild();
+    const MyMatchMaker& matchMaker = *world->Internet().controller->myMatchMaker;
+    for (const bool developer : {false, true}) {
+        DeveloperOnly::SetDevelopmentBuild(developer);
+        world->OnKey('m');
+        EXPECT_EQ(matchMaker.showGUI, developer);
+        world->OnKey('m');
+        EXPECT_FALSE(matchMaker.showGUI);
+    }
+    DeveloperOnly::SetDevelopmentBuild(development);
 }
 
 TEST_P(PagesTest, ACustomGameWithNothingChosenPlaysTheDefaultRules) {
@@ -342,7 +405,7 @@ TEST_P(PagesTest, WhilePickingRollSaysWhyItIsGreyAndTakeScoringPicksEveryScoring
     const TabButton& roll = *world->Interface().controls.tabManager->CurrentRollButton();
     EXPECT_FALSE(roll.Interactable());
     const auto reasonOnRoll = [&] {
-        return roll.GetEntity().FindChild("Reason")->GetComponent<ui2d::TextLabel>()->text;
+        return hud.reasonBanner->ActiveSelf() ? hud.reason->text : std::string();
     };
     EXPECT_EQ(reasonOnRoll(), "Select scoring dice");
     EXPECT_FALSE(hud.pill->ActiveSelf());
@@ -360,6 +423,65 @@ TEST_P(PagesTest, WhilePickingRollSaysWhyItIsGreyAndTakeScoringPicksEveryScoring
     EXPECT_TRUE(hud.pill->ActiveSelf());
     EXPECT_EQ(hud.valueText->text, "Selected " + std::to_string(selected));
     EXPECT_EQ(reasonOnRoll(), "");
+    // Each chosen die shows its value beside it, in a badge of its own.
+    std::multiset<std::string> chosen;
+    for (Entity* die : scoring) {
+        chosen.insert(std::to_string(die->GetComponent<DiePhysicsHandler>()->dieValue));
+    }
+    std::multiset<std::string> badges;
+    for (const Entity* badge : hud.valueBadges) {
+        if (badge->ActiveSelf()) {
+            badges.insert(badge->FindChild("Value")->GetComponent<ui2d::TextLabel>()->text);
+        }
+    }
+    EXPECT_EQ(badges, chosen);
+}
+
+TEST_P(PagesTest, AChosenDieThatScoresNothingIsNamedWithItsValue) {
+    TapOn(*world->MainMenu().quickGame.entity);
+    const TabButton& roll = *world->Interface().controls.tabManager->CurrentRollButton();
+    const SelectionHud& hud = world->Selection();
+    // A throw of the person's with a die that scores nothing on its own (not a 1 or a 5, not in a set).
+    Entity* loner = nullptr;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            const GameHandler* handler = GameHandler::singleton;
+            if (!AtTheTable() || PageManager::main->IsPageOpenOrMoving() ||
+                handler->gameStateStruct.currentPlayerTurn != PlayerType::Player || !roll.IsShowing() ||
+                roll.canvasShowable->IsMoving()) {
+                return false;
+            }
+            const std::vector<Entity*> scoring = hud.ScoringDiceNotTaken();
+            for (Entity* phantom : world->PlayerPhantoms()) {
+                Entity* die = phantom->GetComponent<PhantomDie>()->GetFollowObject();
+                if (!hud.SelectedFaces().empty()) {
+                    break;
+                }
+                if (std::find(scoring.begin(), scoring.end(), die) == scoring.end() &&
+                    die->GetComponent<DiePhysicsHandler>()->State() == DieState::Active) {
+                    loner = die;
+                    return true;
+                }
+            }
+            // Hand the turn on and wait for the next throw.
+            world->OnKey('a');
+            world->OnKey('p');
+            return false;
+        },
+        600.0));
+    const int value = loner->GetComponent<DiePhysicsHandler>()->dieValue;
+    const std::vector<Entity*> phantoms = world->PlayerPhantoms();
+    for (size_t i = 0; i < phantoms.size(); ++i) {
+        if (phantoms[i]->GetComponent<PhantomDie>()->GetFollowObject() == loner) {
+            world->OnKey(static_cast<char>('1' + i));
+        }
+    }
+    ASSERT_TRUE(RunUntil([&] { return loner->GetComponent<DieStateController>()->isSelected.Get(); }, 2.0));
+    Seconds(0.2);
+    EXPECT_FALSE(roll.Interactable());
+    ASSERT_TRUE(hud.reasonBanner->ActiveSelf());
+    EXPECT_EQ(hud.reason->text, "A single " + std::to_string(value) + " scores nothing");
+    EXPECT_GE(hud.reason->fontSize, 22.0f) << "at least the size of the score boards' captions";
 }
 
 TEST_P(PagesTest, TheDevelopersWinButtonIsThereOnlyInADevelopmentBuildAndEndsTheGameAsAWin) {
@@ -383,6 +505,52 @@ TEST_P(PagesTest, TheDevelopersWinButtonIsThereOnlyInADevelopmentBuildAndEndsThe
     ASSERT_TRUE(RunUntil([&] { return OnDisk().GetInt("singlePlayer.gamesWon", 0) == 1; }, 2.0));
     EXPECT_EQ(world->Pages().statistics.controller->quickGamesWonText->text, "1");
     EXPECT_EQ(world->Pages().statistics.controller->quickWinPercentangeText->text, "100%");
+}
+
+// A game played on this device is offered for review on its results, and later from the statistics.
+TEST_P(PagesTest, AFinishedGamesReviewOpensFromTheResultsAndFromTheStatistics) {
+    const bool development = DeveloperOnly::IsDevelopmentBuild();
+    DeveloperOnly::SetDevelopmentBuild(true);
+    Restart();
+    DeveloperOnly::SetDevelopmentBuild(development);
+    TapOn(*world->MainMenu().quickGame.entity);
+    const TabManager& tabs = *world->Interface().controls.tabManager;
+    const auto personToPick = [&] {
+        const GameHandler* handler = GameHandler::singleton;
+        const TabButton* roll = tabs.CurrentRollButton();
+        return handler != nullptr && handler->gameInProgress &&
+               handler->gameStateStruct.currentPlayerTurn == PlayerType::Player && roll->IsShowing() &&
+               !roll->canvasShowable->IsMoving() && !world->Selection().ScoringDiceNotTaken().empty();
+    };
+    ASSERT_TRUE(RunUntil(personToPick, 120.0));
+    // One decision of the person's: everything that scores, and throw on.
+    TapOn(*world->Selection().takeAll.entity, 0.3);
+    ASSERT_TRUE(RunUntil([&] { return tabs.CurrentRollButton()->Interactable(); }, 2.0));
+    TapOn(tabs.CurrentRollButton()->GetEntity(), 0.3);
+    ASSERT_TRUE(world->Recorder().Record().has_value());
+    TapOn(*world->Interface().controls.pauseButton.entity);
+    TapOn(*world->Dev().win.entity, 1.3);
+    ASSERT_TRUE(RunUntil([&] { return !GameHandler::singleton->gameInProgress; }, 5.0));
+    const PostGameOverlays& overlays = world->Interface().overlays;
+    if (overlays.collect.entity->ActiveInHierarchy()) {
+        TapOn(*overlays.collect.entity);
+    }
+    const CoachInterface& coach = world->Coach();
+    ASSERT_TRUE(RunUntil([&] { return coach.resultsReview.entity->ActiveInHierarchy(); }, 2.0));
+    TapOn(*coach.resultsReview.entity);
+    ASSERT_TRUE(RunUntil([&] { return coach.review.controller->Shown().has_value(); }, 10.0));
+    EXPECT_TRUE(coach.review.page->IsShowing());
+    EXPECT_EQ(coach.review.controller->chart->chances.size(), world->Recorder().Record()->turns.size());
+    TapOn(*coach.review.close.entity);
+    EXPECT_FALSE(coach.review.page->IsShowing());
+
+    // The same game is the newest of the statistics' reviews.
+    TapOn(*overlays.exit.entity, 1.5);
+    ASSERT_TRUE(RunUntil([&] { return MenuShowing() && world->ShownPageInPlace(); }, 5.0));
+    TapOn(*world->MainMenu().statistics.entity);
+    TapOn(*coach.statisticsReviews.entity);
+    ASSERT_TRUE(RunUntil([&] { return coach.review.controller->Shown().has_value(); }, 10.0));
+    EXPECT_EQ(coach.review.controller->Shown()->chances.size(), world->Recorder().Record()->turns.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, PagesTest, ::testing::Values(Vec2(540.0f, 960.0f), Vec2(1080.0f, 1920.0f)),

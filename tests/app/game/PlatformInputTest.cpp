@@ -82,7 +82,7 @@ TEST(SdlPointerEvents, TheFirstFingerIsPrimaryAndLaterOnesAreNot) {
     EXPECT_FALSE(events.Translate(Finger(SDL_FINGERUP, 99, 0.0f, 0.0f), WINDOW, DRAWABLE));
 }
 
-TEST(SdlPointerEvents, LettersAndDigitsAreKeysButRepeatsAreNot) {
+TEST(SdlPointerEvents, LettersDigitsEscapeAndBackAreKeysButRepeatsAreNot) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = SDLK_r;
@@ -92,7 +92,12 @@ TEST(SdlPointerEvents, LettersAndDigitsAreKeysButRepeatsAreNot) {
     e.key.repeat = 1;
     EXPECT_EQ(SdlPointerEvents::KeyPressed(e), 0);
     e.key.repeat = 0;
+    // Escape, and a phone's back button, both say "back".
     e.key.keysym.sym = SDLK_ESCAPE;
+    EXPECT_EQ(SdlPointerEvents::KeyPressed(e), SdlPointerEvents::ESCAPE);
+    e.key.keysym.sym = SDLK_AC_BACK;
+    EXPECT_EQ(SdlPointerEvents::KeyPressed(e), SdlPointerEvents::ESCAPE);
+    e.key.keysym.sym = SDLK_F1;
     EXPECT_EQ(SdlPointerEvents::KeyPressed(e), 0);
 }
 

@@ -189,3 +189,90 @@ INSTANTIATE_TEST_SUITE_P(Pages, PageOnScreen,
                          });
 
 }  // namespace
+
+namespace {
+
+// Window pixels of a colour, give or take a little, per column of the picture: their rows.
+std::vector<std::vector<int>> RowsOfColour(const Picture& picture, int r, int g, int b) {
+    std::vector<std::vector<int>> columns(static_cast<size_t>(picture.width));
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const unsigned char* p = &picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
+            if (std::abs(p[0] - r) < 24 && std::abs(p[1] - g) < 24 && std::abs(p[2] - b) < 24) {
+                columns[static_cast<size_t>(x)].push_back(y);
+            }
+        }
+    }
+    return columns;
+}
+
+// The review page of a recorded game, as Statistics → Game Reviews opens it, drawn on a virtual display:
+// both sides' lines run across the chart, mirror each other about the even line (the chances add up to
+// one) and move from turn to turn; the axes are drawn beside them.
+TEST(GameOnScreen, TheReviewChartDrawsBothSidesLinesOverItsAxes) {
+    const sixdice::render::XvfbDisplay display;
+    if (!display.Available()) {
+        GTEST_SKIP() << "no display to draw on: " << display.Why();
+    }
+    const std::filesystem::path dir = ScratchFolder("sixdice-review-chart-test");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "data" / "reviews");
+    std::filesystem::copy_file(SIXDICE_REVIEW_RECORD, dir / "data" / "reviews" / "0000000000000001.sdrec");
+    const std::string shot = (dir / "review.png").string();
+    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 ") + SIXDICE_GAME_BINARY +
+                                " --size 540x960 --show-page review --seconds 2 --screenshot " + shot +
+                                " --data-dir " + (dir / "data").string() + " > " +
+                                (dir / "out.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "out.txt").string();
+    Picture picture;
+    ASSERT_TRUE(ReadPng(shot, picture));
+    // WinChanceChart's two colours.
+    const auto player = RowsOfColour(picture, 250, 132, 36);
+    const auto opponent = RowsOfColour(picture, 86, 164, 255);
+    int bothColumns = 0;
+    int firstColumn = picture.width;
+    int lastColumn = 0;
+    int highest = picture.height;
+    int lowest = 0;
+    std::vector<double> middles;
+    for (int x = 0; x < picture.width; ++x) {
+        const auto& p = player[static_cast<size_t>(x)];
+        const auto& o = opponent[static_cast<size_t>(x)];
+        // A column of a step's run: a few pixels of line, not a riser or the legend.
+        if (p.empty() || o.empty() || p.size() > 8 || o.size() > 8) {
+            continue;
+        }
+        ++bothColumns;
+        firstColumn = std::min(firstColumn, x);
+        lastColumn = std::max(lastColumn, x);
+        const double py = (p.front() + p.back()) / 2.0;
+        const double oy = (o.front() + o.back()) / 2.0;
+        highest = std::min(highest, static_cast<int>(py));
+        lowest = std::max(lowest, static_cast<int>(py));
+        middles.push_back((py + oy) / 2.0);
+    }
+    ASSERT_GT(bothColumns, 250) << "both lines run across most of the chart";
+    EXPECT_GT(lastColumn - firstColumn, 300);
+    EXPECT_GT(lowest - highest, 20) << "the chance moves between turns";
+    std::sort(middles.begin(), middles.end());
+    const double even = middles[middles.size() / 2];
+    const auto mirrored = std::count_if(middles.begin(), middles.end(),
+                                        [even](double middle) { return std::abs(middle - even) <= 3.0; });
+    EXPECT_GT(mirrored, static_cast<long>(middles.size() * 9 / 10)) << "the two chances add up to one";
+    // The chance axis: a long run of the text colour just left of where the lines begin.
+    int longestAxis = 0;
+    for (int x = std::max(0, firstColumn - 12); x < firstColumn; ++x) {
+        int run = 0;
+        for (int y = 0; y < picture.height; ++y) {
+            const unsigned char* c = &picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
+            run = (c[0] > 230 && c[1] > 220 && c[2] > 200) ? run + 1 : 0;
+            longestAxis = std::max(longestAxis, run);
+        }
+    }
+    EXPECT_GT(longestAxis, 200) << "the chance axis beside the lines";
+    if (!::testing::Test::HasFailure()) {
+        std::filesystem::remove_all(dir);
+    }
+}
+
+}  // namespace

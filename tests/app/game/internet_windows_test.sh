@@ -37,10 +37,10 @@ click_until() {  # DISPLAY X Y FILE PATTERN SECONDS
 "$server_bin" --listen 127.0.0.1:0 --threads 1 >"$work/server.out" 2>&1 & pids+=($!)
 "$relay_bin" --listen 127.0.0.1:0 --enet-listen 127.0.0.1:0 --threads 1 >"$work/relay.out" 2>&1 & pids+=($!)
 relay_pid=$!
-wait_for "$work/server.out" "listening on" 30
-wait_for "$work/relay.out" "HTTP on" 30
-server_url="http://$(grep -o '127.0.0.1:[0-9]*' "$work/server.out" | head -1)/"
-relay_url="http://$(grep -o '127.0.0.1:[0-9]*' "$work/relay.out" | head -1)/"
+wait_for "$work/server.out" '"event":"listening"' 30
+wait_for "$work/relay.out" '"event":"listening"' 30
+server_url="http://$(grep -o '"address":"127.0.0.1:[0-9]*' "$work/server.out" | head -1 | cut -d'"' -f4)/"
+relay_url="http://$(grep -o '"http":"127.0.0.1:[0-9]*' "$work/relay.out" | head -1 | cut -d'"' -f4)/"
 
 displays=()
 for side in a b; do
@@ -64,7 +64,7 @@ for i in 0 1; do
 done
 for i in 0 1; do
     side=$([ $i -eq 0 ] && echo a || echo b)
-    wait_for "$work/$side.log" '"clientPlayer":{"playerId"' 60
+    wait_for "$work/$side.log" 'The match-maker found an opponent' 60
     click_until "${displays[$i]}" 270 496 "$work/$side.log" "flag-ready" 30
 done
 host=$(grep -l "Creating a new match" "$work/a.log" "$work/b.log" || true)

@@ -28,6 +28,29 @@ TEST(LogTest, CaptureSeesEveryLevelAndRestoresTheSink) {
     Log::SetSink(std::move(previous));
 }
 
+TEST(LogTest, DebugIsBelowTheDefaultMinimumAndACaptureSeesIt) {
+    std::vector<LogRecord> outer;
+    Log::Sink previous = Log::SetSink([&](const LogRecord& r) { outer.push_back(r); });
+    Log::Debug("a reply every two seconds");
+    EXPECT_TRUE(outer.empty());
+    {
+        LogCapture capture;
+        Log::Debug("a reply every two seconds");
+        EXPECT_TRUE(capture.Contains(LogLevel::Debug, "every two seconds"));
+    }
+    Log::SetSink(std::move(previous));
+}
+
+TEST(LogTest, AnErrorRepeatedEveryFrameIsWrittenOnceAndAnotherTextStillIs) {
+    LogCapture capture;
+    for (int frame = 0; frame < 600; ++frame) {
+        Log::RepeatedError("Cannot bind UDP port 1: taken (a test's own text)");
+    }
+    Log::RepeatedError("Cannot bind UDP port 2: taken (a test's own text)");
+    ASSERT_EQ(capture.Count(LogLevel::Error), 2);
+    EXPECT_EQ(capture.Records()[0].message, "Cannot bind UDP port 1: taken (a test's own text)");
+}
+
 struct Registered {
     static inline Registered* singleton = nullptr;
     Registered() { ClaimSingleton(singleton, this); }

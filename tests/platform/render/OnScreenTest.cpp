@@ -19,6 +19,7 @@
 #include "platform/render/GlProgram.h"
 #include "platform/render/GlProgramCache.h"
 #include "platform/render/GlesRenderer.h"
+#include "platform/render/ShaderLevel.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ShapeMeshes.h"
 #include "platform/render/Window.h"
@@ -99,12 +100,12 @@ protected:
 };
 
 TEST(SoftwareRenderer, IsToldByTheDeviceName) {
-    EXPECT_TRUE(IsSoftwareRenderer("llvmpipe (LLVM 15.0.6, 256 bits)"));
-    EXPECT_TRUE(IsSoftwareRenderer("Google SwiftShader"));
-    EXPECT_TRUE(IsSoftwareRenderer("softpipe"));
-    EXPECT_FALSE(IsSoftwareRenderer("Mali-G78"));
-    EXPECT_FALSE(IsSoftwareRenderer("AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)"));
-    EXPECT_FALSE(IsSoftwareRenderer(""));
+    EXPECT_TRUE(ShaderLevel::IsSoftwareRenderer("llvmpipe (LLVM 15.0.6, 256 bits)"));
+    EXPECT_TRUE(ShaderLevel::IsSoftwareRenderer("Google SwiftShader"));
+    EXPECT_TRUE(ShaderLevel::IsSoftwareRenderer("softpipe"));
+    EXPECT_FALSE(ShaderLevel::IsSoftwareRenderer("Mali-G78"));
+    EXPECT_FALSE(ShaderLevel::IsSoftwareRenderer("AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)"));
+    EXPECT_FALSE(ShaderLevel::IsSoftwareRenderer(""));
 }
 
 TEST_F(OnScreenTest, ScreenshotOfTheTableIsAPortraitPictureWithFeltDiceAndInterface) {
