@@ -21,7 +21,7 @@ if(EMSCRIPTEN)
     target_compile_definitions(sixdice_options INTERFACE SIXDICE_SOURCE_ASSETS="/assets")
     # Bad data files are caught as exceptions; Emscripten only catches them when asked.
     target_compile_options(sixdice_options INTERFACE -fexceptions)
-    # What Emscripten's libc++ 13 lacks of C++20, and a jthread for a build with one thread.
+    # What Emscripten's libc++ 13 lacks of C++20.
     target_include_directories(sixdice_options SYSTEM BEFORE INTERFACE ${PROJECT_SOURCE_DIR}/src/platform/web_compat)
     # Those coroutines are std::experimental's to the compiler, which says so on every use.
     target_compile_options(sixdice_options INTERFACE -Wno-deprecated-experimental-coroutine)
