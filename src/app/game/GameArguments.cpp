@@ -27,8 +27,8 @@ bool ParseSize(std::string_view text, int& width, int& height) {
 }  // namespace
 
 const std::vector<std::string>& GameArguments::PageNames() {
-    static const std::vector<std::string> names{"menu",       "custom",    "collection", "settings",
-                                                "statistics", "howtoplay", "about",      "news", "review"};
+    static const std::vector<std::string> names{"menu",      "custom", "collection", "settings", "statistics",
+                                                "howtoplay", "about",  "news",       "review"};
     return names;
 }
 

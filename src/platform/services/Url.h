@@ -6,8 +6,9 @@
 
 namespace sixdice {
 
-// A web address taken apart by a standard URL parser (libcurl's; the browser's own in a page): scheme, host, port and path. Building one from its
-// parts never glues text together, so a host or path can never smuggle in another part.
+// A web address taken apart by a standard URL parser (libcurl's; the browser's own in a page): scheme, host,
+// port and path. Building one from its parts never glues text together, so a host or path can never smuggle
+// in another part.
 class Url {
 public:
     // Nothing for text that is not an absolute http, https, ws or wss address with a host.
