@@ -9,6 +9,7 @@ class Player:
         self.browser = browser
         self.buttons = {}
         self.texts = []
+        self.button_list = []
         self.dice = None
         self.selected = []
         browser.watcher = self._take
@@ -22,7 +23,9 @@ class Player:
         except ValueError:
             return False
         if "buttons" in line:
+            # By label for the ones with a name of their own; in full for rows of alike ones.
             self.buttons = {b["label"]: (b["x"], b["y"]) for b in line["buttons"]}
+            self.button_list = line["buttons"]
             self.texts = line["texts"]
         elif "dice" in line:
             self.dice = line["dice"]
