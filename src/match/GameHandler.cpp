@@ -298,6 +298,9 @@ void GameHandler::RpcUpdateGameState(GameStateStruct newGameState) {
 }
 
 void GameHandler::RpcShowGameResults(PlayerType winningPlayer) {
+    // The host's end hid only its own tabs: a joining device on turn would keep its Roll and Pass over
+    // the results, dead to taps.
+    HideTabs();
     const GameOptions& options = gameStateStruct.gameOptions;
     if (winningPlayer == gamePlayerType) {
         m_DidWinGame.Invoke(options);

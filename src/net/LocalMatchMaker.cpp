@@ -1,6 +1,7 @@
 #include "net/LocalMatchMaker.h"
 
 #include "match/GameCreator.h"
+#include "match/NetworkConfig.h"
 #include "net/MyNetworkDiscovery.h"
 #include "net/NetworkGameManager.h"
 #include "platform/core/Entity.h"
@@ -38,6 +39,7 @@ void LocalMatchMaker::HostLocalGame() {
     StopNetworking();
     networkGameManager->networkAddress = DEFAULT_ADDRESS;
     networkGameManager->networkPort = DEFAULT_PORT;
+    networkGameManager->matchSize = NetworkConfig::Wifi().matchSize;
     myNetworkDiscovery->Initialize();
     myNetworkDiscovery->StartAsServer();
     networkGameManager->StartHost();

@@ -43,7 +43,7 @@ FormFields RequestBodyData::Form() const {
 }
 
 std::string MatchMakerPotentialMatch::MatchName() const {
-    return serverPlayer.playerId.value_or("") + clientPlayer.playerId.value_or("");
+    return _id;
 }
 
 bool MatchMakerPotentialMatch::MatchFull() const {

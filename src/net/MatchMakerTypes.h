@@ -52,6 +52,8 @@ struct MatchMakerPotentialMatch {
     std::string playerSecret;
     std::string matchSecret;
 
+    // The relay match's name: the service's random match id, which both players know and the relay's
+    // public listing may show, where the player ids would let anyone claim them.
     std::string MatchName() const;
     bool MatchFull() const;
     bool MatchReady() const;

@@ -24,9 +24,57 @@ void MyMatchMaker::Start() {
     }
     pollCount = 0;
     uniqueIdentifier = GetUniqueIdentifier();
+    if (GameCreator::singleton != nullptr) {
+        // Another game started here: a search left running would offer a match over it.
+        GameCreator::singleton->m_GameDidStart.AddListener(
+            [this, alive = std::weak_ptr<bool>(alive_)](const GameOptions&) {
+                if (alive.expired()) {
+                    return;
+                }
+                if (setupStarted_) {
+                    matchGameStarted_ = true;
+                } else if (isMatchMakerEnabled) {
+                    Log::Info("Another game started; the internet search ends");
+                    DisableMatchMaker();
+                }
+            });
+    }
+    if (networkGameManager != nullptr) {
+        for (Signal<>* lost :
+             {&networkGameManager->m_DidClientStop, &networkGameManager->m_OnServerTimeout}) {
+            lost->AddListener([this, alive = std::weak_ptr<bool>(alive_)] {
+                if (!alive.expired()) {
+                    MatchSessionLost();
+                }
+            });
+        }
+    }
     if (isMatchMakerEnabled) {
         EnableMatchMaker();
     }
+}
+
+void MyMatchMaker::OnDestroy() {
+    alive_.reset();
+}
+
+void MyMatchMaker::MatchSessionLost() {
+    // Once the game entity is here, its own disconnection handling shows the loss.
+    if (!setupStarted_ || !matchSessionUp_ || matchGameStarted_ || failing_ ||
+        GameHandler::singleton != nullptr) {
+        return;
+    }
+    Log::Warning("The relay session ended before the game began");
+    FailMatch(PARTNER_LEFT);
+}
+
+void MyMatchMaker::CancelMatch() {
+    // Leaving is this person's doing, not a lost partner.
+    matchSessionUp_ = false;
+    if (setupStarted_ && networkGameManager != nullptr) {
+        networkGameManager->StopHost();
+    }
+    DisableMatchMaker();
 }
 
 std::string MyMatchMaker::GetUniqueIdentifier() const {
@@ -36,6 +84,8 @@ std::string MyMatchMaker::GetUniqueIdentifier() const {
 void MyMatchMaker::EnableMatchMaker() {
     CheckIn.Stop();
     failedRequests_ = 0;
+    matchSessionUp_ = false;
+    matchGameStarted_ = false;
     CheckIn = StartTask(CheckInPoller(), "CheckInPoller");
     isMatchMakerEnabled = true;
     enablePolling = true;
@@ -59,11 +109,15 @@ void MyMatchMaker::DisableMatchMaker() {
     isMatchMakerEnabled = false;
     enablePolling = false;
     setupStarted_ = false;
+    matchSessionUp_ = false;
+    matchGameStarted_ = false;
     potentialMatch = {};
     matchSecret_.clear();
     // Answers to requests sent before this point belong to the search that just ended.
     lastHandled_ = lastSent_;
-    StartTask(PostForm(Constants::API::LEAVE_MATCH, Body(uniqueIdentifier, -1).Form(), nullptr), "PostForm");
+    StartTask(
+        PostForm(Constants::API::LEAVE_MATCH, uniqueIdentifier, Body(uniqueIdentifier, -1).Form(), nullptr),
+        "PostForm");
     if (networkGameManager != nullptr) {
         // A match this device created goes with the search, rather than waiting out the relay's idle time.
         const MatchInfo& hosted = networkGameManager->matchInfo;
@@ -90,21 +144,51 @@ std::string MyMatchMaker::PlayerSecret(const std::string& playerId) const {
 
 void MyMatchMaker::PlayerCheckIn(const std::string& playerId) {
     const int version = environment != nullptr ? environment->netcodeVersion : 1;
-    StartTask(PostForm(Constants::API::CHECK_IN, Body(playerId, version).Form(),
-                       [this, playerId](const HttpRequest& request) {
-                           KeepSecret(playerId, request);
-                           HandlePotentialMatch(request);
-                       }),
+    ++*checkInsInFlight_;
+    // The count goes down when the task ends, however it ends.
+    auto done = std::shared_ptr<void>(nullptr, [count = checkInsInFlight_](void*) { --*count; });
+    StartTask(PostForm(
+                  Constants::API::CHECK_IN, playerId, Body(playerId, version).Form(),
+                  [this, playerId, done](const HttpRequest& request) {
+                      KeepSecret(playerId, request);
+                      HandlePotentialMatch(request);
+                  },
+                  [done] {}),
               "PostForm");
 }
 
 void MyMatchMaker::PlayerFlagReady(const std::string& playerId) {
-    StartTask(PostForm(Constants::API::FLAG_READY, Body(playerId, -1).Form(),
-                       [this, playerId](const HttpRequest& request) {
-                           KeepSecret(playerId, request);
-                           HandlePotentialMatch(request);
-                       }),
+    ++*flagReadiesInFlight_;
+    auto done = std::shared_ptr<void>(nullptr, [count = flagReadiesInFlight_](void*) { --*count; });
+    StartTask(PostForm(
+                  Constants::API::FLAG_READY, playerId, Body(playerId, -1).Form(),
+                  [this, playerId, done](const HttpRequest& request) {
+                      KeepSecret(playerId, request);
+                      HandlePotentialMatch(request);
+                  },
+                  [this, playerId, done] {
+                      if (playerId == uniqueIdentifier) {
+                          m_FlagReadyFailed.Invoke();
+                      }
+                  }),
               "PostForm");
+}
+
+bool MyMatchMaker::OwnSeatReady() const {
+    if (potentialMatch.serverPlayer.playerId == uniqueIdentifier) {
+        return potentialMatch.serverReady;
+    }
+    return potentialMatch.clientPlayer.playerId == uniqueIdentifier && potentialMatch.clientReady;
+}
+
+void MyMatchMaker::RenewIdentifier() {
+    // Another device holds this id's secret now: going on under a new id is all a person needs.
+    Log::Warning("The match-maker refused this device's id; going on with a new one");
+    playerSecrets_.erase(uniqueIdentifier);
+    uniqueIdentifier = AppServices::Current().RenewDeviceUniqueIdentifier();
+    if (!setupStarted_) {
+        potentialMatch = {};
+    }
 }
 
 void MyMatchMaker::KeepSecret(const std::string& playerId, const HttpRequest& request) {
@@ -125,10 +209,22 @@ double MyMatchMaker::CurrentBackOffSeconds() const {
     return std::min(maxBackOffSeconds, pollInterval * std::pow(2.0, std::min(failedRequests_, 10)));
 }
 
-FrameTask MyMatchMaker::PostForm(std::string path, FormFields form, CompletedRequestHandler handler) {
+double MyMatchMaker::JitteredBackOffSeconds() {
+    const double wait = CurrentBackOffSeconds();
+    if (failedRequests_ == 0) {
+        return wait;
+    }
+    return wait * (1.0 - std::uniform_real_distribution<double>(0.0, backOffJitter)(jitter_));
+}
+
+FrameTask MyMatchMaker::PostForm(std::string path, std::string playerId, FormFields form,
+                                 CompletedRequestHandler handler, std::function<void()> failed) {
     const std::optional<Url> root = environment != nullptr ? environment->RootUrl() : std::nullopt;
     if (!root) {
         Log::Error("The match-maker service has no usable address; " + path + " not sent");
+        if (failed) {
+            failed();
+        }
         co_return;
     }
     const std::string url = root->Append(path).ToString();
@@ -136,6 +232,9 @@ FrameTask MyMatchMaker::PostForm(std::string path, FormFields form, CompletedReq
     const HttpRequestPtr request = HttpClient::Current().PostForm(url, form);
     co_await WaitFor(*request);
     if (WebRequestNetworkErrorHandler(*request)) {
+        if (failed) {
+            failed();
+        }
         co_return;
     }
     if (failedRequests_ > 0) {
@@ -146,6 +245,12 @@ FrameTask MyMatchMaker::PostForm(std::string path, FormFields form, CompletedReq
     const std::string status = "POST (" + std::to_string(request->ResponseCode()) + ") " + url;
     if (request->ResponseCode() >= 400) {
         Log::Error(status + "; Error: " + request->Text());
+        if (request->ResponseCode() == 403 && playerId == uniqueIdentifier) {
+            RenewIdentifier();
+        }
+        if (failed) {
+            failed();
+        }
         co_await NextFrame();
         co_return;
     }
@@ -177,10 +282,12 @@ FrameTask MyMatchMaker::CheckInPoller() {
         ++pollCount;
         Log::Info("CheckInPoller run " + std::to_string(pollCount));
         PlayerCheckIn(uniqueIdentifier);
-        // An error that arrives during the wait already lengthens it.
+        // One check-in at a time: a later one would overtake the reply that brings the secret, and
+        // under load only add to it. An error that arrives meanwhile already lengthens the wait.
         const double sentAt = GetScene().Time().realTime;
-        co_await WaitUntil(
-            [this, sentAt] { return GetScene().Time().realTime - sentAt >= CurrentBackOffSeconds(); });
+        co_await WaitWhile([this] { return CheckInInFlight(); });
+        const double wait = JitteredBackOffSeconds();
+        co_await WaitUntil([this, sentAt, wait] { return GetScene().Time().realTime - sentAt >= wait; });
         if (!enablePolling) {
             co_return;
         }
@@ -229,6 +336,7 @@ void MyMatchMaker::HandlePotentialMatch(const HttpRequest& request) {
         setupTask_ = StartTask(HandleMatchReady(), "HandleMatchReady");
         m_MatchReady.Invoke();
     }
+    m_MatchUpdated.Invoke();
 }
 
 FrameTask MyMatchMaker::HandleMatchReady() {
@@ -288,6 +396,9 @@ void MyMatchMaker::HandleListMatches(bool success, const std::string& extendedIn
                                      const std::vector<MatchInfoSnapshot>& matchList) {
     if (!success) {
         Log::Error("HandleListMatches Error: " + extendedInfo);
+        if (RelayMatchService::IsUnreachable(extendedInfo)) {
+            FailMatch(RELAY_UNREACHABLE);
+        }
         return;
     }
     StartTask(_HandleListMatches(matchList), "_HandleListMatches");
@@ -317,7 +428,7 @@ void MyMatchMaker::OnMatchCreated(bool success, const std::string& extendedInfo,
     if (!success) {
         Log::Error(extendedInfo);
         Log::Error(matchInfo.Describe());
-        FailMatch(CREATE_FAILED);
+        FailMatch(RelayMatchService::IsUnreachable(extendedInfo) ? RELAY_UNREACHABLE : CREATE_FAILED);
         return;
     }
     if (GameCreator::singleton != nullptr) {
@@ -326,7 +437,9 @@ void MyMatchMaker::OnMatchCreated(bool success, const std::string& extendedInfo,
     if (networkGameManager == nullptr || networkGameManager->StartHost(matchInfo) == nullptr) {
         Log::Error("Could not host the relay match " + matchInfo.Describe());
         FailMatch(CREATE_FAILED);
+        return;
     }
+    matchSessionUp_ = true;
 }
 
 void MyMatchMaker::OnMatchJoined(bool success, const std::string& extendedInfo, const MatchInfo& matchInfo) {
@@ -334,13 +447,15 @@ void MyMatchMaker::OnMatchJoined(bool success, const std::string& extendedInfo, 
     if (!success) {
         Log::Error(extendedInfo);
         Log::Error(matchInfo.Describe());
-        FailMatch(JOIN_FAILED);
+        FailMatch(RelayMatchService::IsUnreachable(extendedInfo) ? RELAY_UNREACHABLE : JOIN_FAILED);
         return;
     }
     if (networkGameManager == nullptr || networkGameManager->StartClient(matchInfo) == nullptr) {
         Log::Error("Could not join the relay match " + matchInfo.Describe());
         FailMatch(JOIN_FAILED);
+        return;
     }
+    matchSessionUp_ = true;
 }
 
 bool MyMatchMaker::OtherSideConnected() const {
@@ -348,7 +463,7 @@ bool MyMatchMaker::OtherSideConnected() const {
         return false;
     }
     if (const NetworkServer* server = networkGameManager->Server()) {
-        return server->Connections().size() >= 2;
+        return server->SeatedConnections().size() >= 2;
     }
     const NetworkClient* client = networkGameManager->Client();
     return client != nullptr && client->IsConnected();
@@ -366,14 +481,17 @@ FrameTask MyMatchMaker::_WatchSetup() {
 }
 
 void MyMatchMaker::FailMatch(const std::string& text) {
-    if (!setupStarted_) {
+    if (!setupStarted_ || failing_) {
         return;
     }
+    // Stopping the session raises its own stop Signals, which must not fail the match again.
+    failing_ = true;
     if (networkGameManager != nullptr) {
         networkGameManager->StopHost();
     }
     // The failure may come from inside the set-up's own task or watch: end them by the switch-off.
     DisableMatchMaker();
+    failing_ = false;
     m_MatchFailed.Invoke(text);
 }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,8 @@ public:
     static constexpr const char* SETUP_TIMED_OUT = "The other player did not arrive.";
     static constexpr const char* CREATE_FAILED = "Could not create the game.";
     static constexpr const char* JOIN_FAILED = "Could not join the game.";
+    static constexpr const char* RELAY_UNREACHABLE = "Cannot reach the game relay.";
+    static constexpr const char* PARTNER_LEFT = "The other player left.";
 
     GameCameraRig* cameraRigController = nullptr;
     NetworkGameManager* networkGameManager = nullptr;
@@ -40,8 +44,12 @@ public:
     int x = 0;
     int y = 0;
     MatchMakerPotentialMatch potentialMatch;
-    // Longest wait between check-ins while the service does not answer.
-    double maxBackOffSeconds = 16.0;
+    // Longest wait between check-ins while the service does not answer: below the 10 s for which the
+    // service keeps a silent player's seat.
+    double maxBackOffSeconds = 8.0;
+    // Each wait of the back-off is shortened by up to this part of it, so that devices cut off together
+    // do not come back together.
+    double backOffJitter = 0.25;
     // Real seconds from the start of the match set-up to the other side's connection.
     double setupTimeoutSeconds = 30.0;
 
@@ -54,6 +62,10 @@ public:
     Signal<> m_ServerError;
     // The service answered again after network errors; the search goes on.
     Signal<> m_ServerRecovered;
+    // Every check-in or flag-ready reply handled, whatever it changed.
+    Signal<> m_MatchUpdated;
+    // A flag-ready that got no usable answer: the Ready can be sent again.
+    Signal<> m_FlagReadyFailed;
     // The set-up of a ready match failed or timed out and the search was switched off; carries the text.
     Signal<const std::string&> m_MatchFailed;
 
@@ -66,6 +78,8 @@ public:
     // Back from the background: a search checks in at once, its back-off forgotten.
     void ResumeCheckIns();
     void DisableMatchMaker();
+    // The person leaves the search, a match being set up included: its session goes too.
+    void CancelMatch();
     void PlayerCheckIn(const std::string& playerId);
     void PlayerFlagReady(const std::string& playerId);
     void HandlePotentialMatch(const HttpRequest& request);
@@ -84,14 +98,22 @@ public:
     bool SetupStarted() const { return setupStarted_; }
     // The secret the service handed to `playerId` (this device's, or the developer panel's mock client).
     std::string PlayerSecret(const std::string& playerId) const;
+    // The wait before the next check-in, jitter left out.
     double CurrentBackOffSeconds() const;
+    bool CheckInInFlight() const { return *checkInsInFlight_ > 0; }
+    bool FlagReadyInFlight() const { return *flagReadiesInFlight_ > 0; }
+    // The held match shows this device's seat ready.
+    bool OwnSeatReady() const;
 
 protected:
     void Start() override;
+    void OnDestroy() override;
 
 private:
     using CompletedRequestHandler = std::function<void(const HttpRequest&)>;
-    FrameTask PostForm(std::string path, FormFields form, CompletedRequestHandler handler);
+    // `failed` runs when the request got no usable answer (network error or error status).
+    FrameTask PostForm(std::string path, std::string playerId, FormFields form,
+                       CompletedRequestHandler handler, std::function<void()> failed = nullptr);
     FrameTask CheckInPoller();
     FrameTask HandleMatchReady();
     FrameTask _HandleListMatches(std::vector<MatchInfoSnapshot> matchList);
@@ -101,15 +123,28 @@ private:
     void KeepSecret(const std::string& playerId, const HttpRequest& request);
     void FailMatch(const std::string& text);
     bool OtherSideConnected() const;
+    void RenewIdentifier();
+    // The match's session ended before its game began: nothing else would bring the menus back.
+    void MatchSessionLost();
+    double JitteredBackOffSeconds();
 
     std::map<std::string, std::string> playerSecrets_;
     std::string matchSecret_;
     bool setupStarted_ = false;
+    // This match's relay session is up, and its game has begun; a failure under way.
+    bool matchSessionUp_ = false;
+    bool matchGameStarted_ = false;
+    bool failing_ = false;
     // Potential-match replies carry the order their requests were sent in; an older one than the
     // last handled is stale.
     std::uint64_t lastSent_ = 0;
     std::uint64_t lastHandled_ = 0;
     int failedRequests_ = 0;
+    std::shared_ptr<int> checkInsInFlight_ = std::make_shared<int>(0);
+    std::shared_ptr<int> flagReadiesInFlight_ = std::make_shared<int>(0);
+    // The game creator's Signal outlives this component; its listener checks this first.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::minstd_rand jitter_{std::random_device{}()};
     TaskHandle setupTask_;
     TaskHandle watchTask_;
 };

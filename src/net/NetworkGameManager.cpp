@@ -2,6 +2,7 @@
 
 #include "match/DicePlayer.h"
 #include "match/GameCreator.h"
+#include "match/NetworkConfig.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/netfw/NetworkConnection.h"
@@ -30,6 +31,8 @@ void NetworkGameManager::StopMatchMaker() {
 
 NetworkClient* NetworkGameManager::StartHost(const MatchInfo& match) {
     matchInfo = match;
+    // A game alone before this one left room for one.
+    matchSize = NetworkConfig::Internet().matchSize;
     return NetworkManager::StartHost(match.endpoint);
 }
 
@@ -84,7 +87,7 @@ void NetworkGameManager::OnClientDisconnect(NetworkConnection& connection) {
 
 void NetworkGameManager::OnServerConnect(NetworkConnection& connection) {
     NetworkManager::OnServerConnect(connection);
-    if (Server() == nullptr || Server()->Connections().size() != 2) {
+    if (Server() == nullptr || Server()->SeatedConnections().size() != 2) {
         return;
     }
     StartTask(_WaitForAllConnections(), "_WaitForAllConnections");
@@ -108,7 +111,7 @@ FrameTask NetworkGameManager::_WaitForAllConnections() {
     co_await WaitUntil([this] {
         bool allReady = Server() != nullptr;
         if (allReady) {
-            for (const NetworkConnection* connection : Server()->Connections()) {
+            for (const NetworkConnection* connection : Server()->SeatedConnections()) {
                 allReady = allReady && connection->IsReady();
             }
         }

@@ -109,7 +109,9 @@ FrameTask RelayHttpMatchService::_Post(std::string path, std::string body, Reply
     co_await WaitFor(*request);
     const std::optional<nlohmann::json> reply = ReadJsonReply(*request, "Relay " + path);
     if (!reply) {
-        handler(false, request->IsNetworkError() ? request->Error() : "the relay's reply was not understood",
+        handler(false,
+                request->IsNetworkError() ? std::string(UNREACHABLE) + request->Error()
+                                          : "the relay's reply was not understood",
                 {});
         co_return;
     }

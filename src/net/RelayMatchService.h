@@ -61,6 +61,12 @@ struct JoinMatchRequest {
 // through it. Answers arrive on the main thread in a later frame; none arrives after StopService.
 class RelayMatchService {
 public:
+    // Begins the extended info of an answer that never reached the relay.
+    static constexpr const char* UNREACHABLE = "unreachable: ";
+    static bool IsUnreachable(const std::string& extendedInfo) {
+        return extendedInfo.starts_with(UNREACHABLE);
+    }
+
     using MatchCallback =
         std::function<void(bool success, const std::string& extendedInfo, const MatchInfo&)>;
     using ListCallback = std::function<void(bool success, const std::string& extendedInfo,

@@ -66,9 +66,11 @@ FrameTask ServerStatus::_GetServerStatus() {
     if (request->IsNetworkError()) {
         Log::Error("Network Error: [" + request->Method() + "] \"" + request->Url() + "\"; " +
                    request->Error());
+        lastPollFailed = true;
         co_return;
     }
     if (request->ResponseCode() != 200) {
+        lastPollFailed = true;
         co_return;
     }
     const std::optional<nlohmann::json> reply = ReadJsonReply(*request, "ServerStatus");
@@ -81,6 +83,8 @@ FrameTask ServerStatus::_GetServerStatus() {
         co_return;
     }
     serverStatusResponse = *parsed;
+    answered = true;
+    lastPollFailed = false;
     Log::Info("ServerStatus returned 200");
 }
 

@@ -37,6 +37,9 @@ public:
 
     ServerStatusResponse serverStatusResponse;
     EnvironmentSO* environment = nullptr;
+    // A good answer came at least once; the latest poll got no answer or an error status.
+    bool answered = false;
+    bool lastPollFailed = false;
 
 protected:
     void Start() override;

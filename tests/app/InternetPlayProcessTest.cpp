@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+
 #include <httplib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <regex>
 #include <string>
@@ -131,13 +133,27 @@ TEST(InternetPlay, TwoGamesPairPlayAWholeGameOverTheRelayAndAThirdPartyCannotTak
     InternetGame second(services, folder, "second");
     ASSERT_TRUE(first.Started() && second.Started());
 
-    // Whoever serves logs the relay match it created, under the name both device ids make.
+    // Whoever serves logs the relay match it created. The relay lists its name to anyone: the service's
+    // random match id, never a player id that someone could then check in with.
     const std::optional<std::string> created =
         EitherLog(first, second, "OnMatchCreated: [networkId ", START_LIMIT);
     ASSERT_TRUE(created.has_value());
     const std::optional<std::string> named = EitherLog(first, second, "Creating a new match: ", Seconds(1));
     ASSERT_TRUE(named.has_value());
-    EXPECT_EQ(named->substr(named->find("match: ") + 7).size(), 64u) << "two device ids of 32 characters";
+    const std::string matchName = named->substr(named->find("match: ") + 7);
+    EXPECT_EQ(matchName.size(), 24u) << matchName;
+    const std::optional<std::string> found =
+        EitherLog(first, second, "found an opponent: match ", Seconds(1));
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->substr(found->find("match ") + 6), matchName) << "both devices know it from the service";
+    for (const char* device : {"first", "second"}) {
+        std::ifstream idFile(folder + "/" + device + "/deviceId");
+        std::string deviceId;
+        std::getline(idFile, deviceId);
+        ASSERT_EQ(deviceId.size(), 32u) << device;
+        EXPECT_EQ(matchName.find(deviceId), std::string::npos) << device;
+        EXPECT_EQ(matchName.find(deviceId.substr(0, 12)), std::string::npos) << device;
+    }
     const std::string networkId = std::regex_replace(*created, std::regex(".*networkId ([0-9]+),.*"), "$1");
     // A third party that learnt the match cannot join it without the secret the match-maker handed out.
     const nlohmann::json joined = PostJson(services.relayPort, "/match/join",

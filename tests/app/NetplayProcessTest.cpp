@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/netfw/EnetTransport.h"
 #include "support/ChildProcess.h"
 #include "support/FreeUdpPort.h"
 
@@ -176,6 +177,73 @@ TEST(NetplayProcesses, TheClientSurvivesAKilledHostAndReportsTheLostConnection) 
     EXPECT_EQ(nlohmann::json::parse(*line), nlohmann::json({{"disconnected", true}}));
     EXPECT_EQ(client.Wait(Seconds(10)), 3);
     std::filesystem::remove(hostLog);
+}
+
+// How often `text` stands in the file now.
+int LogLines(const std::filesystem::path& path, const std::string& text) {
+    std::ifstream log(path);
+    int count = 0;
+    for (std::string line; std::getline(log, line);) {
+        count += line.find(text) != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+// A third device connects to a LAN host before the real client, sends garbage and leaves: the client
+// gets in meanwhile and the game goes on, on both devices, as if the stranger had never been there.
+TEST(NetplayProcesses, AStrangerThatConnectsFirstAndLeavesNeitherKeepsTheClientOutNorEndsTheGame) {
+    const std::uint16_t hostPort = FreeUdpPort();
+    const std::string port = std::to_string(hostPort);
+    const std::filesystem::path logs = std::filesystem::temp_directory_path() / ("sixdice-stranger-" + port);
+    const std::filesystem::path hostLog = logs.string() + "-host.log";
+    NetplayProcess host({"--headless", "--autoplay", "--host", "--port", port}, hostLog);
+    ASSERT_TRUE(host.Started());
+    ASSERT_TRUE(WaitForUdpListener(hostPort, std::chrono::seconds(60)));
+
+    sixdice::EnetTransport stranger;
+    const std::optional<sixdice::PeerId> peer = stranger.Connect("127.0.0.1", hostPort);
+    ASSERT_TRUE(peer.has_value());
+    const auto pump = [&stranger] {
+        bool connected = false;
+        sixdice::TransportEvent event;
+        while (stranger.Poll(event)) {
+            connected = connected || event.kind == sixdice::TransportEvent::Kind::Connected;
+        }
+        stranger.Flush();
+        return connected;
+    };
+    bool connected = false;
+    for (int i = 0; i < 3000 && !connected; ++i) {
+        connected = pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(connected);
+    NetplayProcess client({"--headless", "--autoplay", "--connect", "127.0.0.1:" + port},
+                          logs.string() + "-client.log");
+    ASSERT_TRUE(client.Started());
+    for (int i = 0; i < 50; ++i) {
+        const std::vector<std::uint8_t> garbage = {2, 0x7f, static_cast<std::uint8_t>(i)};
+        stranger.Send(*peer, garbage, sixdice::Channel::Reliable);
+        pump();
+    }
+    // The game is under way while the stranger is still there (or was just dropped for its silence).
+    ASSERT_TRUE(WaitForLogLine(hostLog, "DoRoll for", Seconds(60))) << LogTail(hostLog);
+    pump();
+    stranger.Disconnect(*peer);
+    stranger.Flush();
+    const int rolls = LogLines(hostLog, "DoRoll for");
+    // Three more throws after the stranger is gone: the game did not end with it.
+    const auto deadline = std::chrono::steady_clock::now() + Seconds(120.0);
+    while (LogLines(hostLog, "DoRoll for") < rolls + 3 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_GE(LogLines(hostLog, "DoRoll for"), rolls + 3) << LogTail(hostLog);
+    EXPECT_EQ(LogLines(hostLog, "m_DidDisconnect"), 0) << LogTail(hostLog);
+    EXPECT_EQ(LogLines(logs.string() + "-client.log", "m_DidDisconnect"), 0);
+    host.Kill();
+    client.Kill();
+    std::filesystem::remove(hostLog);
+    std::filesystem::remove(logs.string() + "-client.log");
 }
 
 }  // namespace

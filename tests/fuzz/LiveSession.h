@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -38,6 +39,9 @@ public:
         creator.ConfigureNetworkManager(NetworkConfig::Wifi());
         NetworkManager& manager = *host_->Content().networkManager;
         manager.matchSize = 2;
+        // Every input reaches the decoders: none costs the link by adding up with the ones before.
+        manager.peerLimits = {.errorsLoggedPerWindow = std::numeric_limits<int>::max(),
+                              .errorsBeforeDrop = std::numeric_limits<int>::max()};
         if (manager.StartHost() == nullptr) {
             std::fprintf(stderr, "fuzz: the host did not start\n");
             std::abort();

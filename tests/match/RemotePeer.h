@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,9 @@ protected:
     void HostSession(std::uint32_t matchSize = 2) {
         Creator().ConfigureNetworkManager(NetworkConfig::Wifi());
         HostManager().matchSize = matchSize;
+        // Each refusal is looked at one by one here: none is folded into a count, no peer dropped.
+        HostManager().peerLimits = {.errorsLoggedPerWindow = std::numeric_limits<int>::max(),
+                                    .errorsBeforeDrop = std::numeric_limits<int>::max()};
         ASSERT_NE(HostManager().StartHost(), nullptr);
     }
     RemotePeer& Join() {

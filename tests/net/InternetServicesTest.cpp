@@ -57,6 +57,7 @@ TEST_F(Networking, TheStatusPollerKeepsTheLastGoodAnswerAndPollsOnAfterErrors) {
     ui.serverStatus = &status;
     ui.activePlayersText = &label;
     Frames(1);
+    EXPECT_EQ(label.text, "") << "no count before the service gave one";
     ASSERT_EQ(http.sent.size(), 1u);
     EXPECT_EQ(http.sent[0].request->Url(), "http://mm.test:8080/");
     EXPECT_EQ(http.sent[0].request->Method(), "GET");
@@ -73,14 +74,24 @@ TEST_F(Networking, TheStatusPollerKeepsTheLastGoodAnswerAndPollsOnAfterErrors) {
         const char* name;
         std::function<void(HttpRequest&)> answer;
         int activeAfter;
+        // Without an answer the count would be an old one: the label says the service is out of reach,
+        // until it gives a count again.
+        const char* label;
     } cases[] = {
-        {"networkError", [](HttpRequest& r) { r.Fail("Connection refused"); }, 1},
-        {"serverError", [](HttpRequest& r) { r.Complete(503, R"({"activePlayers":9})"); }, 1},
-        {"notJson", [](HttpRequest& r) { r.Complete(200, "<html>"); }, 1},
-        {"wrongType", [](HttpRequest& r) { r.Complete(200, R"({"activePlayers":"many"})"); }, 1},
-        {"oversized", [](HttpRequest& r) { r.CompleteOversized(200); }, 1},
-        {"good", [](HttpRequest& r) { r.Complete(200, R"({"activePlayers":4})"); }, 4},
-        {"noCount", [](HttpRequest& r) { r.Complete(200, R"({"serverVersion":"2"})"); }, 0},
+        {"networkError", [](HttpRequest& r) { r.Fail("Connection refused"); }, 1,
+         ServerStatusUI::SERVICE_UNREACHABLE_TEXT},
+        {"good", [](HttpRequest& r) { r.Complete(200, R"({"activePlayers":2})"); }, 2, "2 Players Online"},
+        {"serverError", [](HttpRequest& r) { r.Complete(503, R"({"activePlayers":9})"); }, 2,
+         ServerStatusUI::SERVICE_UNREACHABLE_TEXT},
+        {"notJson", [](HttpRequest& r) { r.Complete(200, "<html>"); }, 2,
+         ServerStatusUI::SERVICE_UNREACHABLE_TEXT},
+        {"wrongType", [](HttpRequest& r) { r.Complete(200, R"({"activePlayers":"many"})"); }, 2,
+         ServerStatusUI::SERVICE_UNREACHABLE_TEXT},
+        {"oversized", [](HttpRequest& r) { r.CompleteOversized(200); }, 2,
+         ServerStatusUI::SERVICE_UNREACHABLE_TEXT},
+        {"good", [](HttpRequest& r) { r.Complete(200, R"({"activePlayers":4})"); }, 4, "4 Players Online"},
+        {"noCount", [](HttpRequest& r) { r.Complete(200, R"({"serverVersion":"2"})"); }, 0,
+         "0 Players Online"},
     };
     size_t asked = 1;
     for (const auto& c : cases) {
@@ -91,6 +102,7 @@ TEST_F(Networking, TheStatusPollerKeepsTheLastGoodAnswerAndPollsOnAfterErrors) {
         c.answer(*http.sent.back().request);
         Frames(2);
         EXPECT_EQ(status.serverStatusResponse.activePlayers, c.activeAfter);
+        EXPECT_EQ(label.text, c.label);
     }
     EXPECT_TRUE(
         log.Contains(LogLevel::Error, "Network Error: [GET] \"http://mm.test:8080/\"; Connection refused"));
@@ -257,6 +269,16 @@ TEST_F(Networking, TheRelayServiceSpeaksTheRelaysJsonAndReadsItsReplies) {
         ASSERT_EQ(outcomes.size(), 1u);
         EXPECT_EQ(outcomes[0], c.outcome);
     }
+
+    // A relay that cannot be reached says so, apart from one that answers no.
+    outcomes.clear();
+    service.JoinMatch({}, matchAnswer);
+    http.sent.back().request->Fail("Connection refused");
+    Frames(1);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0], "no unreachable: Connection refused 0 :0 ");
+    EXPECT_TRUE(RelayMatchService::IsUnreachable("unreachable: Connection refused"));
+    EXPECT_FALSE(RelayMatchService::IsUnreachable("wrong password"));
 
     std::vector<MatchInfoSnapshot> found;
     service.ListMatches({}, [&](bool, const std::string&, const std::vector<MatchInfoSnapshot>& matches) {

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "net/EnvironmentSO.h"
 #include "net/NetworkGameManager.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/netfw/MemoryTransport.h"
+#include "platform/netfw/NetMessages.h"
+#include "platform/netfw/NetWriter.h"
+#include "platform/services/AppServices.h"
 #include "support/FakeRelayMatchService.h"
 #include "support/ScriptedHttpClient.h"
 
@@ -134,7 +140,7 @@ TEST_F(MatchMakerDevice, SignalsFollowTheSeatsAndReadiness) {
     EXPECT_EQ(signals["Changed"], 1);
     EXPECT_EQ(signals["Full"], 1);
     EXPECT_EQ(signals["Ready"], 0);
-    EXPECT_EQ(matchMaker->potentialMatch.MatchName(), "abcxyz");
+    EXPECT_EQ(matchMaker->potentialMatch.MatchName(), "m1") << "the relay lists it: no player id in it";
     Seconds(2.0);
     Answer(Last("check-in"), Reply("m1", "abc", "xyz", false, true));
     EXPECT_EQ(signals["Full"], 2) << "every full reply raises it";
@@ -150,7 +156,7 @@ TEST_F(MatchMakerDevice, TheServerPlayerCreatesTheRelayMatchWithTheMatchSecretAn
     Answer(Last("check-in"), Reply("m1", "abc", "xyz", true, true, R"("matchSecret":"pw")"));
     Frames(2);
     ASSERT_EQ(relay.creates.size(), 1u);
-    EXPECT_EQ(relay.creates[0].name, "abcxyz");
+    EXPECT_EQ(relay.creates[0].name, "m1");
     EXPECT_EQ(relay.creates[0].size, 2u);
     EXPECT_TRUE(relay.creates[0].advertise);
     EXPECT_EQ(relay.creates[0].password, "pw");
@@ -182,7 +188,7 @@ TEST_F(MatchMakerDevice, TheClientPlayerListsByTheExactNameUntilFoundAndJoinsWit
     Answer(Last("check-in"), Reply("m1", "abc", "xyz", true, true, R"("matchSecret":"pw")"));
     Frames(2);
     ASSERT_EQ(relay.lists.size(), 1u);
-    EXPECT_EQ(relay.lists[0].nameFilter, "abcxyz");
+    EXPECT_EQ(relay.lists[0].nameFilter, "m1");
     EXPECT_EQ(relay.lists[0].pageSize, 10);
     EXPECT_FALSE(relay.lists[0].filterOutPrivate);
     EXPECT_EQ(matchMaker->potentialMatch.status, PotentialMatchStatus::Joining);
@@ -194,7 +200,7 @@ TEST_F(MatchMakerDevice, TheClientPlayerListsByTheExactNameUntilFoundAndJoinsWit
     ASSERT_EQ(relay.lists.size(), 3u);
     MatchInfoSnapshot listed;
     listed.networkId = 42;
-    listed.name = "abcxyz";
+    listed.name = "m1";
     relay.listCallbacks[2](true, "", {listed});
     Frames(1);
     ASSERT_EQ(relay.joins.size(), 1u);
@@ -224,6 +230,19 @@ TEST_F(MatchMakerDevice, AFailedOrSilentSetUpEndsTheSearchWithATextAndALeave) {
              d.relay.joinCallbacks[0](false, "wrong password", {});
          },
          MyMatchMaker::JOIN_FAILED},
+        // Said at once, not after the wait for the other player.
+        {"relayUnreachableOnCreate", "abc",
+         [](MatchMakerDevice& d) {
+             d.relay.createCallbacks[0](
+                 false, std::string(RelayMatchService::UNREACHABLE) + "Connection refused", {});
+         },
+         MyMatchMaker::RELAY_UNREACHABLE},
+        {"relayUnreachableOnList", "xyz",
+         [](MatchMakerDevice& d) {
+             d.relay.listCallbacks[0](false,
+                                      std::string(RelayMatchService::UNREACHABLE) + "Connection refused", {});
+         },
+         MyMatchMaker::RELAY_UNREACHABLE},
         {"hostNeverCreates", "xyz", [](MatchMakerDevice& d) { d.Seconds(31.0); },
          MyMatchMaker::SETUP_TIMED_OUT},
         {"clientNeverArrives", "abc",
@@ -296,8 +315,8 @@ TEST_F(MatchMakerDevice, EachCheckInsReplyIsLoggedAtDebugLevelOnlyAndAFoundOppon
 TEST_F(MatchMakerDevice, AStaleReplyIsIgnored) {
     matchMaker->EnableMatchMaker();
     ScriptedHttpClient::Sent& older = Last("check-in");
-    Seconds(2.0);
-    ScriptedHttpClient::Sent& newer = Last("check-in");
+    matchMaker->PlayerFlagReady("abc");
+    ScriptedHttpClient::Sent& newer = Last("flag-ready");
     ASSERT_NE(older.request, newer.request);
     Answer(newer, Reply("m2", "abc", nullptr, false, false));
     LogCapture log;
@@ -343,8 +362,8 @@ TEST_F(MatchMakerDevice, ErrorStatusesAndGarbageChangeNothingAndTheScheduleHolds
         std::string body;
         const char* logged;
     } cases[] = {
-        {403, "playerSecret missing",
-         "POST (403) http://mm.test:3000/api/check-in; Error: playerSecret missing"},
+        {400, "netcodeVersion missing",
+         "POST (400) http://mm.test:3000/api/check-in; Error: netcodeVersion missing"},
         {200, "<html>", "not a potential match"},
         {200, R"({"_id":"m9","status":7})", "not a potential match"},
         {200, R"({"_id":5})", "not a potential match"},
@@ -362,6 +381,145 @@ TEST_F(MatchMakerDevice, ErrorStatusesAndGarbageChangeNothingAndTheScheduleHolds
     Frames(2);
     EXPECT_EQ(matchMaker->potentialMatch._id, "m1");
     EXPECT_EQ(signals["ServerError"], 0);
+}
+
+// The other device goes after the relay session came up and before the game began (it cancelled, or
+// its set-up failed): this one says so and goes back to its menus, on either side of the match.
+TEST_F(MatchMakerDevice, APartnerLostBeforeTheGameBeganEndsTheSetUpWithAText) {
+    MemoryNetwork network;
+    manager->relayTransportFactory = [&network](const RelayEndpoint&) {
+        return std::make_unique<MemoryTransport>(network);
+    };
+    manager->playerTemplateId = "none";
+    const auto hello = [] {
+        NetWriter message;
+        Write(message, MessageType::Ready);
+        NetWriter framed;
+        framed.WritePacked(static_cast<std::uint32_t>(message.Bytes().size()));
+        framed.WriteBytes(message.Bytes());
+        return framed.Bytes();
+    };
+    struct Case {
+        const char* name;
+        const char* self;
+    };
+    for (const Case& c : {Case{"hosting", "abc"}, Case{"joining", "xyz"}}) {
+        SCOPED_TRACE(c.name);
+        failures.clear();
+        matchMaker->uniqueIdentifier = c.self;
+        matchMaker->EnableMatchMaker();
+        Answer(Last("check-in"),
+               Reply(std::string("m-") + c.name, "abc", "xyz", true, true, R"("matchSecret":"s")"));
+        Frames(2);
+        MatchInfo match;
+        match.networkId = 7;
+        match.domain = 1;
+        match.endpoint = {"127.0.0.1", 7780, "token"};
+        MemoryTransport partner(network);
+        std::optional<PeerId> link;
+        if (std::string(c.self) == "abc") {
+            relay.createCallbacks.back()(true, "", match);
+            ASSERT_NE(manager->Server(), nullptr);
+            link = partner.Connect("relay", 7780);
+            ASSERT_TRUE(link.has_value());
+            partner.Send(*link, hello(), Channel::Reliable);
+            Frames(2);
+            ASSERT_EQ(manager->Server()->SeatedConnections().size(), 2u);
+        } else {
+            ASSERT_TRUE(partner.Listen("relay", 7780, 2));
+            MatchInfoSnapshot listed;
+            listed.networkId = 7;
+            relay.listCallbacks.back()(true, "", {listed});
+            Frames(1);
+            relay.joinCallbacks.back()(true, "", match);
+            Frames(2);
+            ASSERT_NE(manager->Client(), nullptr);
+            TransportEvent event;
+            while (partner.Poll(event)) {
+                link = event.peer;
+            }
+            ASSERT_TRUE(link.has_value());
+        }
+        EXPECT_TRUE(failures.empty());
+        partner.Disconnect(*link);
+        Frames(3);
+        EXPECT_EQ(failures, std::vector<std::string>{MyMatchMaker::PARTNER_LEFT});
+        EXPECT_FALSE(matchMaker->isMatchMakerEnabled);
+        EXPECT_FALSE(manager->IsNetworkActive());
+        partner.Shutdown();
+    }
+    // One's own Cancel is no lost partner.
+    failures.clear();
+    matchMaker->uniqueIdentifier = "abc";
+    matchMaker->EnableMatchMaker();
+    Answer(Last("check-in"), Reply("m-cancel", "abc", "xyz", true, true, R"("matchSecret":"s")"));
+    Frames(2);
+    MatchInfo match;
+    match.networkId = 8;
+    match.endpoint = {"127.0.0.1", 7781, "token"};
+    relay.createCallbacks.back()(true, "", match);
+    ASSERT_NE(manager->Server(), nullptr);
+    matchMaker->CancelMatch();
+    Frames(2);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_FALSE(manager->IsNetworkActive());
+}
+
+// A check-in waits for the last one's reply, so no reply can overtake the one that brings the secret; cut
+// off, the waits grow to below the 10 s the service keeps a silent seat, each a little shorter at random.
+TEST_F(MatchMakerDevice, OneCheckInAtATimeAndTheBackOffStaysBelowTheSeatsExpiry) {
+    matchMaker->EnableMatchMaker();
+    Seconds(7.0);
+    ASSERT_EQ(http.To("check-in").size(), 1u) << "no check-in while the last one is unanswered";
+    Answer(Last("check-in"), Reply("m1", "abc", nullptr, false, false));
+    Frames(2);
+    ASSERT_EQ(http.To("check-in").size(), 2u) << "its wait was over: the next goes with the reply";
+    std::vector<double> waits;
+    for (int failure = 0; failure < 12; ++failure) {
+        const size_t sent = http.To("check-in").size();
+        const double failedAt = scene.Time().realTime;
+        Last("check-in").request->Fail("Connection refused");
+        int frames = 0;
+        while (http.To("check-in").size() == sent && frames < 60 * 60) {
+            Frames(1);
+            ++frames;
+        }
+        ASSERT_EQ(http.To("check-in").size(), sent + 1);
+        waits.push_back(scene.Time().realTime - failedAt);
+    }
+    for (size_t i = 0; i < waits.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(waits[i], 10.0);
+    }
+    const auto longest = std::max_element(waits.begin(), waits.end());
+    EXPECT_GE(*longest, 8.0 * 0.75 - 0.1);
+    EXPECT_LE(*longest, 8.0 + 0.1);
+    std::sort(waits.end() - 8, waits.end());
+    EXPECT_LT(waits[waits.size() - 8], waits.back()) << "capped waits still differ: jitter";
+}
+
+// Another device holds this id's secret: the game makes itself a new id and searches on under it.
+TEST_F(MatchMakerDevice, ARefusedOwnIdIsReplacedQuietlyAndTheSearchGoesOn) {
+    matchMaker->EnableMatchMaker();
+    Answer(Last("check-in"), Reply("m1", "abc", nullptr, false, false, R"("playerSecret":"old")"));
+    // The developer panel's mock client refused: our own id stays.
+    matchMaker->PlayerCheckIn(matchMaker->MockClientIdentifier());
+    Answer(Last("check-in"), "wrong secret", 403);
+    EXPECT_EQ(matchMaker->uniqueIdentifier, "abc");
+    Seconds(2.0);
+    LogCapture log;
+    Answer(Last("check-in"), "wrong secret", 403);
+    EXPECT_NE(matchMaker->uniqueIdentifier, "abc");
+    EXPECT_FALSE(matchMaker->uniqueIdentifier.empty());
+    EXPECT_EQ(matchMaker->uniqueIdentifier, AppServices::Current().DeviceUniqueIdentifier())
+        << "kept for the next start";
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_EQ(signals["ServerError"], 0);
+    EXPECT_TRUE(matchMaker->isMatchMakerEnabled);
+    Seconds(2.0);
+    EXPECT_EQ(ScriptedHttpClient::Field(Last("check-in"), "playerId"), matchMaker->uniqueIdentifier);
+    EXPECT_FALSE(ScriptedHttpClient::Field(Last("check-in"), "playerSecret").has_value())
+        << "a new id asks for a secret of its own";
 }
 
 TEST(EnvironmentRoot, PortsSchemesAndPaths) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <iomanip>
+#include <limits>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -98,6 +99,9 @@ protected:
         creator.AssignNextMultiplayerGame(lan);
         creator.ConfigureNetworkManager(NetworkConfig::Wifi());
         Manager().networkPort = 0;
+        // Each refusal is looked at one by one here: none is folded into a count, no peer dropped.
+        Manager().peerLimits = {.errorsLoggedPerWindow = std::numeric_limits<int>::max(),
+                                .errorsBeforeDrop = std::numeric_limits<int>::max()};
         ASSERT_NE(Manager().StartHost(), nullptr);
         port = hostTransport->BoundPort();
         ASSERT_NE(port, 0);
@@ -456,8 +460,7 @@ TEST_F(RogueClientTest, HandshakeRefusesPlayersBeforeReadyAndControllersTakenOrO
             }
             return intruderDropped;
         }));
-        EXPECT_TRUE(
-            log.Contains(LogLevel::Warning, "Refused a connection: the session already has 2 connections"));
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "Refused a connection: the session's 2 seats are taken"));
         EXPECT_EQ(Server().Connections().size(), 2u);
     }
 

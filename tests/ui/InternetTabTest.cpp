@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "UiTestFixture.h"
 #include "match/GameCreator.h"
+#include "match/GameHandler.h"
 #include "net/EnvironmentSO.h"
 #include "net/MyMatchMaker.h"
 #include "net/NetworkGameManager.h"
@@ -12,6 +14,7 @@
 #include "platform/ui2d/Button.h"
 #include "platform/ui2d/TextLabel.h"
 #include "progression/TokenManager.h"
+#include "support/FakeRelayMatchService.h"
 #include "support/FileFixtures.h"
 #include "support/ScriptedHttpClient.h"
 #include "ui/menus/InternetGameUIManager.h"
@@ -33,6 +36,7 @@ protected:
     InternetTabTest()
         : pagesLayer(scene.CreateEntity("Pages", &root)), networking(scene.CreateEntity("Networking")) {
         HttpClient::SetCurrent(&http);
+        creator = &scene.CreateEntity("Game Creator").AddComponent<GameCreator>();
         pagesLayer.AddComponent<ui2d::RectTransform>().Stretch();
         environment.matchMakerUri = "http://mm.test/";
         networking.AddComponent<NetworkGameManager>();
@@ -69,6 +73,7 @@ protected:
     Entity& networking;
     EnvironmentStore* store = nullptr;
     MyMatchMaker* matchMaker = nullptr;
+    GameCreator* creator = nullptr;
     TokenManager* tokens = nullptr;
     MultiplayerScreen multiplayer;
     InternetScreen internet;
@@ -171,7 +176,8 @@ TEST_F(InternetTabTest, TheFoundPageOffersReadyThenShowsWaitingAndJoiningAndClos
              R"("serverReady":true,"clientReady":true,"matchSecret":"s"})");
     Frames(1);
     EXPECT_TRUE(joining.ActiveSelf());
-    EXPECT_FALSE(found.controller->pageButtons->ActiveSelf());
+    EXPECT_FALSE(found.ready.entity->ActiveSelf());
+    EXPECT_TRUE(found.cancel.entity->ActiveInHierarchy()) << "a set-up can always be left";
     // The set-up has no relay to talk to here: it gives up, and the page closes and resets.
     Frames(SLIDE_FRAMES);
     EXPECT_FALSE(found.page->IsShowing());
@@ -179,6 +185,122 @@ TEST_F(InternetTabTest, TheFoundPageOffersReadyThenShowsWaitingAndJoiningAndClos
     EXPECT_FALSE(joining.ActiveSelf());
     EXPECT_EQ(Status(), MyMatchMaker::CREATE_FAILED);
     EXPECT_TRUE(multiplayer.page->IsShowing());
+}
+
+// The joining device while the set-up waits for a relay that never answers: Cancel leaves at once.
+TEST_F(InternetTabTest, CancelOnTheFoundPageLeavesEvenWhileJoining) {
+    FakeRelayMatchService relay;
+    networking.GetComponent<NetworkGameManager>()->relayService = &relay;
+    OpenInternetTab();
+    ASSERT_TRUE(TapOn(*internet.play.entity));
+    matchMaker->uniqueIdentifier = "b";
+    AnswerCheckIn(R"({"_id":"m","serverPlayer":{"playerId":"a"},"clientPlayer":{"playerId":"b"},)"
+                  R"("serverReady":true,"clientReady":true,"matchSecret":"s"})");
+    Frames(SLIDE_FRAMES);
+    const GameFoundScreen& found = internet.gameFound;
+    ASSERT_TRUE(found.page->IsShowing());
+    ASSERT_TRUE(matchMaker->SetupStarted());
+    ASSERT_EQ(relay.lists.size(), 1u) << "looking for the match on a relay that does not answer";
+    ASSERT_TRUE(TapOn(*found.cancel.entity));
+    EXPECT_FALSE(matchMaker->isMatchMakerEnabled);
+    EXPECT_FALSE(matchMaker->SetupStarted());
+    EXPECT_EQ(http.To("leave-match").size(), 1u);
+    EXPECT_EQ(relay.stops, 1);
+    Frames(SLIDE_FRAMES);
+    EXPECT_FALSE(found.page->IsShowing());
+    EXPECT_TRUE(Shown(internet.play));
+}
+
+// A Ready the service never took (lost on the way, or answered with an error) can be sent again, as
+// long as the service still shows the same match with this seat not ready.
+TEST_F(InternetTabTest, ALostReadyCanBeSentAgain) {
+    const std::string full = R"({"_id":"m","serverPlayer":{"playerId":"a"},"clientPlayer":{"playerId":"b"}})";
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedHttpClient::Sent&)> loseIt;
+    };
+    const Case cases[] = {
+        {"no answer", [](ScriptedHttpClient::Sent& sent) { sent.request->Fail("Connection reset"); }},
+        {"error status", [](ScriptedHttpClient::Sent& sent) { sent.request->Complete(503, "busy"); }},
+        {"answered, yet not ready",
+         [&full](ScriptedHttpClient::Sent& sent) { sent.request->Complete(200, full); }},
+    };
+    OpenInternetTab();
+    ASSERT_TRUE(TapOn(*internet.play.entity));
+    matchMaker->uniqueIdentifier = "a";
+    AnswerCheckIn(full);
+    Frames(SLIDE_FRAMES);
+    const GameFoundScreen& found = internet.gameFound;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(found.ready.entity->ActiveInHierarchy());
+        ASSERT_TRUE(TapOn(*found.ready.entity));
+        ASSERT_FALSE(found.ready.entity->ActiveSelf());
+        // A check-in answered while the Ready is still on its way proves nothing.
+        Frames(60 * 2);
+        AnswerCheckIn(full);
+        EXPECT_FALSE(found.ready.entity->ActiveSelf());
+        c.loseIt(*http.To("flag-ready").back());
+        Frames(2);
+        Frames(60 * 2);
+        AnswerCheckIn(full);
+        EXPECT_TRUE(found.ready.entity->ActiveSelf());
+        EXPECT_FALSE(found.controller->waitingText->ActiveSelf());
+    }
+    ASSERT_TRUE(TapOn(*found.ready.entity));
+    http.To("flag-ready")
+        .back()
+        ->request->Complete(
+            200,
+            R"({"_id":"m","serverPlayer":{"playerId":"a"},"clientPlayer":{"playerId":"b"},"serverReady":true})");
+    Frames(60 * 2);
+    AnswerCheckIn(R"({"_id":"m","serverPlayer":{"playerId":"a"},"clientPlayer":{"playerId":"b"},)"
+                  R"("serverReady":true})");
+    EXPECT_FALSE(found.ready.entity->ActiveSelf()) << "the service has it: waiting for the other player";
+    EXPECT_TRUE(found.controller->waitingText->ActiveSelf());
+    EXPECT_EQ(http.To("flag-ready").size(), 4u);
+}
+
+// The partner cancels or vanishes: the found page goes and the tab says the search goes on.
+TEST_F(InternetTabTest, APartnerWhoLeavesTheFoundMatchLeavesThisPlayerSearching) {
+    OpenInternetTab();
+    ASSERT_TRUE(TapOn(*internet.play.entity));
+    matchMaker->uniqueIdentifier = "a";
+    AnswerCheckIn(R"({"_id":"m","serverPlayer":{"playerId":"a"},"clientPlayer":{"playerId":"b"}})");
+    Frames(SLIDE_FRAMES);
+    ASSERT_TRUE(internet.gameFound.page->IsShowing());
+    EXPECT_EQ(Status(), InternetGameUIManager::HOSTING_GAME);
+    Frames(60 * 2);
+    AnswerCheckIn(R"({"_id":"m","serverPlayer":{"playerId":"a"}})");
+    Frames(SLIDE_FRAMES);
+    EXPECT_FALSE(internet.gameFound.page->IsShowing());
+    EXPECT_EQ(Status(), InternetGameUIManager::SEARCHING_FOR_GAME);
+    EXPECT_TRUE(matchMaker->isMatchMakerEnabled);
+}
+
+// Closing the page or starting another game ends the search; a found page never opens over a game.
+TEST_F(InternetTabTest, TheSearchEndsWithThePageOrAnotherGameAndNeverOffersAMatchOverAGame) {
+    OpenInternetTab();
+    ASSERT_TRUE(TapOn(*internet.play.entity));
+    ASSERT_TRUE(TapOn(*multiplayer.close.entity));
+    EXPECT_FALSE(matchMaker->isMatchMakerEnabled);
+    EXPECT_EQ(http.To("leave-match").size(), 1u);
+    const size_t checkIns = http.To("check-in").size();
+    Frames(60 * 5);
+    EXPECT_EQ(http.To("check-in").size(), checkIns);
+
+    OpenInternetTab();
+    ASSERT_TRUE(TapOn(*internet.play.entity));
+    creator->m_GameDidStart.Invoke(GameOptions::QuickGame());
+    EXPECT_FALSE(matchMaker->isMatchMakerEnabled);
+    EXPECT_EQ(http.To("leave-match").size(), 2u);
+
+    auto& game = scene.CreateEntity("Game").AddComponent<GameHandler>();
+    game.gameInProgress.Set(true);
+    matchMaker->EnableMatchMaker();
+    AnswerCheckIn(R"({"_id":"m","serverPlayer":{"playerId":"a"},"clientPlayer":{"playerId":"b"}})");
+    Frames(SLIDE_FRAMES);
+    EXPECT_FALSE(internet.gameFound.page->IsShowing());
 }
 
 TEST_F(InternetTabTest, TheDeveloperPanelRunsTheProtocolWithAMockSecondPlayer) {

@@ -111,6 +111,12 @@ TEST_F(MultiplayerMenusTest, TheTabButtonsSelectTheirTabAndLightUp) {
     // The label follows its face, or the dark accent text is left on the slate face.
     EXPECT_EQ(screen.splitScreenTab.label->color, theme::DARK_TEXT);
     EXPECT_EQ(screen.lanTab.label->color, theme::TEXT);
+    // So does the lip under it: no orange edge on the tab that is not chosen.
+    const auto lip = [](const widgets::ButtonParts& tab) {
+        return tab.entity->FindChild("Lip")->GetComponent<ui2d::Image>()->color;
+    };
+    EXPECT_EQ(lip(screen.lanTab), widgets::LipColor(widgets::SecondaryButton()));
+    EXPECT_EQ(lip(screen.splitScreenTab), widgets::LipColor(widgets::AccentButton()));
 
     ASSERT_TRUE(TapOn(*screen.lanTab.entity));
     EXPECT_EQ(selected, (std::vector<NetworkMode>{NetworkMode::SplitScreen, NetworkMode::LAN}));
@@ -118,6 +124,8 @@ TEST_F(MultiplayerMenusTest, TheTabButtonsSelectTheirTabAndLightUp) {
     EXPECT_EQ(screen.lanTab.face->color, theme::ACCENT);
     EXPECT_EQ(screen.lanTab.label->color, theme::DARK_TEXT);
     EXPECT_EQ(screen.splitScreenTab.label->color, theme::TEXT);
+    EXPECT_EQ(lip(screen.lanTab), widgets::LipColor(widgets::AccentButton()));
+    EXPECT_EQ(lip(screen.splitScreenTab), widgets::LipColor(widgets::SecondaryButton()));
 }
 
 TEST_F(MultiplayerMenusTest, LeavingTheLanTabOrClosingThePageStopsNetworking) {

@@ -57,7 +57,8 @@ std::optional<CommandLineExit> GameArguments::Parse(const std::vector<std::strin
            "--until-throws", out.untilThrows,
            "stop once the game's throw of this number has come to rest (--seconds still limits the run)")
         ->check(CLI::Range(1, 1000000));
-    app.add_option("--screenshot", out.screenshot, "save the last frame as a PNG at the end")
+    app.add_option("--screenshot", out.screenshot,
+                   "save the last frame as a PNG at the end, and on each SIGUSR1")
         ->check(NON_EMPTY);
     app.add_option("--seed", out.seed, "the seed of the game's random draws");
     std::string start;

@@ -8,6 +8,7 @@
 #include "match/GameHandler.h"
 #include "match/PlayerAgentHandler.h"
 #include "platform/core/Entity.h"
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/ui2d/TextLabel.h"
 #include "table/CameraRigController.h"
@@ -106,6 +107,13 @@ void GameFlow::GameDidEnd(const GameOptions& options, bool localWon) {
     if (headline != nullptr && line != nullptr) {
         headline->text = wording.headline;
         line->text = wording.line;
+    }
+    if (finalScore != nullptr && handler != nullptr) {
+        const GameStateStruct& state = handler->gameStateStruct;
+        finalScore->text =
+            ResultsWording::FinalScore(options.gameType, handler->gamePlayerType,
+                                       state.playerPoints.bankedPoints, state.opponentPoints.bankedPoints);
+        Log::Info("Results: " + wording.headline + "; " + finalScore->text);
     }
     if (overlays != nullptr) {
         if (wording.victorySign) {

@@ -45,6 +45,7 @@ public:
     ui2d::TextLabel* victoryLine = nullptr;
     ui2d::TextLabel* defeatHeadline = nullptr;
     ui2d::TextLabel* defeatLine = nullptr;
+    ui2d::TextLabel* finalScore = nullptr;
 
     void StartQuickGame();
     void StartSplitScreenGame();

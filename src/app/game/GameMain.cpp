@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -41,6 +42,8 @@
 using namespace sixdice;
 
 namespace {
+// Set by SIGUSR1: a script driving the window asks for a picture of it now.
+volatile std::sig_atomic_t screenshotAsked = 0;
 
 constexpr double FRAME_SECONDS = 1.0 / 60.0;
 // A window with nothing new to draw for a second ticks this often, and at once when input arrives:
@@ -185,6 +188,9 @@ int main(int argc, char** argv) {
     game::FrameStatistics stats;
     Vec2 screen = renderer->ScreenSize();
     auto lastDrawn = std::chrono::steady_clock::now();
+    if (!args.screenshot.empty()) {
+        std::signal(SIGUSR1, [](int) { screenshotAsked = 1; });
+    }
     int status = 0;
     const auto frame = [&]() -> FramePace {
         const auto frameStart = std::chrono::steady_clock::now();
@@ -239,6 +245,12 @@ int main(int argc, char** argv) {
         const double renderMs = drew ? renderer->LastFrameStats().renderMs : 0.0;
         if (drew) {
             lastDrawn = std::chrono::steady_clock::now();
+        }
+        if (screenshotAsked != 0) {
+            screenshotAsked = 0;
+            if (renderer->SavePng(args.screenshot)) {
+                Log::Info("sixdice: saved " + args.screenshot);
+            }
         }
         stats.Add(MillisecondsSince(frameStart), std::max(0.0, tickMs - renderMs), renderMs);
         if (drew && framesDrawn == 0) {

@@ -19,6 +19,7 @@
 #include "app/game/SessionTransport.h"
 #include "app/game/TableDressing.h"
 #include "app/game/TurnSigns.h"
+#include "app/netplay/OwnThrowReader.h"
 #include "app/scene/GameScene.h"
 #include "app/scene/InternetPlay.h"
 #include "match/DicePlayer.h"
@@ -364,6 +365,8 @@ void GameWorld::BuildInterface(Vec2 screenPixels) {
     multiplayer_ = BuildMultiplayerPage(*interface_.root.pagesLayer, lanLink_);
     lanLink_->waitingTitle = multiplayer_.lookingForGame.controller->title;
     lanLink_->retryButton = multiplayer_.lookingForGame.retry.entity;
+    lanLink_->waitingText = multiplayer_.lookingForGame.waiting;
+    lanLink_->hostAddress = multiplayer_.lookingForGame.address;
     LocalMatchMakerLink* link = lanLink_;
     multiplayer_.lookingForGame.retry.button->m_OnClick.AddListener([link] { link->RetryJoin(); });
     pages_.customGame =
@@ -694,6 +697,9 @@ void GameWorld::ConnectTheMatch() {
     }
     selectionHud_ = &BuildSelectionHud(*interface_.root.hudLayer, tabs);
     selectionHud_->tapDie = [this](Entity* die) { TapDieIfReachable(die); };
+    ownThrow_ = &scene_->CreateEntity("Own Throw").AddComponent<OwnThrowReader>();
+    ownThrow_->playArea = c.table.inBoundsArea;
+    selectionHud_->ownFreeDice = [this] { return ownThrow_->FreeDice(); };
     hudLayout_->selection = selectionHud_;
     BuildCoach();
     dressing.hud = hudLayout_;
@@ -711,6 +717,7 @@ void GameWorld::ConnectTheMatch() {
     };
     signLabels(interface_.overlays.victorySign, flow_->victoryHeadline, flow_->victoryLine);
     signLabels(interface_.overlays.defeatSign, flow_->defeatHeadline, flow_->defeatLine);
+    flow_->finalScore = interface_.overlays.finalScore;
     flow_->creator = c.gameCreator;
     flow_->rig = rig_;
     flow_->tabManager = &tabs;
@@ -919,13 +926,38 @@ void GameWorld::OnKey(char key) {
     } else if (key == 'a' || key == 'A') {
         selectionHud_->TakeAllScoringDice();
     } else if (key >= '1' && key <= '6') {
-        const std::vector<Entity*> phantoms = PlayerPhantoms();
+        const std::vector<Entity*> dice = KeyedDice();
         const auto index = static_cast<size_t>(key - '1');
-        Entity* phantom = index < phantoms.size() ? phantoms[index] : nullptr;
-        if (const auto* follower = phantom != nullptr ? phantom->GetComponent<IPhantomFollower>() : nullptr) {
-            TapDieIfReachable(follower->GetFollowObject());
+        if (index < dice.size()) {
+            TapDieIfReachable(dice[index]);
         }
     }
+}
+
+std::vector<Entity*> GameWorld::KeyedDice() const {
+    const GameHandler* handler = GameHandler::singleton;
+    if (handler == nullptr || !handler->gameInProgress.Get()) {
+        return {};
+    }
+    if (!handler->IsServer()) {
+        // A joining device knows its dice only by their landing; the keys count them from the left.
+        std::vector<Entity*> dice = ownThrow_->FreeDice();
+        std::sort(dice.begin(), dice.end(), [this](const Entity* a, const Entity* b) {
+            return ScreenPointOf(a->Position()).x < ScreenPointOf(b->Position()).x;
+        });
+        return dice;
+    }
+    const GameStateStruct& state = handler->gameStateStruct;
+    // Both people of a split screen share the keys: they act for the side to play.
+    const PlayerType side =
+        state.gameOptions.gameType == GameType::SplitScreen ? state.currentPlayerTurn : PlayerType::Player;
+    for (Entity* player : scene_->FindAllWithTag(DicePlayer::NETWORK_PLAYER_TAG)) {
+        const auto* dicePlayer = player->GetComponent<DicePlayer>();
+        if (dicePlayer != nullptr && dicePlayer->playerType.Get() == side) {
+            return dicePlayer->playerDiceSet.dice;
+        }
+    }
+    return {};
 }
 
 void GameWorld::TapDieIfReachable(Entity* die) {

@@ -39,6 +39,7 @@
 
 namespace sixdice {
 
+class OwnThrowReader;
 class CameraRigController;
 class GameRecorder;
 class CanvasPage;
@@ -164,6 +165,9 @@ public:
     PlayerDataInterface& PlayerDataGateway() const;
     // The phantoms of the local person's dice in index order; empty outside a game.
     std::vector<Entity*> PlayerPhantoms() const;
+    // The dice keys 1 to 6 tap, in key order: the person's at this device, or in split screen the
+    // side to play's.
+    std::vector<Entity*> KeyedDice() const;
     const render::TableView& TableSet() const { return tableView_; }
     // The session's developer overlay line; inactive while it shows nothing.
     const ui2d::TextLabel& NetworkStatus() const { return *networkStatus_; }
@@ -252,6 +256,7 @@ private:
     MainMenuDice* menuDice_ = nullptr;
     LocalMatchMakerLink* lanLink_ = nullptr;
     SelectionHud* selectionHud_ = nullptr;
+    OwnThrowReader* ownThrow_ = nullptr;
     CoachInterface coach_;
     GameRecorder* recorder_ = nullptr;
     ui2d::TextLabel* saveNotice_ = nullptr;

@@ -9,6 +9,7 @@
 #include "platform/ui2d/Canvas.h"
 #include "platform/ui2d/RectTransform.h"
 #include "platform/ui2d/TextLabel.h"
+#include "table/Constants.h"
 #include "ui/builders/InGameControlsBuilder.h"
 #include "ui/controls/TabButton.h"
 #include "ui/widgets/Theme.h"
@@ -82,6 +83,19 @@ ui2d::Rect HudLayout::Project(const Mat4& toWorld, const Vec3& halfSize) const {
         high = glm::max(high, point);
     }
     return ui2d::Rect{low.x, low.y, high.x - low.x, high.y - low.y};
+}
+
+std::vector<ui2d::Rect> HudLayout::DiceOnScreen() const {
+    std::vector<ui2d::Rect> rects;
+    if (camera == nullptr || canvas == nullptr || controls == nullptr) {
+        return rects;
+    }
+    for (Entity* die : GetScene().FindAllWithTag(Constants::TAGS::DIE)) {
+        if (die->ActiveInHierarchy()) {
+            rects.push_back(Project(die->LocalToWorld(), Vec3(table.dieSize * 0.5f)));
+        }
+    }
+    return rects;
 }
 
 ui2d::Rect HudLayout::BoardRect(size_t side) const {
@@ -168,6 +182,8 @@ void HudLayout::Update() {
     PlaceNameTags();
     if (selection != nullptr) {
         selection->keepAboveBottom = canvas->Size().y - (nearRail.y - GAP);
+        selection->canvasSize = canvas->Size();
+        selection->diceOnScreen = DiceOnScreen();
     }
 }
 

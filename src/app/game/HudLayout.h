@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/render/SetPieces.h"
@@ -57,8 +58,12 @@ public:
 protected:
     void Update() override;
 
-private:
+    // Where a box of the table (its transform and half size) shows on the canvas.
     ui2d::Rect Project(const Mat4& toWorld, const Vec3& halfSize) const;
+    // The canvas rects of the dice lying on the table.
+    std::vector<ui2d::Rect> DiceOnScreen() const;
+
+private:
     void PlaceTopButtons(const ui2d::Rect& farBoard, const ui2d::Rect& farRail, const ui2d::Rect& column);
     void PlaceTabs(const ui2d::Rect& nearBoard, const ui2d::Rect& nearRail, const ui2d::Rect& column);
     void PlaceBars(const ui2d::Rect& column);

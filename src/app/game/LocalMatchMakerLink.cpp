@@ -45,14 +45,29 @@ void LocalMatchMakerLink::Update() {
     }
 }
 
+void LocalMatchMakerLink::ShowWaiting(bool waiting, const std::string& address) {
+    if (waitingText != nullptr) {
+        waitingText->SetActive(waiting);
+    }
+    if (hostAddress != nullptr) {
+        hostAddress->text = address;
+    }
+}
+
 void LocalMatchMakerLink::HostLocalGame() {
     if (!Linked()) {
         return;
     }
-    networkGameManager->matchSize = NetworkConfig::Wifi().matchSize;
     StopAllTasks();
     localMatchMaker->HostLocalGame();
     if (networkGameManager->IsNetworkActive()) {
+        // For a join by address, when announcements do not reach the other device.
+        std::string joinAt;
+        for (const std::string& address : localAddresses ? localAddresses() : std::vector<std::string>{}) {
+            joinAt += (joinAt.empty() ? "Join at " : "  ") + address + ":" +
+                      std::to_string(LocalMatchMaker::DEFAULT_PORT);
+        }
+        ShowWaiting(true, joinAt.empty() ? NO_NETWORK_ADDRESS : joinAt);
         hosting_ = myNetworkDiscovery->Running();
         if (!myNetworkDiscovery->Running()) {
             // The game is there, but nobody on the network hears of it.
@@ -65,6 +80,7 @@ void LocalMatchMakerLink::HostLocalGame() {
     }
     Log::Error("LAN: cannot host a game on port " + std::to_string(LocalMatchMaker::DEFAULT_PORT) +
                "; another program holds it");
+    ShowWaiting(false, "");
     // Announcing a host that is not there would only draw joiners to nothing.
     myNetworkDiscovery->StopBroadcast();
     StartTask(_ShowProblem(HOST_FAILED_TITLE), "_ShowProblem");
@@ -81,6 +97,7 @@ void LocalMatchMakerLink::JoinLocalGame() {
     }
     gameStarted_ = false;
     joinedAddress_.clear();
+    ShowWaiting(true, "");
     localMatchMaker->JoinLocalGame();
     if (myNetworkDiscovery->Running()) {
         StartTask(_GiveUpJoining(), "_GiveUpJoining");
@@ -109,6 +126,7 @@ void LocalMatchMakerLink::JoinGameAt(const std::string& address) {
         return;
     }
     joinedAddress_ = address;
+    ShowWaiting(true, "");
     networkGameManager->matchSize = NetworkConfig::Wifi().matchSize;
     networkGameManager->networkAddress = host->address;
     networkGameManager->networkPort = host->port;
@@ -144,6 +162,7 @@ FrameTask LocalMatchMakerLink::_GiveUpJoining() {
     if (waitingTitle != nullptr) {
         waitingTitle->text = NO_GAME_TITLE;
     }
+    ShowWaiting(false, "");
     if (retryButton != nullptr) {
         retryButton->SetActive(true);
     }
@@ -152,6 +171,7 @@ FrameTask LocalMatchMakerLink::_GiveUpJoining() {
 void LocalMatchMakerLink::StopNetworking() {
     StopAllTasks();
     hosting_ = false;
+    ShowWaiting(true, "");
     if (retryButton != nullptr) {
         retryButton->SetActive(false);
     }

@@ -1,8 +1,22 @@
 #include "app/game/ResultsWording.h"
 
 #include "match/SideNames.h"
+#include "progression/NumberCulture.h"
 
 namespace sixdice::game {
+
+std::string ResultsWording::FinalScore(GameType gameType, PlayerType localSide, int playerBanked,
+                                       int opponentBanked) {
+    const NumberCulture& numbers = NumberCulture::Device();
+    if (gameType == GameType::SplitScreen) {
+        return SideNames::SplitScreenName(PlayerType::Player) + " " + numbers.FormatWhole(playerBanked) +
+               " - " + numbers.FormatWhole(opponentBanked) + " " +
+               SideNames::SplitScreenName(PlayerType::Opponent);
+    }
+    const bool near = localSide == PlayerType::Player;
+    return "You " + numbers.FormatWhole(near ? playerBanked : opponentBanked) + " - " +
+           numbers.FormatWhole(near ? opponentBanked : playerBanked) + " Opponent";
+}
 
 ResultsWording ResultsWording::For(GameType gameType, bool localWon, bool conceded) {
     if (gameType == GameType::SplitScreen) {

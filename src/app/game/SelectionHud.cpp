@@ -16,6 +16,7 @@
 #include "platform/ui2d/RectTransform.h"
 #include "platform/ui2d/TextLabel.h"
 #include "progression/NumberCulture.h"
+#include "rules/ScoreSetResult.h"
 #include "table/DiePhysicsHandler.h"
 #include "table/DieStateController.h"
 #include "ui/controls/TabButton.h"
@@ -76,6 +77,18 @@ std::vector<Entity*> SelectionHud::ScoringDiceNotTaken() const {
     std::vector<Entity*> dice;
     const GameHandler* handler = GameHandler::singleton;
     if (handler == nullptr || !handler->gameInProgress) {
+        return dice;
+    }
+    if (!handler->IsServer()) {
+        if (ownFreeDice) {
+            for (const ScoreSet& set : ScoreSetResult(ownFreeDice()).scoreSets) {
+                for (Entity* die : set.dice) {
+                    if (!Picked(die) && std::find(dice.begin(), dice.end(), die) == dice.end()) {
+                        dice.push_back(die);
+                    }
+                }
+            }
+        }
         return dice;
     }
     const DicePlayer* player = PlayerOnTurn(GetScene(), *handler);
@@ -201,6 +214,37 @@ void SelectionHud::ShowChosenValues(bool picking) {
     }
 }
 
+float SelectionHud::ClearOfDice(Vec2 anchor, float x, float y) const {
+    if (canvasSize.y <= 0.0f) {
+        return y;
+    }
+    // The button with the pill above it, as one block whose bottom edge sits at `y` from the bottom.
+    const float height = BUTTON_SIZE.y + 10.0f + PILL_SIZE.y;
+    const float left = anchor.x * canvasSize.x + x - anchor.x * BUTTON_SIZE.x;
+    // It may climb to the table's upper third; a table that full is left as it is.
+    const float highest = canvasSize.y / 3.0f;
+    float bottom = canvasSize.y + y;
+    for (size_t moves = 0; moves <= diceOnScreen.size(); ++moves) {
+        const float top = bottom - height;
+        float coveredTop = bottom;
+        for (const ui2d::Rect& die : diceOnScreen) {
+            const bool covers = die.x < left + BUTTON_SIZE.x && left < die.x + die.width && die.y < bottom &&
+                                top < die.y + die.height;
+            if (covers) {
+                coveredTop = std::min(coveredTop, die.y);
+            }
+        }
+        if (coveredTop == bottom) {
+            return bottom - canvasSize.y;
+        }
+        bottom = coveredTop - 8.0f;
+        if (bottom - height < highest) {
+            break;
+        }
+    }
+    return y;
+}
+
 void SelectionHud::PlaceForLayout() {
     const ControlsModeType mode = tabs != nullptr ? tabs->controlsMode : ControlsModeType::Classic;
     Vec2 anchor(0.5f, 1.0f);
@@ -216,6 +260,7 @@ void SelectionHud::PlaceForLayout() {
         y = CORNER;
     }
     y = std::min(y, -keepAboveBottom);
+    y = ClearOfDice(anchor, x, y);
     PlaceReason();
     for (Entity* entity : {takeAll.entity, pill}) {
         if (auto* place = entity != nullptr ? entity->GetComponent<ui2d::RectTransform>() : nullptr) {

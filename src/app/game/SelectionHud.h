@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/ui2d/DrawList.h"
 #include "ui/widgets/WidgetFactory.h"
 
 namespace sixdice {
@@ -35,9 +37,15 @@ public:
     // The face value beside each chosen die, so a 4 is never taken for a 5; one badge a die.
     std::vector<Entity*> valueBadges;
     std::function<void(Entity* die)> tapDie;
+    // On a joining device, which scores nothing itself: the person's free dice of this throw, faces read.
+    std::function<std::vector<Entity*>()> ownFreeDice;
     // Set by the HUD layout: the pill and the button keep at least this far above the screen's bottom
     // (canvas units), clear of the near board and its set-aside dice. 0: no limit.
     float keepAboveBottom = 0.0f;
+    // Set by the HUD layout each frame: the canvas and where the dice lie on it, which the pill and the
+    // button move up to keep clear of.
+    Vec2 canvasSize{0.0f};
+    std::vector<ui2d::Rect> diceOnScreen;
     // Where the dice lie, so the reason never covers one; may be null.
     const HudLayout* layout = nullptr;
 
@@ -56,6 +64,8 @@ protected:
 
 private:
     void PlaceForLayout();
+    // The `y` (from the bottom, negative) at or above the given one where the block covers no die.
+    float ClearOfDice(Vec2 anchor, float x, float y) const;
     void PlaceReason();
     void ShowChosenValues(bool picking);
 };

@@ -9,11 +9,13 @@
 #include <nlohmann/json.hpp>
 
 #include "app/netplay/CountingTransport.h"
+#include "app/netplay/OwnThrowReader.h"
 #include "app/netplay/RemoteMatchBot.h"
 #include "app/scene/GameScene.h"
 #include "app/scene/InternetPlay.h"
 #include "app/scene/MatchBot.h"
 #include "match/GameHandler.h"
+#include "match/NetworkConfig.h"
 #include "net/LocalMatchMaker.h"
 #include "net/MyMatchMaker.h"
 #include "net/MyNetworkDiscovery.h"
@@ -260,10 +262,13 @@ int RunHeadlessNetplay(const NetplayOptions& options) {
         if (hosting) {
             botEntity.AddComponent<MatchBot>().side = *ownSide;
         } else {
+            auto& reader = botEntity.AddComponent<OwnThrowReader>();
+            reader.side = *ownSide;
+            reader.playArea = content->table.inBoundsArea;
             auto& bot = botEntity.AddComponent<RemoteMatchBot>();
             bot.side = *ownSide;
             bot.tabs = &content->tabs;
-            bot.playArea = content->table.inBoundsArea;
+            bot.reader = &reader;
             bot.asksForCoach = CoachSetting::IsOn(*content->prefs);
         }
     };
@@ -300,6 +305,7 @@ int RunHeadlessNetplay(const NetplayOptions& options) {
     switch (options.role) {
         case NetplayRole::Host:
             manager.networkPort = options.port;
+            manager.matchSize = NetworkConfig::Wifi().matchSize;
             started = manager.StartHost() != nullptr;
             break;
         case NetplayRole::Connect:

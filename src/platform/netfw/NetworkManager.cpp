@@ -62,7 +62,7 @@ bool NetworkManager::BeginServer() {
     callbacks.transformAck = [this](NetworkConnection& c, std::uint32_t sequence) {
         snapshotSender_.Acknowledge(c, sequence);
     };
-    auto server = std::make_unique<NetworkServer>(GetScene(), templates_, std::move(callbacks));
+    auto server = std::make_unique<NetworkServer>(GetScene(), templates_, std::move(callbacks), peerLimits);
     if (!server->Listen(MakeTransport(), networkAddress, port, matchSize)) {
         if (takenPortHasFallback) {
             return false;

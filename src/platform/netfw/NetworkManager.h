@@ -29,8 +29,10 @@ public:
     // Used by the next start.
     std::string networkAddress = "localhost";
     int networkPort = 7777;
-    // Most connections a server accepts, its own local one included.
+    // Seats of the next server: the connections that may take part, its own local one included.
     std::uint32_t matchSize = 4;
+    // What a misbehaving peer may cost the next server.
+    PeerLimits peerLimits;
     // Registered template the default OnServerAddPlayer builds players from.
     std::string playerTemplateId;
     // A client asks for its first local player (controller id 0) by itself once connected.

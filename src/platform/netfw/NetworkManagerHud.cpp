@@ -10,7 +10,7 @@ std::string NetworkManagerHud::StatusText() const {
     }
     const std::string where = manager->networkAddress + ":" + std::to_string(manager->networkPort);
     if (const NetworkServer* server = manager->Server()) {
-        return "Host " + where + " - " + std::to_string(server->Connections().size()) + " of " +
+        return "Host " + where + " - " + std::to_string(server->SeatedConnections().size()) + " of " +
                std::to_string(manager->matchSize) + " connections";
     }
     const NetworkClient* client = manager->Client();

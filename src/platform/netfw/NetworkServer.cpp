@@ -23,20 +23,21 @@ std::string Describe(const NetworkConnection& connection) {
 
 }  // namespace
 
-NetworkServer::NetworkServer(Scene& scene, const SpawnRegistry& templates, Callbacks callbacks)
-    : scene_(scene), templates_(templates), callbacks_(std::move(callbacks)) {}
+NetworkServer::NetworkServer(Scene& scene, const SpawnRegistry& templates, Callbacks callbacks,
+                             PeerLimits limits)
+    : scene_(scene), templates_(templates), callbacks_(std::move(callbacks)), limits_(limits) {}
 
 NetworkServer::~NetworkServer() {
     Stop();
 }
 
 bool NetworkServer::Listen(std::unique_ptr<Transport> transport, const std::string& address,
-                           std::uint16_t port, std::uint32_t maxConnections) {
-    if (transport == nullptr || !transport->Listen(address, port, maxConnections)) {
+                           std::uint16_t port, std::uint32_t seats) {
+    if (transport == nullptr || !transport->Listen(address, port, seats)) {
         return false;
     }
     transport_ = std::move(transport);
-    maxConnections_ = maxConnections;
+    seats_ = seats;
     active_ = true;
     return true;
 }
@@ -79,6 +80,23 @@ std::vector<NetworkConnection*> NetworkServer::Connections() const {
         connections.push_back(connection.get());
     }
     return connections;
+}
+
+std::vector<NetworkConnection*> NetworkServer::SeatedConnections() const {
+    std::vector<NetworkConnection*> seated;
+    if (local_ != nullptr) {
+        seated.push_back(local_.get());
+    }
+    for (const auto& connection : remote_) {
+        if (connection->IsReady()) {
+            seated.push_back(connection.get());
+        }
+    }
+    return seated;
+}
+
+std::uint32_t NetworkServer::SeatedCount() const {
+    return static_cast<std::uint32_t>(SeatedConnections().size());
 }
 
 NetworkConnection* NetworkServer::FindConnection(int connectionId) const {
@@ -250,18 +268,22 @@ void NetworkServer::Receive() {
     while (active_ && transport_ != nullptr && transport_->Poll(event)) {
         switch (event.kind) {
             case TransportEvent::Kind::Connected: {
-                if (Connections().size() >= maxConnections_) {
-                    Log::Warning("Refused a connection: the session already has " +
-                                 std::to_string(maxConnections_) + " connections");
+                // Refused at once, so a late peer hears no instead of waiting for a seat that stays taken.
+                if (SeatedCount() >= seats_) {
+                    Log::Warning("Refused a connection: the session's " + std::to_string(seats_) +
+                                 " seats are taken");
+                    transport_->Disconnect(event.peer);
+                    break;
+                }
+                if (remote_.size() + 1 - SeatedCount() > limits_.spareHandshakes) {
+                    Log::Warning("Refused a connection: " + std::to_string(limits_.spareHandshakes) +
+                                 " others have not said hello yet");
                     transport_->Disconnect(event.peer);
                     break;
                 }
                 remote_.push_back(std::make_unique<TransportConnection>(
                     ++lastConnectionId_, "peer " + std::to_string(event.peer), *transport_, event.peer));
                 awaitingHello_[remote_.back().get()] = scene_.Time().realTime;
-                if (callbacks_.connected) {
-                    callbacks_.connected(*remote_.back());
-                }
                 break;
             }
             case TransportEvent::Kind::Disconnected:
@@ -273,11 +295,78 @@ void NetworkServer::Receive() {
                 if (TransportConnection* connection = FindByPeer(event.peer)) {
                     HandlePacket(*connection, event.bytes);
                 }
+                DropMarked();
                 break;
         }
     }
     if (active_ && transport_ != nullptr) {
         DropSilentConnections();
+        LogSuppressedErrors(nullptr);
+    }
+}
+
+void NetworkServer::PeerError(const NetworkConnection& connection, const std::string& text) {
+    const double now = scene_.Time().realTime;
+    if (const auto open = peerErrors_.find(&connection);
+        open != peerErrors_.end() && now - open->second.windowStart >= limits_.errorWindowSeconds) {
+        LogSuppressedErrors(&connection);
+    }
+    PeerErrors& errors = peerErrors_[&connection];
+    if (errors.count == 0) {
+        errors.windowStart = now;
+    }
+    ++errors.count;
+    if (errors.count <= limits_.errorsLoggedPerWindow) {
+        Log::Error(text);
+    } else {
+        ++errors.suppressed;
+        errors.last = text;
+    }
+    const bool marked = std::any_of(toDrop_.begin(), toDrop_.end(),
+                                    [&](const auto& drop) { return drop.first == &connection; });
+    if (errors.count > limits_.errorsBeforeDrop && &connection != local_.get() && !marked) {
+        toDrop_.emplace_back(&connection,
+                             "Dropped " + Describe(connection) + ": it sent " + std::to_string(errors.count) +
+                                 " messages the host refused in " +
+                                 std::to_string(static_cast<int>(limits_.errorWindowSeconds)) + " s");
+    }
+}
+
+void NetworkServer::LogSuppressedErrors(const NetworkConnection* leaving) {
+    const double now = scene_.Time().realTime;
+    for (auto it = peerErrors_.begin(); it != peerErrors_.end();) {
+        PeerErrors& errors = it->second;
+        const bool over = leaving != nullptr ? it->first == leaving
+                                             : now - errors.windowStart >= limits_.errorWindowSeconds;
+        if (!over) {
+            ++it;
+            continue;
+        }
+        if (errors.suppressed > 0) {
+            const auto connection = std::find_if(remote_.begin(), remote_.end(),
+                                                 [&](const auto& c) { return c.get() == it->first; });
+            const std::string who =
+                connection != remote_.end() ? Describe(**connection) : std::string("the host's own client");
+            Log::Error(std::to_string(errors.suppressed) + " more errors from " + who + " in " +
+                       std::to_string(static_cast<int>(limits_.errorWindowSeconds)) +
+                       " s; the last: " + errors.last);
+        }
+        it = peerErrors_.erase(it);
+    }
+}
+
+void NetworkServer::DropMarked() {
+    for (const auto& drop : std::exchange(toDrop_, {})) {
+        const auto found = std::find_if(remote_.begin(), remote_.end(),
+                                        [&](const auto& c) { return c.get() == drop.first; });
+        if (!active_ || found == remote_.end()) {
+            continue;
+        }
+        Log::Warning(drop.second);
+        TransportConnection& connection = **found;
+        const PeerId peer = connection.Peer();
+        RemoveConnection(connection);
+        transport_->Disconnect(peer);
     }
 }
 
@@ -305,7 +394,10 @@ void NetworkServer::DropSilentConnections() {
 
 void NetworkServer::RemoveConnection(NetworkConnection& connection) {
     awaitingHello_.erase(&connection);
-    if (callbacks_.disconnected) {
+    std::erase_if(toDrop_, [&](const auto& drop) { return drop.first == &connection; });
+    LogSuppressedErrors(&connection);
+    // One that never said hello never took part: its leaving is nobody's business.
+    if (connection.isReady_ && callbacks_.disconnected) {
         callbacks_.disconnected(connection);
     }
     for (NetworkIdentity* identity : spawned_) {
@@ -327,8 +419,8 @@ void NetworkServer::HandlePacket(NetworkConnection& connection, std::span<const 
         }
     });
     if (!whole) {
-        Log::Error("Dropped the rest of a malformed packet from " + Describe(connection) +
-                   ": a message length runs past its end");
+        PeerError(connection, "Dropped the rest of a malformed packet from " + Describe(connection) +
+                                  ": a message length runs past its end");
     }
 }
 
@@ -336,7 +428,7 @@ void NetworkServer::HandleMessage(NetworkConnection& connection, std::span<const
     NetReader reader(message, this);
     const auto type = Read<MessageType>(reader);
     if (!reader.Ok()) {
-        Log::Error("Dropped an empty message from " + Describe(connection));
+        PeerError(connection, "Dropped an empty message from " + Describe(connection));
         return;
     }
     switch (type) {
@@ -350,20 +442,22 @@ void NetworkServer::HandleMessage(NetworkConnection& connection, std::span<const
             HandleCommand(connection, reader);
             return;
         case MessageType::ClientCall:
-            HandleClientCallAtServer(reader);
+            HandleClientCallAtServer(connection, reader);
             return;
         case MessageType::TransformAck: {
             const auto ack = Read<TransformAck>(reader);
             if (!reader.Ok() || !reader.AtEnd()) {
-                Log::Error("Dropped a malformed transform acknowledgement from " + Describe(connection));
+                PeerError(connection,
+                          "Dropped a malformed transform acknowledgement from " + Describe(connection));
             } else if (callbacks_.transformAck) {
                 callbacks_.transformAck(connection, ack.sequence);
             }
             return;
         }
         default:
-            Log::Error("Dropped a message of unexpected type " +
-                       std::to_string(static_cast<std::uint32_t>(type)) + " from " + Describe(connection));
+            PeerError(connection, "Dropped a message of unexpected type " +
+                                      std::to_string(static_cast<std::uint32_t>(type)) + " from " +
+                                      Describe(connection));
             return;
     }
 }
@@ -372,7 +466,21 @@ void NetworkServer::HandleReady(NetworkConnection& connection) {
     if (connection.isReady_) {
         return;
     }
+    const bool remote = &connection != local_.get();
+    if (remote && SeatedCount() >= seats_) {
+        toDrop_.emplace_back(&connection, "Refused " + Describe(connection) + ": the session's " +
+                                              std::to_string(seats_) + " seats are taken");
+        return;
+    }
     connection.isReady_ = true;
+    awaitingHello_.erase(&connection);
+    // With its hello a remote peer becomes part of the session.
+    if (remote && callbacks_.connected) {
+        callbacks_.connected(connection);
+        if (!active_) {
+            return;
+        }
+    }
     if (&connection != local_.get() && fieldsHeldBack_) {
         // Its spawns carry every field, and no other remote client waits for the held-back changes.
         fieldsHeldBack_ = false;
@@ -393,13 +501,13 @@ void NetworkServer::HandleReady(NetworkConnection& connection) {
 void NetworkServer::HandleAddPlayer(NetworkConnection& connection, NetReader& reader) {
     const int playerControllerId = Read<int>(reader);
     if (!reader.Ok() || !reader.AtEnd()) {
-        Log::Error("Dropped a malformed add-player message from " + Describe(connection));
+        PeerError(connection, "Dropped a malformed add-player message from " + Describe(connection));
         return;
     }
     if (!connection.isReady_ || playerControllerId < 0 || playerControllerId >= MAX_PLAYER_CONTROLLERS ||
         connection.PlayerFor(playerControllerId) != nullptr) {
-        Log::Error("Refused player controller " + std::to_string(playerControllerId) + " for " +
-                   Describe(connection) + ": not ready, out of range or already added");
+        PeerError(connection, "Refused player controller " + std::to_string(playerControllerId) + " for " +
+                                  Describe(connection) + ": not ready, out of range or already added");
         return;
     }
     if (callbacks_.addPlayer) {
@@ -410,42 +518,43 @@ void NetworkServer::HandleAddPlayer(NetworkConnection& connection, NetReader& re
 void NetworkServer::HandleCommand(NetworkConnection& connection, NetReader& reader) {
     const auto header = Read<CallHeader>(reader);
     if (!reader.Ok()) {
-        Log::Error("Dropped a malformed command from " + Describe(connection) + ": " + reader.Error());
+        PeerError(connection,
+                  "Dropped a malformed command from " + Describe(connection) + ": " + reader.Error());
         return;
     }
     const RemoteCallRegistry& registry = RemoteCallRegistry::Instance();
     const RemoteCallInfo* call = registry.Find(header.callId);
     if (call == nullptr || call->kind != RemoteCallKind::Command) {
-        Log::Error("Dropped unknown command " + registry.NameOf(header.callId) + " from " +
-                   Describe(connection));
+        PeerError(connection, "Dropped unknown command " + registry.NameOf(header.callId) + " from " +
+                                  Describe(connection));
         return;
     }
     NetworkIdentity* identity = FindIdentity(header.netId);
     if (identity == nullptr) {
-        Log::Error("Dropped command " + call->name + " from " + Describe(connection) +
-                   ": no entity has net id " + std::to_string(header.netId));
+        PeerError(connection, "Dropped command " + call->name + " from " + Describe(connection) +
+                                  ": no entity has net id " + std::to_string(header.netId));
         return;
     }
     // The sender may only drive its own side.
     if (identity->owner_ != &connection) {
-        Log::Error("Refused command " + call->name + " from " + Describe(connection) +
-                   ": it does not own net id " + std::to_string(header.netId));
+        PeerError(connection, "Refused command " + call->name + " from " + Describe(connection) +
+                                  ": it does not own net id " + std::to_string(header.netId));
         return;
     }
     NetComponent* target = identity->CallTarget(*call);
     if (target == nullptr) {
-        Log::Error("Dropped command " + call->name + ": net id " + std::to_string(header.netId) + " has no " +
-                   call->className);
+        PeerError(connection, "Dropped command " + call->name + ": net id " + std::to_string(header.netId) +
+                                  " has no " + call->className);
         return;
     }
     NetReader arguments(reader.ReadRest(), this);
     registry.Receive(*call, *target, arguments);
 }
 
-void NetworkServer::HandleClientCallAtServer(NetReader& reader) {
+void NetworkServer::HandleClientCallAtServer(NetworkConnection& connection, NetReader& reader) {
     const auto header = Read<CallHeader>(reader);
     const std::string name = RemoteCallRegistry::Instance().NameOf(header.callId);
-    Log::Error("RPC " + name + " called on server.");
+    PeerError(connection, "RPC " + name + " called on server.");
 }
 
 bool NetworkServer::HasReadyRemote() const {

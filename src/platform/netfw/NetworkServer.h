@@ -20,6 +20,16 @@ class NetworkIdentity;
 class Scene;
 class SpawnRegistry;
 
+// How much a misbehaving peer may cost the host: its errors are logged, a few per window and then
+// as one count, and a peer that keeps sending what the host must refuse loses its link.
+struct PeerLimits {
+    double errorWindowSeconds = 5.0;
+    int errorsLoggedPerWindow = 1;
+    int errorsBeforeDrop = 200;
+    // Connections that have not said hello yet, on top of the seats.
+    std::uint32_t spareHandshakes = 4;
+};
+
 // The host's side of a session: its connections, the entities it has spawned, and the messages from
 // clients, which it trusts no further than their bytes and their sender allow.
 class NetworkServer final : public NetIdResolver {
@@ -38,13 +48,16 @@ public:
         std::function<void(NetworkConnection&, std::uint32_t sequence)> transformAck;
     };
 
-    NetworkServer(Scene& scene, const SpawnRegistry& templates, Callbacks callbacks);
+    NetworkServer(Scene& scene, const SpawnRegistry& templates, Callbacks callbacks,
+                  PeerLimits limits = PeerLimits());
     NetworkServer(const NetworkServer&) = delete;
     NetworkServer& operator=(const NetworkServer&) = delete;
     ~NetworkServer() override;
 
+    // `seats` counts the connections that may take part, the host's own included. A peer takes a seat
+    // with its hello; until then it is only knocking, and the session's events do not hear of it.
     bool Listen(std::unique_ptr<Transport> transport, const std::string& address, std::uint16_t port,
-                std::uint32_t maxConnections);
+                std::uint32_t seats);
     // The host's own client, as connection 0. Returns the client's end of the link.
     std::unique_ptr<LoopbackConnection> ConnectLocalClient();
     // Disconnects everyone and destroys every spawned entity. The object stays valid until deleted.
@@ -53,8 +66,10 @@ public:
     // The host's own client shares the host's entities: only remote clients need fields and poses.
     bool HasReadyRemote() const;
 
-    // The host's local connection first, then remote ones in the order they arrived.
+    // The host's local connection first, then remote ones in the order they arrived, seated or not.
     std::vector<NetworkConnection*> Connections() const;
+    // The connections that said hello and hold a seat: the session's players.
+    std::vector<NetworkConnection*> SeatedConnections() const;
     NetworkConnection* LocalConnection() const { return local_.get(); }
     NetworkConnection* FindConnection(int connectionId) const;
 
@@ -89,22 +104,39 @@ private:
     void HandleReady(NetworkConnection& connection);
     void HandleAddPlayer(NetworkConnection& connection, NetReader& reader);
     void HandleCommand(NetworkConnection& connection, NetReader& reader);
-    void HandleClientCallAtServer(NetReader& reader);
+    void HandleClientCallAtServer(NetworkConnection& connection, NetReader& reader);
     void SendSpawn(NetworkIdentity& identity, NetworkConnection& connection);
     void RemoveConnection(NetworkConnection& connection);
     void DropSilentConnections();
+    // Logs within the peer's limits and marks a peer that keeps misbehaving for dropping.
+    void PeerError(const NetworkConnection& connection, const std::string& text);
+    // The counts of windows that are over, or of the one connection that leaves.
+    void LogSuppressedErrors(const NetworkConnection* leaving);
+    // Ends the links marked during a receive, once no handler runs on them any more.
+    void DropMarked();
+    std::uint32_t SeatedCount() const;
     TransportConnection* FindByPeer(PeerId peer) const;
 
     Scene& scene_;
     const SpawnRegistry& templates_;
     Callbacks callbacks_;
     std::unique_ptr<Transport> transport_;
-    std::uint32_t maxConnections_ = 0;
+    PeerLimits limits_;
+    std::uint32_t seats_ = 0;
     bool active_ = false;
     std::unique_ptr<LoopbackConnection> local_;
     std::vector<std::unique_ptr<TransportConnection>> remote_;
     // When each remote connection that has not said hello yet arrived, in the scene's real seconds.
     std::map<const NetworkConnection*, double> awaitingHello_;
+    struct PeerErrors {
+        double windowStart = 0.0;
+        int count = 0;
+        int suppressed = 0;
+        std::string last;
+    };
+    std::map<const NetworkConnection*, PeerErrors> peerErrors_;
+    // Remote links to end after the current event, with the warning that says why.
+    std::vector<std::pair<const NetworkConnection*, std::string>> toDrop_;
     int lastConnectionId_ = 0;
     std::vector<NetworkIdentity*> spawned_;
     std::map<std::uint32_t, NetworkIdentity*> byNetId_;

@@ -118,6 +118,28 @@ std::vector<std::string> UdpBroadcastSocket::BroadcastAddresses() const {
     return addresses;
 }
 
+std::vector<std::string> LocalNetworkAddresses() {
+    std::vector<std::string> addresses;
+    ifaddrs* interfaces = nullptr;
+    if (::getifaddrs(&interfaces) != 0) {
+        return addresses;
+    }
+    for (const ifaddrs* i = interfaces; i != nullptr; i = i->ifa_next) {
+        const bool usable = (i->ifa_flags & IFF_UP) != 0 && (i->ifa_flags & IFF_LOOPBACK) == 0 &&
+                            i->ifa_addr != nullptr && i->ifa_addr->sa_family == AF_INET;
+        if (!usable) {
+            continue;
+        }
+        char ip[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr, ip, sizeof ip);
+        if (std::find(addresses.begin(), addresses.end(), ip) == addresses.end()) {
+            addresses.emplace_back(ip);
+        }
+    }
+    ::freeifaddrs(interfaces);
+    return addresses;
+}
+
 std::uint16_t UdpBroadcastSocket::LocalPort() const {
     sockaddr_in local{};
     socklen_t length = sizeof local;

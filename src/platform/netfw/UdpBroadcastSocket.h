@@ -7,6 +7,10 @@
 
 namespace sixdice {
 
+// This device's IPv4 addresses on its local networks (every interface that is up, loopback left out),
+// as another device would join it.
+std::vector<std::string> LocalNetworkAddresses();
+
 // A BroadcastSocket over a POSIX UDP socket. Listeners share their port (SO_REUSEADDR), so two
 // games on one machine both hear the announcements.
 class UdpBroadcastSocket final : public BroadcastSocket {

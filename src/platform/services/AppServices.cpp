@@ -103,6 +103,10 @@ std::string LoadOrCreateDeviceId(FileSystem& fs, const std::filesystem::path& fi
         }
         Log::Warning("Device id file " + file.string() + " is unreadable; making a new id");
     }
+    return CreateDeviceId(fs, file);
+}
+
+std::string CreateDeviceId(FileSystem& fs, const std::filesystem::path& file) {
     std::random_device entropy;
     std::mt19937_64 engine((static_cast<std::uint64_t>(entropy()) << 32) ^ entropy());
     constexpr char HEX[] = "0123456789abcdef";
@@ -130,6 +134,11 @@ std::string DesktopAppServices::DeviceUniqueIdentifier() {
     return deviceId_;
 }
 
+std::string DesktopAppServices::RenewDeviceUniqueIdentifier() {
+    deviceId_ = CreateDeviceId(FileSystem::Disk(), deviceIdFile_);
+    return deviceId_;
+}
+
 bool DesktopAppServices::OpenUrl(std::string_view url) {
     if (!IsOpenableWebAddress(url)) {
         Log::Error("Refused to open \"" + std::string(url) + "\": not a web address");
@@ -151,6 +160,11 @@ bool DesktopAppServices::OpenUrl(std::string_view url) {
 
 std::string HeadlessAppServices::VersionText() const {
     return SIXDICE_VERSION;
+}
+
+std::string HeadlessAppServices::RenewDeviceUniqueIdentifier() {
+    deviceId_ = "headless-device-" + std::to_string(++renewals_);
+    return deviceId_;
 }
 
 bool HeadlessAppServices::OpenUrl(std::string_view url) {

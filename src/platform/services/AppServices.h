@@ -20,6 +20,9 @@ public:
     virtual std::string VersionText() const = 0;
     // Stable across runs of this installation.
     virtual std::string DeviceUniqueIdentifier() = 0;
+    // Replaces the id with a new random one, kept from now on, and returns it. Services that cannot
+    // make one keep the id they have.
+    virtual std::string RenewDeviceUniqueIdentifier() { return DeviceUniqueIdentifier(); }
     // Only web addresses (http, https) are handed on; false when refused or when nothing could open it.
     virtual bool OpenUrl(std::string_view url) = 0;
 
@@ -33,6 +36,8 @@ bool IsOpenableWebAddress(std::string_view url);
 
 // Reads the id kept in `file`, or makes a new random one and keeps it there.
 std::string LoadOrCreateDeviceId(FileSystem& fs, const std::filesystem::path& file);
+// Makes a new random id and keeps it in `file`.
+std::string CreateDeviceId(FileSystem& fs, const std::filesystem::path& file);
 
 // The desktop application: focus follows the window, links open in the system browser.
 class DesktopAppServices final : public AppServices {
@@ -43,6 +48,7 @@ public:
     bool HasFocus() const override { return focused_; }
     std::string VersionText() const override;
     std::string DeviceUniqueIdentifier() override;
+    std::string RenewDeviceUniqueIdentifier() override;
     bool OpenUrl(std::string_view url) override;
 
 private:
@@ -57,12 +63,15 @@ public:
     void SetFocus(bool focused) override { focused_ = focused; }
     bool HasFocus() const override { return focused_; }
     std::string VersionText() const override;
-    std::string DeviceUniqueIdentifier() override { return "headless-device"; }
+    std::string DeviceUniqueIdentifier() override { return deviceId_; }
+    std::string RenewDeviceUniqueIdentifier() override;
     bool OpenUrl(std::string_view url) override;
     const std::vector<std::string>& OpenedUrls() const { return opened_; }
 
 private:
     bool focused_ = true;
+    std::string deviceId_ = "headless-device";
+    int renewals_ = 0;
     std::vector<std::string> opened_;
 };
 

@@ -61,10 +61,13 @@ void BuildResults(Entity& layer, UiChannels& channels, const UiClips& clips, Pos
         &AddSign(card, "DefeatSign", "Defeat", "Your opponent won this time", theme::DEFEAT_RED, theme::TEXT);
 
     Entity& dice =
-        widgets::AddPinned(card, "Dice", Vec2(0.5f, 0.0f), Vec2(300.0f, 84.0f), Vec2(0.0f, 190.0f));
+        widgets::AddPinned(card, "Dice", Vec2(0.5f, 0.0f), Vec2(300.0f, 84.0f), Vec2(0.0f, 178.0f));
     widgets::AddDieFace(dice, "DieOne", 1, Vec2(0.0f, 0.5f), 76.0f, Vec2(8.0f, 0.0f));
     widgets::AddDieFace(dice, "DieFive", 5, Vec2(0.5f), 76.0f, Vec2(0.0f));
     widgets::AddDieFace(dice, "DieSix", 6, Vec2(1.0f, 0.5f), 76.0f, Vec2(-8.0f, 0.0f));
+    Entity& score =
+        widgets::AddPinned(card, "FinalScore", Vec2(0.5f, 0.0f), Vec2(420.0f, 36.0f), Vec2(0.0f, 268.0f));
+    built.finalScore = &widgets::AddLabel(score, "", theme::BODY_FONT, theme::TEXT);
 
     // Replay is for games on this device (against the computer, split screen); exit is always there,
     // at the card's foot.

@@ -20,6 +20,8 @@ struct PostGameOverlays {
     GameResultsUI* results = nullptr;
     Entity* victorySign = nullptr;
     Entity* defeatSign = nullptr;
+    // Both final scores, under the dice.
+    ui2d::TextLabel* finalScore = nullptr;
     widgets::ButtonParts replay;
     widgets::ButtonParts exit;
     GameRewardsUI* rewards = nullptr;

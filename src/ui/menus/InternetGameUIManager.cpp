@@ -37,6 +37,7 @@ void InternetGameUIManager::Start() {
     if (multiplayerPageTabManager != nullptr) {
         multiplayerPageTabManager->m_NetworkModeOnSelect.AddListener(
             lifetime_.Guard([this](NetworkMode mode) { HandleNetworkModeSelect(mode); }));
+        multiplayerPageTabManager->m_PageClose.AddListener(lifetime_.Guard([this] { HandlePageClose(); }));
     }
     if (canvasPage != nullptr) {
         canvasPage->m_OnShow.AddListener(lifetime_.Guard([this] { CheckAdReady(); }));
@@ -50,6 +51,13 @@ void InternetGameUIManager::Start() {
         }));
         myMatchMaker->m_MatchMakerDisabled.AddListener(lifetime_.Guard([this] { ResetInternetUI(); }));
         myMatchMaker->m_MatchFull.AddListener(lifetime_.Guard([this] { SetStatus(HOSTING_GAME); }));
+        // A partner who left the found match leaves this player searching again, and the tab says so.
+        myMatchMaker->m_MatchUpdated.AddListener(lifetime_.Guard([this] {
+            if (myMatchMaker->isMatchMakerEnabled && !myMatchMaker->SetupStarted() &&
+                !myMatchMaker->potentialMatch.MatchFull()) {
+                SetStatus(SEARCHING_FOR_GAME);
+            }
+        }));
         myMatchMaker->m_MatchStarted.AddListener(lifetime_.Guard([this] {
             SetStatus(JOINTING_MATCH);
             if (canvasPage != nullptr) {
@@ -135,6 +143,13 @@ void InternetGameUIManager::HandleNetworkModeSelect(NetworkMode mode) {
     }
     if (mode == NetworkMode::SplitScreen) {
         SetStatus("");
+    }
+}
+
+void InternetGameUIManager::HandlePageClose() {
+    // A search behind the menu would pop its found page up over whatever comes next.
+    if (myMatchMaker != nullptr && myMatchMaker->isMatchMakerEnabled) {
+        myMatchMaker->CancelMatch();
     }
 }
 

@@ -54,6 +54,7 @@ public:
     void HandleCancelButtonClick();
     void WatchAdClick();
     void HandleNetworkModeSelect(NetworkMode mode);
+    void HandlePageClose();
     void HandleMatchesListed(const std::vector<MatchInfoSnapshot>& matchList);
     void HandleTokenChange(float count);
     void CheckAdReady();

@@ -1,5 +1,6 @@
 #include "ui/menus/MultiplayerGameFoundPage.h"
 
+#include "match/GameHandler.h"
 #include "net/MyMatchMaker.h"
 #include "platform/core/Entity.h"
 #include "ui/pages/CanvasPage.h"
@@ -22,15 +23,23 @@ void MultiplayerGameFoundPage::Start() {
         return;
     }
     myMatchMaker->m_MatchFull.AddListener(lifetime_.Guard([this] {
+        // Never over a game: the search should have ended with it, and Ready would end the game.
+        const GameHandler* game = GameHandler::singleton;
+        if (game != nullptr && game->gameInProgress.Get()) {
+            return;
+        }
         if (page != nullptr && !page->IsShowing()) {
             page->Show();
         }
     }));
     myMatchMaker->m_MatchReady.AddListener(lifetime_.Guard([this] {
-        SetShown(pageButtons, false);
+        // Cancel stays: a set-up that stalls can always be left.
+        SetShown(readyButton, false);
         SetShown(waitingText, false);
         SetShown(joiningText, true);
     }));
+    myMatchMaker->m_MatchUpdated.AddListener(lifetime_.Guard([this] { HandleMatchUpdated(); }));
+    myMatchMaker->m_FlagReadyFailed.AddListener(lifetime_.Guard([this] { OfferReadyAgain(); }));
     for (Signal<>* hideOn : {&myMatchMaker->m_MatchStarted, &myMatchMaker->m_MatchMakerDisabled,
                              &myMatchMaker->m_MatchChanged}) {
         hideOn->AddListener(lifetime_.Guard([this] { HideAndReset(); }));
@@ -47,9 +56,34 @@ void MultiplayerGameFoundPage::HandleJoinButtonClick() {
 
 void MultiplayerGameFoundPage::HandleCancelButtonClick() {
     if (myMatchMaker != nullptr) {
-        myMatchMaker->DisableMatchMaker();
+        myMatchMaker->CancelMatch();
     }
     HideAndReset();
+}
+
+void MultiplayerGameFoundPage::HandleMatchUpdated() {
+    if (page == nullptr || !page->IsShowing() || myMatchMaker == nullptr || myMatchMaker->SetupStarted()) {
+        return;
+    }
+    const MatchMakerPotentialMatch& match = myMatchMaker->potentialMatch;
+    // The other player left the match: there is nothing to be ready for.
+    if (!match.MatchFull()) {
+        HideAndReset();
+        return;
+    }
+    // The service still shows this seat not ready, with no Ready on its way: it was lost.
+    if (readyButton != nullptr && !readyButton->ActiveSelf() && !myMatchMaker->FlagReadyInFlight() &&
+        !myMatchMaker->OwnSeatReady()) {
+        OfferReadyAgain();
+    }
+}
+
+void MultiplayerGameFoundPage::OfferReadyAgain() {
+    if (myMatchMaker != nullptr && myMatchMaker->SetupStarted()) {
+        return;
+    }
+    SetShown(readyButton, true);
+    SetShown(waitingText, false);
 }
 
 void MultiplayerGameFoundPage::HideAndReset() {

@@ -9,7 +9,8 @@ class CanvasPage;
 class Entity;
 class MyMatchMaker;
 
-// Offers a found internet match: Ready flags this player ready, Cancel leaves the search.
+// Offers a found internet match: Ready flags this player ready (again, if the service lost it), Cancel
+// leaves the search at any point.
 class MultiplayerGameFoundPage : public Component {
 public:
     MyMatchMaker* myMatchMaker = nullptr;
@@ -26,6 +27,8 @@ protected:
     void Start() override;
 
 private:
+    void HandleMatchUpdated();
+    void OfferReadyAgain();
     void HideAndReset();
     void Reset();
 

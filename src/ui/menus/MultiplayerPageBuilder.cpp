@@ -20,7 +20,7 @@ namespace sixdice {
 
 namespace {
 constexpr Vec2 CARD_SIZE{480.0f, 760.0f};
-constexpr Vec2 WAITING_CARD_SIZE{460.0f, 480.0f};
+constexpr Vec2 WAITING_CARD_SIZE{460.0f, 600.0f};
 constexpr Vec2 TAB_SIZE{200.0f, theme::BUTTON_HEIGHT};
 constexpr Vec2 BUTTON_SIZE{380.0f, theme::BUTTON_HEIGHT};
 constexpr float TAB_Y = 132.0f;
@@ -65,14 +65,18 @@ LookingForGameScreen BuildLookingForGamePage(Entity& pagesLayer, ILocalMatchMake
     widgets::AddPanelLook(card);
     Entity& title = widgets::AddPinned(card, "Title", TOP, Vec2(420.0f, 64.0f), Vec2(0.0f, 48.0f));
     ui2d::TextLabel& titleLabel = widgets::AddLabel(title, "", theme::TITLE_FONT, theme::TEXT);
+    // Top down: title, dice, "Please wait", the host's address; Retry and Cancel below them all.
     for (int value = 1; value <= 3; ++value) {
         widgets::AddDieFace(card, "Die" + std::to_string(value), value * 2 - 1, TOP, 72.0f,
-                            Vec2(static_cast<float>(value - 2) * 104.0f, 170.0f));
+                            Vec2(static_cast<float>(value - 2) * 104.0f, 140.0f));
     }
-    Entity& waiting = widgets::AddPinned(card, "Waiting", TOP, Vec2(240.0f, 40.0f), Vec2(0.0f, 268.0f));
+    Entity& waiting = widgets::AddPinned(card, "Waiting", TOP, Vec2(240.0f, 40.0f), Vec2(0.0f, 236.0f));
     auto& waitingLabel = widgets::AddLabel(waiting, "Please wait", theme::BODY_FONT, theme::TEXT_MUTED);
     waitingLabel.align = ui2d::TextAlign::Left;
     waiting.AddComponent<MarchingEllipsis>();
+    built.waiting = &waiting;
+    Entity& address = widgets::AddPinned(card, "HostAddress", TOP, Vec2(420.0f, 64.0f), Vec2(0.0f, 284.0f));
+    built.address = &widgets::AddLabel(address, "", theme::BODY_FONT, theme::TEXT);
     built.cancel = widgets::AddButton(card, "CancelButton", "Cancel", widgets::DangerButton(),
                                       Vec2(0.5f, 1.0f), BUTTON_SIZE, Vec2(0.0f, -48.0f));
     // Offered once a search found nothing; what it does is the match-maker's.
@@ -181,13 +185,16 @@ MultiplayerScreen BuildMultiplayerPage(Entity& pagesLayer, ILocalMatchMaker* loc
         [tabs] { tabs->HandleTabSelected(static_cast<int>(NetworkMode::LAN)); });
     built.splitScreenTab.button->m_OnClick.AddListener(
         [tabs] { tabs->HandleTabSelected(static_cast<int>(NetworkMode::SplitScreen)); });
-    // The chosen tab wears the accent colour and its dark text; the lips keep their own so the row stays
-    // even.
+    // The chosen tab wears the accent colour and its dark text; each lip follows its face, or the tab
+    // built in accent keeps an orange edge once another is chosen.
     tabs->m_NetworkModeOnSelect.AddListener([lanTab, splitTab](NetworkMode mode) {
         const auto wear = [](const widgets::ButtonParts& tab, bool chosen) {
             const widgets::ButtonStyle style = chosen ? widgets::AccentButton() : widgets::SecondaryButton();
             tab.face->color = style.face;
             tab.label->color = style.text;
+            if (Entity* lip = tab.entity->FindChild("Lip")) {
+                lip->GetComponent<ui2d::Image>()->color = widgets::LipColor(style);
+            }
         };
         wear(lanTab, mode == NetworkMode::LAN);
         wear(splitTab, mode == NetworkMode::SplitScreen);

@@ -20,6 +20,10 @@ struct LookingForGameScreen {
     LookingForGamePage* controller = nullptr;
     widgets::ButtonParts cancel;
     widgets::ButtonParts retry;
+    // "Please wait", hidden once nothing is to be waited for.
+    Entity* waiting = nullptr;
+    // Where a hosted game can be joined by address; empty otherwise.
+    ui2d::TextLabel* address = nullptr;
 };
 
 // The multiplayer page with its LAN and split-screen tabs. There is no internet tab: the internet

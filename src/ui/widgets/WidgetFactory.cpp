@@ -11,6 +11,10 @@
 
 namespace sixdice::widgets {
 
+ui2d::Color LipColor(const ButtonStyle& style) {
+    return Darker(style.face, 0.62f);
+}
+
 ButtonStyle PrimaryButton() {
     return ButtonStyle{theme::PRIMARY, theme::TEXT, theme::BUTTON_FONT};
 }
@@ -120,7 +124,7 @@ ButtonParts AddButtonLook(Entity& entity, const std::string& text, const ButtonS
     Entity& lip = AddStretched(entity, "Lip");
     lip.GetComponent<ui2d::RectTransform>()->anchoredPosition = Vec2(0.0f, theme::BUTTON_DEPTH);
     auto& lipImage = lip.AddComponent<ui2d::Image>();
-    lipImage.color = Darker(style.face, 0.62f);
+    lipImage.color = LipColor(style);
     lipImage.cornerRadius = theme::BUTTON_RADIUS;
 
     Entity& face = AddStretched(entity, "Face");

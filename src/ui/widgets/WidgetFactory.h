@@ -45,6 +45,8 @@ ButtonStyle DangerButton();
 AnimationCurve SlideCurve();
 
 ui2d::Color Darker(const ui2d::Color& c, float factor);
+// The darker edge under a button's face.
+ui2d::Color LipColor(const ButtonStyle& style);
 
 // An element filling its parent, with `inset` units free on every side.
 Entity& AddStretched(Entity& parent, const std::string& name, float inset = 0.0f);

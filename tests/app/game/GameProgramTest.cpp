@@ -134,6 +134,26 @@ TEST(ResultsWording, SaysWhoWonAndWhy) {
     }
 }
 
+// Both final scores, this device's side first; split screen names the sides as the headline does.
+TEST(ResultsWording, ShowsBothFinalScoresFromThisDevicesSide) {
+    struct Case {
+        GameType type;
+        PlayerType localSide;
+        int playerBanked;
+        int opponentBanked;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {GameType::Quick, PlayerType::Player, 2050, 1300, "You 2,050 - 1,300 Opponent"},
+        {GameType::Multiplayer, PlayerType::Opponent, 2050, 1300, "You 1,300 - 2,050 Opponent"},
+        {GameType::Multiplayer, PlayerType::Player, 0, 350, "You 0 - 350 Opponent"},
+        {GameType::SplitScreen, PlayerType::Player, 900, 2000, "Player 1 900 - 2,000 Player 2"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ResultsWording::FinalScore(c.type, c.localSide, c.playerBanked, c.opponentBanked), c.shown);
+    }
+}
+
 TEST(HostAddress, ANameOrAddressWithAnOptionalPort) {
     struct Case {
         const char* text;

@@ -510,6 +510,55 @@ TEST_F(GameWorldTest, ASplitScreenConcessionNamesTheWinnerAndTheReasonAndOffersA
     EXPECT_EQ(world->Flow().GamesStarted(), 2);
 }
 
+// In split screen the keys and Take Scoring act for whichever side is to play, the second player too.
+TEST_F(GameWorldTest, InSplitScreenTheKeysActForTheSideToPlay) {
+    ASSERT_TRUE(world);
+    world->Flow().StartSplitScreenGame();
+    AutoplayBot bot(*world);
+    TabManager& tabs = *world->Interface().controls.tabManager;
+    const auto sideToPick = [&](PlayerType side) -> DicePlayer* {
+        const GameHandler* handler = GameHandler::singleton;
+        if (handler == nullptr || !handler->gameInProgress.Get() ||
+            handler->gameStateStruct.currentPlayerTurn != side || !tabs.CurrentRollButton()->IsShowing()) {
+            return nullptr;
+        }
+        for (Entity* entity : world->GetScene().FindAllWithTag(DicePlayer::NETWORK_PLAYER_TAG)) {
+            auto* player = entity->GetComponent<DicePlayer>();
+            if (player != nullptr && player->playerType.Get() == side && !player->diceRolling &&
+                player->lastScoreSetResult && player->lastScoreSetResult->potentialScore > 0) {
+                return player;
+            }
+        }
+        return nullptr;
+    };
+    // The bot plays the first player's turns until the second player has a throw that scored.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (sideToPick(PlayerType::Opponent) != nullptr) {
+                return true;
+            }
+            bot.Step();
+            return false;
+        },
+        300.0));
+    DicePlayer& second = *sideToPick(PlayerType::Opponent);
+    EXPECT_EQ(world->KeyedDice(), second.playerDiceSet.dice);
+    ASSERT_TRUE(world->Selection().takeAll.entity->ActiveInHierarchy());
+    world->OnKey('a');
+    ASSERT_TRUE(RunUntil(
+        [&] { return GameHandler::singleton->gameStateStruct.opponentPoints.selectedPoints > 0; }, 2.0));
+    EXPECT_EQ(GameHandler::singleton->gameStateStruct.playerPoints.selectedPoints, 0);
+    // A taken die is let go with its key, and taken again.
+    const std::vector<Entity*> taken = second.SelectedDiceObjects();
+    ASSERT_FALSE(taken.empty());
+    const size_t index = static_cast<size_t>(second.IndexOfDie(taken.front()));
+    const auto* state = taken.front()->GetComponent<DieStateController>();
+    world->OnKey(static_cast<char>('1' + index));
+    ASSERT_TRUE(RunUntil([&] { return !state->isSelected.Get(); }, 2.0));
+    world->OnKey(static_cast<char>('1' + index));
+    ASSERT_TRUE(RunUntil([&] { return state->isSelected.Get(); }, 2.0));
+}
+
 TEST_F(GameWorldTest, AWonDieShowsOnTheOverlayInItsLookUntilCollected) {
     ASSERT_TRUE(world);
     const CollectibleDie& crimson = world->Content().catalogue->GetDieById("crimson");

@@ -11,6 +11,7 @@
 #include "platform/render/Camera.h"
 #include "platform/ui2d/Canvas.h"
 #include "table/CameraRigController.h"
+#include "table/Constants.h"
 #include "ui/controls/TabButton.h"
 #include "ui/controls/TabManager.h"
 #include "ui/pages/CanvasShowable.h"
@@ -54,6 +55,12 @@ protected:
         world->Flow().StartQuickGame();
         return true;
     }
+    // The person is to pick from a throw that scored, the camera at the table and the tabs in place.
+    bool PersonPicksWithTheTabsIn() const {
+        const TabButton* roll = world->Interface().controls.tabManager->CurrentRollButton();
+        return PersonToAct() && !world->Rig().IsMoving() && roll->IsShowing() &&
+               !roll->canvasShowable->IsMoving();
+    }
 };
 
 // At each phone screen, with the person to play and the tabs up, in each of the three tab layouts:
@@ -65,12 +72,7 @@ TEST_F(HudLayoutTest, NoControlCoversABoardOrASetAsideDieAtPhoneSizes) {
                      std::to_string(static_cast<int>(size.y)));
         ASSERT_TRUE(StartQuickGameAt(size));
         TabManager& tabs = *world->Interface().controls.tabManager;
-        ASSERT_TRUE(RunUntil(
-            [&] {
-                return PersonToAct() && !world->Rig().IsMoving() && tabs.CurrentRollButton()->IsShowing() &&
-                       !tabs.CurrentRollButton()->canvasShowable->IsMoving();
-            },
-            120.0));
+        ASSERT_TRUE(RunUntil([&] { return PersonPicksWithTheTabsIn(); }, 120.0));
         const render::TableLayout layout = world->Hud().table;
         const render::TableView& table = world->TableSet();
         std::vector<std::pair<std::string, ui2d::Rect>> keepClear;
@@ -117,6 +119,38 @@ TEST_F(HudLayoutTest, NoControlCoversABoardOrASetAsideDieAtPhoneSizes) {
             }
         }
     }
+}
+
+// The picked value and Take Scoring move up out of the way of any die lying under their place.
+TEST_F(HudLayoutTest, ThePickedValueAndTakeScoringCoverNoDie) {
+    const Vec2 sizes[] = {{540.0f, 960.0f}, {720.0f, 1280.0f}, {1080.0f, 2400.0f}};
+    int checked = 0;
+    for (const Vec2 size : sizes) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(size.x)) + "x" +
+                     std::to_string(static_cast<int>(size.y)));
+        ASSERT_TRUE(StartQuickGameAt(size));
+        ASSERT_TRUE(RunUntil([&] { return PersonPicksWithTheTabsIn(); }, 120.0));
+        const SelectionHud& selection = world->Selection();
+        const std::vector<Entity*> scoring = selection.ScoringDiceNotTaken();
+        ASSERT_FALSE(scoring.empty());
+        // One picked, so the value shows; Take Scoring stays while more score.
+        world->Selection().tapDie(scoring.front());
+        Seconds(0.3);
+        const float half = world->Hud().table.dieSize * 0.5f;
+        for (const Entity* shown : {selection.pill, selection.takeAll.entity}) {
+            if (!shown->ActiveInHierarchy()) {
+                continue;
+            }
+            ++checked;
+            const ui2d::Rect rect = *world->Canvas().WindowRectOf(*shown);
+            for (Entity* die : world->GetScene().FindAllWithTag(Constants::TAGS::DIE)) {
+                const ui2d::Rect dieRect = OnScreen(*world, die->LocalToWorld(), Vec3(half));
+                EXPECT_FALSE(Overlap(rect, dieRect)) << shown->name << " " << Describe(rect) << " covers "
+                                                     << die->name << " " << Describe(dieRect);
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 // A taller or a wider window than the game is made for shows no parked panel, and no world outside

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "app/game/GameFlow.h"
 #include "app/game/GameWorld.h"
 #include "app/game/LocalMatchMakerLink.h"
+#include "app/game/SelectionHud.h"
 #include "app/game/SessionTransport.h"
 #include "app/scene/GameScene.h"
 #include "match/BoardGroupManager.h"
@@ -36,6 +39,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/WorldText.h"
+#include "platform/ui2d/Canvas.h"
 #include "platform/ui2d/TextLabel.h"
 #include "progression/AdsManager.h"
 #include "progression/DiceCollection.h"
@@ -45,10 +49,12 @@
 #include "table/CameraRigController.h"
 #include "table/ClickHandler.h"
 #include "table/DieAppearance.h"
+#include "table/DieStateController.h"
 #include "table/EffectsController.h"
 #include "table/GameAudioController.h"
 #include "table/GlobalConfig.h"
 #include "table/PhantomDie.h"
+#include "ui/controls/TabButton.h"
 #include "ui/controls/TabManager.h"
 #include "ui/menu/DieLooks.h"
 #include "ui/menus/LanGameUIManager.h"
@@ -160,6 +166,37 @@ struct Device {
     }
     bool DisconnectShowing() const { return world->Interface().disconnected.screen->ActiveInHierarchy(); }
 };
+
+// The waiting card as it stands: no two of the things shown on it overlap.
+void ExpectNothingOverlaps(const Device& device) {
+    const LookingForGameScreen& card = device.Waiting();
+    std::vector<const Entity*> shown;
+    for (const char* die : {"Die1", "Die2", "Die3"}) {
+        shown.push_back(card.entity->FindChild(die));
+    }
+    shown.push_back(card.waiting);
+    shown.push_back(&card.address->GetEntity());
+    shown.push_back(card.retry.entity);
+    shown.push_back(card.cancel.entity);
+    std::vector<std::pair<std::string, ui2d::Rect>> rects;
+    for (const Entity* entity : shown) {
+        if (entity == nullptr || !entity->ActiveInHierarchy()) {
+            continue;
+        }
+        const std::optional<ui2d::Rect> rect = device.world->Interface().root.canvas->WindowRectOf(*entity);
+        ASSERT_TRUE(rect) << entity->name;
+        rects.emplace_back(entity->name, *rect);
+    }
+    for (size_t i = 0; i < rects.size(); ++i) {
+        for (size_t j = i + 1; j < rects.size(); ++j) {
+            const ui2d::Rect& a = rects[i].second;
+            const ui2d::Rect& b = rects[j].second;
+            const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                               b.y + b.height <= a.y;
+            EXPECT_TRUE(apart) << rects[i].first << " overlaps " << rects[j].first;
+        }
+    }
+}
 
 // A port the probe holds for as long as it lives.
 std::uint16_t HeldUdpPort(UdpBroadcastSocket& probe) {
@@ -490,6 +527,8 @@ TEST_F(LanPlayTest, AJoinThatFindsNoGameSaysSoAfterFifteenSecondsAndRetryFindsTh
     EXPECT_EQ(joiner->WaitingTitle(), LocalMatchMakerLink::NO_GAME_TITLE);
     ASSERT_TRUE(retry.ActiveInHierarchy());
     EXPECT_FALSE(joiner->Discovery().Running()) << "it stopped listening";
+    EXPECT_FALSE(joiner->Waiting().waiting->ActiveInHierarchy()) << "nothing to wait for";
+    ExpectNothingOverlaps(*joiner);
 
     // A friend hosts now; Retry looks again and finds the game.
     PressOnTheLanTab(*host, host->world->Multiplayer().host);
@@ -497,6 +536,43 @@ TEST_F(LanPlayTest, AJoinThatFindsNoGameSaysSoAfterFifteenSecondsAndRetryFindsTh
     EXPECT_FALSE(retry.ActiveInHierarchy());
     EXPECT_EQ(joiner->WaitingTitle(), LanGameUIManager::JOINING_TITLE);
     ASSERT_TRUE(RunUntil([&] { return BothPlaying(); }, 30.0));
+}
+
+// The hosting card says where the game can be joined by address, every local address with the port.
+TEST_F(LanPlayTest, TheHostShowsItsLocalAddressesAndPortOnTheWaitingCard) {
+    const std::string port = std::to_string(LocalMatchMaker::DEFAULT_PORT);
+    const struct {
+        const char* name;
+        std::vector<std::string> addresses;
+        std::string shown;
+    } cases[] = {
+        {"two networks", {"192.168.1.20", "10.0.0.5"}, "Join at 192.168.1.20:" + port + "  10.0.0.5:" + port},
+        {"none", {}, LocalMatchMakerLink::NO_NETWORK_ADDRESS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host->world->LanMatchMaker().localAddresses = [&c] { return c.addresses; };
+        PressOnTheLanTab(*host, host->world->Multiplayer().host);
+        RunFor(1.0);
+        ASSERT_TRUE(host->Waiting().page->IsShowing());
+        EXPECT_EQ(host->Waiting().address->text, c.shown);
+        ExpectNothingOverlaps(*host);
+        Tap(*host, *host->Waiting().cancel.entity);
+        RunFor(1.0);
+        EXPECT_EQ(host->Waiting().address->text, "");
+        Tap(*host, *host->world->Multiplayer().close.entity);
+        RunFor(1.0);
+    }
+    // This machine's own, as the platform finds them.
+    host->world->LanMatchMaker().localAddresses = LocalNetworkAddresses;
+    PressOnTheLanTab(*host, host->world->Multiplayer().host);
+    RunFor(1.0);
+    for (const std::string& address : LocalNetworkAddresses()) {
+        EXPECT_NE(host->Waiting().address->text.find(address + ":" + port), std::string::npos) << address;
+        EXPECT_NE(address, "127.0.0.1");
+    }
+    PressOnTheLanTab(*joiner, joiner->world->Multiplayer().join);
+    EXPECT_EQ(joiner->Waiting().address->text, "") << "a joiner hosts nothing";
 }
 
 TEST_F(LanPlayTest, AHostWhoseAnnouncementReachesNobodySaysSoOnScreen) {
@@ -594,6 +670,104 @@ TEST_F(LanPlayTest, AGameGivenUpOnTheHostSaysSoOnBothDevices) {
     EXPECT_EQ(joiner->world->Flow().victoryHeadline->text, "Victory!");
     EXPECT_EQ(joiner->world->Flow().victoryLine->text, "Your opponent conceded");
     EXPECT_EQ(joiner->world->Flow().GamesFinished(), 0);
+}
+
+// Whichever device concedes, on whichever's turn: no Roll or Pass stays on either screen, over the
+// results or the menu after them.
+TEST_F(LanPlayTest, AfterAConcessionNoDeviceKeepsItsTabs) {
+    struct Case {
+        const char* name;
+        bool hostConcedes;
+        bool onHostsTurn;
+    };
+    const Case cases[] = {
+        {"joiner concedes on its turn", false, false},
+        {"host concedes on the joiner's turn", true, false},
+        {"joiner concedes on the host's turn", false, true},
+        {"host concedes on its turn", true, true},
+    };
+    const auto tabsIn = [](const Device& device) {
+        for (const TabButton* tab : device.world->Interface().controls.tabManager->AllButtons()) {
+            if (tab->IsShowing()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases[0]) {
+            TearDown();
+            SetUp();
+        }
+        GameOptions options = GameOptions::LAN();
+        options.firstTurn = c.onHostsTurn ? FirstTurn::Player : FirstTurn::Opponent;
+        host->slots.creator->AssignNextMultiplayerGame(options);
+        HostAndJoin();
+        Device& onTurn = c.onHostsTurn ? *host : *joiner;
+        ASSERT_TRUE(RunUntil([&] { return BothPlaying() && tabsIn(onTurn); }, 120.0));
+        Device& conceder = c.hostConcedes ? *host : *joiner;
+        conceder.slots.Restore();
+        conceder.world->Interface().pauseMenu.controller->Concede();
+        ConfirmTheConcession(conceder);
+        const auto resultsShowing = [](const Device& device) {
+            return device.world->Interface().overlays.exit.entity->ActiveInHierarchy();
+        };
+        ASSERT_TRUE(RunUntil([&] { return resultsShowing(*host) && resultsShowing(*joiner); }, 10.0));
+        RunFor(1.0);
+        EXPECT_FALSE(tabsIn(*host));
+        EXPECT_FALSE(tabsIn(*joiner));
+        // Each card gives both final scores, its own side first.
+        const GameStateStruct& state = host->Game()->gameStateStruct;
+        const std::string hostBanked = std::to_string(state.playerPoints.bankedPoints);
+        const std::string joinerBanked = std::to_string(state.opponentPoints.bankedPoints);
+        EXPECT_EQ(host->world->Interface().overlays.finalScore->text,
+                  "You " + hostBanked + " - " + joinerBanked + " Opponent");
+        EXPECT_EQ(joiner->world->Interface().overlays.finalScore->text,
+                  "You " + joinerBanked + " - " + hostBanked + " Opponent");
+        EXPECT_TRUE(host->world->Interface().overlays.finalScore->GetEntity().ActiveInHierarchy());
+        Tap(*host, *host->world->Interface().overlays.exit.entity);
+        Tap(*joiner, *joiner->world->Interface().overlays.exit.entity);
+        ASSERT_TRUE(RunUntil([&] { return host->BackAtTheMenu() && joiner->BackAtTheMenu(); }, 10.0));
+        EXPECT_FALSE(tabsIn(*host));
+        EXPECT_FALSE(tabsIn(*joiner));
+    }
+}
+
+// The joining device scores nothing itself: what it knows of its own throw is what landed on its felt.
+// Take Scoring shows there, A takes the scoring dice, and 1 to 6 tap its dice counted from the left.
+TEST_F(LanPlayTest, OnTheJoiningDeviceTakeScoringAndTheKeysActForItsPerson) {
+    GameOptions options = GameOptions::LAN();
+    options.firstTurn = FirstTurn::Opponent;
+    host->slots.creator->AssignNextMultiplayerGame(options);
+    HostAndJoin();
+    const widgets::ButtonParts& takeAll = joiner->world->Selection().takeAll;
+    ASSERT_TRUE(RunUntil([&] { return BothPlaying() && takeAll.entity->ActiveInHierarchy(); }, 60.0));
+    const GameStateStruct& state = host->Game()->gameStateStruct;
+    ASSERT_EQ(state.currentPlayerTurn, PlayerType::Opponent);
+    joiner->slots.Restore();
+    joiner->world->OnKey('a');
+    ASSERT_TRUE(RunUntil([&] { return state.opponentPoints.selectedPoints > 0; }, 5.0));
+    ASSERT_TRUE(RunUntil([&] { return !takeAll.entity->ActiveInHierarchy(); }, 2.0)) << "all taken";
+    const int taken = state.opponentPoints.selectedPoints;
+
+    joiner->slots.Restore();
+    const std::vector<Entity*> keyed = joiner->world->KeyedDice();
+    ASSERT_FALSE(keyed.empty());
+    for (size_t i = 1; i < keyed.size(); ++i) {
+        EXPECT_LE(joiner->world->ScreenPointOf(keyed[i - 1]->Position()).x,
+                  joiner->world->ScreenPointOf(keyed[i]->Position()).x);
+    }
+    const auto selected = [](const Entity* die) {
+        return die->GetComponent<DieStateController>()->isSelected.Get();
+    };
+    const auto pick = std::find_if(keyed.begin(), keyed.end(), selected);
+    ASSERT_NE(pick, keyed.end());
+    const bool before = selected(*pick);
+    joiner->world->OnKey(static_cast<char>('1' + (pick - keyed.begin())));
+    ASSERT_TRUE(RunUntil([&] { return selected(*pick) != before; }, 5.0));
+    EXPECT_LT(state.opponentPoints.selectedPoints, taken);
+    EXPECT_EQ(state.playerPoints.selectedPoints, 0) << "the host's side was never touched";
 }
 
 // Which device goes away in the middle of the game.

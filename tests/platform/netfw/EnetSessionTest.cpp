@@ -18,6 +18,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/netfw/EnetTransport.h"
+#include "platform/netfw/NetMessages.h"
+#include "platform/netfw/NetWriter.h"
 #include "platform/netfw/NetworkIdentity.h"
 #include "platform/netfw/NetworkManager.h"
 #include "platform/netfw/NetworkTransform.h"
@@ -435,6 +437,171 @@ TEST_F(EnetSessionTest, APeerThatNeverSaysHelloIsDroppedAndARealClientTakesItsPl
     ASSERT_NE(remote.manager.StartClient(), nullptr);
     ASSERT_TRUE(TickBothUntil(
         [&] { return remote.LocalPlayer() != nullptr && host.manager.Server()->Connections().size() == 2; }));
+}
+
+// A raw ENet peer that the test drives by hand: it connects, may say hello or send anything, and leaves.
+struct Stranger {
+    bool Connect(std::uint16_t port) {
+        const auto peer = link.Connect("127.0.0.1", port);
+        return peer.has_value() && (hostPeer = *peer, true);
+    }
+    // Reads what arrived; true once the host has closed the link.
+    bool Dropped() {
+        TransportEvent event;
+        while (link.Poll(event)) {
+            connected = connected || event.kind == TransportEvent::Kind::Connected;
+            closed = closed || event.kind == TransportEvent::Kind::Disconnected;
+        }
+        return closed;
+    }
+    void Send(const std::vector<std::uint8_t>& message) {
+        NetWriter framed;
+        framed.WritePacked(static_cast<std::uint32_t>(message.size()));
+        framed.WriteBytes(message);
+        link.Send(hostPeer, framed.Bytes(), Channel::Reliable);
+        link.Flush();
+    }
+
+    EnetTransport link;
+    PeerId hostPeer = 0;
+    bool connected = false;
+    bool closed = false;
+};
+
+std::vector<std::uint8_t> Hello() {
+    NetWriter writer;
+    Write(writer, MessageType::Ready);
+    return writer.Bytes();
+}
+
+// A session of two seats: a stranger that connected first neither keeps the real client out nor, when
+// it leaves, touches the session; a third that says hello once both seats are taken is refused at once.
+TEST_F(EnetSessionTest, OnlyTheSeatsTakePartAndAStrangerComesAndGoesUnheard) {
+    host.manager.matchSize = 2;
+    const std::uint16_t port = StartHost();
+    ASSERT_NE(port, 0);
+    Stranger stranger;
+    ASSERT_TRUE(stranger.Connect(port));
+    ASSERT_TRUE(TickUntil({&host}, [&] {
+        stranger.Dropped();
+        return stranger.connected && host.manager.Server()->Connections().size() == 2;
+    }));
+
+    LogCapture log;
+    remote.manager.networkPort = port;
+    ASSERT_NE(remote.manager.StartClient(), nullptr);
+    ASSERT_TRUE(TickBothUntil([&] {
+        stranger.Dropped();
+        return remote.LocalPlayer() != nullptr && host.manager.Server()->SeatedConnections().size() == 2;
+    }));
+    EXPECT_FALSE(stranger.Dropped()) << "the real client got in while the stranger still knocked";
+    EXPECT_TRUE(host.manager.Saw("server connect 2"));
+    EXPECT_FALSE(host.manager.Saw("server connect 1"));
+
+    stranger.link.Disconnect(stranger.hostPeer);
+    stranger.link.Flush();
+    ASSERT_TRUE(TickBothUntil([&] { return host.manager.Server()->Connections().size() == 2; }));
+    EXPECT_FALSE(host.manager.Saw("server disconnect 1"));
+    EXPECT_FALSE(remote.manager.Saw("client disconnect"));
+
+    Stranger third;
+    ASSERT_TRUE(third.Connect(port));
+    ASSERT_TRUE(TickBothUntil([&] { return third.Dropped(); }));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Refused a connection: the session's 2 seats are taken"));
+    EXPECT_EQ(host.manager.Server()->SeatedConnections().size(), 2u);
+    EXPECT_NE(remote.LocalPlayer(), nullptr);
+}
+
+// Seats are taken by the hello: with both taken by a hello that raced ahead, a late hello is refused.
+TEST_F(EnetSessionTest, AHelloOnceTheSeatsAreTakenIsRefusedAndTheSessionGoesOn) {
+    host.manager.matchSize = 2;
+    const std::uint16_t port = StartHost();
+    ASSERT_NE(port, 0);
+    Stranger late;
+    ASSERT_TRUE(late.Connect(port));
+    ASSERT_TRUE(TickUntil({&host}, [&] {
+        late.Dropped();
+        return late.connected && host.manager.Server()->Connections().size() == 2;
+    }));
+    remote.manager.networkPort = port;
+    ASSERT_NE(remote.manager.StartClient(), nullptr);
+    ASSERT_TRUE(TickBothUntil([&] { return remote.LocalPlayer() != nullptr; }));
+    LogCapture log;
+    late.Send(Hello());
+    ASSERT_TRUE(TickBothUntil([&] { return late.Dropped(); }));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Refused connection 1: the session's 2 seats are taken"));
+    EXPECT_FALSE(host.manager.Saw("server connect 1"));
+    EXPECT_FALSE(host.manager.Saw("server disconnect 1"));
+    EXPECT_EQ(host.manager.Server()->SeatedConnections().size(), 2u);
+}
+
+int LinesContaining(const LogCapture& log, const std::string& text) {
+    return static_cast<int>(
+        std::count_if(log.Records().begin(), log.Records().end(),
+                      [&](const LogRecord& r) { return r.message.find(text) != std::string::npos; }));
+}
+
+// A peer that keeps sending garbage costs the log two lines and is dropped; whether it held a seat
+// decides whether its loss is the session's business.
+TEST_F(EnetSessionTest, APeerThatKeepsSendingGarbageIsDroppedAfterOneLineAndOneCount) {
+    struct Case {
+        const char* name;
+        bool saysHello;
+    };
+    for (const Case& c : {Case{"knocking", false}, Case{"seated", true}}) {
+        SCOPED_TRACE(c.name);
+        EnetPeer session;
+        session.manager.matchSize = 2;
+        ASSERT_NE(session.manager.StartHost(), nullptr);
+        Stranger rogue;
+        ASSERT_TRUE(rogue.Connect(session.lastTransport->BoundPort()));
+        ASSERT_TRUE(TickUntil({&session}, [&] {
+            rogue.Dropped();
+            return rogue.connected && session.manager.Server()->Connections().size() == 2;
+        }));
+        if (c.saysHello) {
+            rogue.Send(Hello());
+            ASSERT_TRUE(TickUntil({&session}, [&] { return session.manager.Saw("server connect 1"); }));
+        }
+        LogCapture log;
+        NetWriter garbage;
+        garbage.WritePacked(9999u);
+        const int limit = session.manager.peerLimits.errorsBeforeDrop;
+        for (int i = 0; i <= limit; ++i) {
+            rogue.Send(garbage.Bytes());
+        }
+        ASSERT_TRUE(TickUntil({&session}, [&] { return rogue.Dropped(); }));
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "Dropped connection 1: it sent " +
+                                                        std::to_string(limit + 1) +
+                                                        " messages the host refused in 5 s"));
+        EXPECT_EQ(LinesContaining(log, "Dropped a message of unexpected type 9999"), 2);
+        EXPECT_TRUE(
+            log.Contains(LogLevel::Error, std::to_string(limit) + " more errors from connection 1 in 5 s"));
+        EXPECT_EQ(session.manager.Saw("server disconnect 1"), c.saysHello);
+    }
+}
+
+// Errors spread over the windows are logged once per window with their count and never add up to a drop.
+TEST_F(EnetSessionTest, ASeatedPeersOccasionalErrorsAreCountedPerWindowAndCostItNothing) {
+    StartBoth();
+    LogCapture log;
+    NetWriter garbage;
+    garbage.WritePacked(9999u);
+    const int half = host.manager.peerLimits.errorsBeforeDrop / 2 + 1;
+    for (int window = 1; window <= 3; ++window) {
+        SCOPED_TRACE(window);
+        for (int i = 0; i < half; ++i) {
+            remote.manager.Client()->Connection()->Send(garbage.Bytes());
+        }
+        remote.manager.Client()->Flush();
+        ASSERT_TRUE(TickBothUntil([&] {
+            return LinesContaining(log, std::to_string(half - 1) + " more errors from connection 1 in 5 s") ==
+                   window;
+        }));
+        EXPECT_EQ(LinesContaining(log, "Dropped a message of unexpected type 9999"), 2 * window);
+    }
+    EXPECT_FALSE(host.manager.Saw("server disconnect 1"));
+    EXPECT_NE(remote.LocalPlayer(), nullptr);
 }
 
 // Datagrams larger than ENet reads: each is dropped alone, the frame's real traffic still arrives, and

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -70,6 +71,9 @@ struct Peer {
         manager.transportFactory = [&network] { return std::make_unique<MemoryTransport>(network); };
         manager.networkPort = PORT;
         manager.playerTemplateId = "Player";
+        // Each refusal is looked at one by one here: none is folded into a count, no peer dropped.
+        manager.peerLimits = {.errorsLoggedPerWindow = std::numeric_limits<int>::max(),
+                              .errorsBeforeDrop = std::numeric_limits<int>::max()};
         EntityTemplate player;
         player.name = "Player";
         player.tag = "NetworkPlayer";
