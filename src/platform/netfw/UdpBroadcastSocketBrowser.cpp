@@ -4,6 +4,11 @@
 
 namespace sixdice {
 
+// A page cannot list the device's network interfaces.
+std::vector<std::string> LocalNetworkAddresses() {
+    return {};
+}
+
 UdpBroadcastSocket::~UdpBroadcastSocket() = default;
 
 std::function<std::unique_ptr<BroadcastSocket>()> UdpBroadcastSocket::Factory() {
