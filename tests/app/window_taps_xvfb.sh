@@ -73,7 +73,7 @@ wait_for_toggle() {
 
 sent=0
 registered=0
-for entry in $(echo "$dice" | grep -o '"die":[0-9]*,"selected":[a-z]*,"x":[0-9-]*,"y":[0-9-]*'); do
+for entry in $(echo "$dice" | grep -o '"die":[0-9]*,"scoring":[a-z]*,"selected":[a-z]*,"x":[0-9-]*,"y":[0-9-]*'); do
     die=$(echo "$entry" | sed 's/.*"die":\([0-9]*\).*/\1/')
     x=$(echo "$entry" | sed 's/.*"x":\([0-9-]*\).*/\1/')
     y=$(echo "$entry" | sed 's/.*"y":\([0-9-]*\).*/\1/')

@@ -1,5 +1,7 @@
 #include "app/game/DiceReport.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "app/game/GameWorld.h"
@@ -45,7 +47,12 @@ std::string DiceReport::Step() {
             continue;
         }
         const Vec2 at = world_.ScreenPointOf(phantom->phantomObject->Position() + Vec3(0.0f, top, 0.0f));
+        const auto& sets = person->lastScoreSetResult->scoreSets;
+        const bool scoring = std::any_of(sets.begin(), sets.end(), [die](const ScoreSet& set) {
+            return std::find(set.dice.begin(), set.dice.end(), die) != set.dice.end();
+        });
         dice.push_back({{"die", i},
+                        {"scoring", scoring},
                         {"x", static_cast<int>(at.x)},
                         {"y", static_cast<int>(at.y)},
                         {"selected", state->isSelected.Get()}});

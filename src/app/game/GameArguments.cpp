@@ -27,8 +27,8 @@ bool ParseSize(std::string_view text, int& width, int& height) {
 }  // namespace
 
 const std::vector<std::string>& GameArguments::PageNames() {
-    static const std::vector<std::string> names{"menu",       "custom",    "collection", "settings",
-                                                "statistics", "howtoplay", "about",      "news", "review"};
+    static const std::vector<std::string> names{"menu",      "custom", "collection", "settings", "statistics",
+                                                "howtoplay", "about",  "news",       "review"};
     return names;
 }
 
@@ -65,8 +65,9 @@ std::optional<CommandLineExit> GameArguments::Parse(const std::vector<std::strin
     app.add_option("--start", start, "start that game at once, skipping the menus")
         ->type_name("quick|splitscreen")
         ->check(CLI::IsMember({"quick", "splitscreen"}));
-    app.add_flag("--report-dice", out.reportDice,
-                 "print the person's dice on screen and their selection as JSON lines (for tests)");
+    app.add_flag(
+        "--report-dice", out.reportDice,
+        "print the person's dice on screen, their selection and the buttons as JSON lines (for tests)");
     app.add_option("--show-page", out.showPage, "open this page at start-up (for screenshots)")
         ->check(CLI::IsMember(PageNames()));
     NetplayFlags netplay;

@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/game/AutoplayBot.h"
@@ -17,6 +16,7 @@
 #include "app/game/GameArguments.h"
 #include "app/game/GameFlow.h"
 #include "app/game/GameWorld.h"
+#include "app/game/ScreenReport.h"
 #include "app/game/WindowEvents.h"
 #include "app/netplay/Netplay.h"
 #include "match/DicePlayer.h"
@@ -28,6 +28,7 @@
 #include "platform/core/DataFolder.h"
 #include "platform/core/FileLock.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/FrameLoop.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
 #include "platform/core/ProcessAge.h"
@@ -139,8 +140,8 @@ int main(int argc, char** argv) {
 
     SystemClock clock;
     // The shipped game talks to the internet services for real; every request is polled once a frame.
-    CurlHttpClient http;
-    HttpClient::SetCurrent(&http);
+    const std::unique_ptr<HttpClient> http = CreateNetworkHttpClient();
+    HttpClient::SetCurrent(http.get());
     game::GameNetwork network = game::GameNetwork::Lan();
     network.server = args.server;
     network.relay = args.relay;
@@ -174,6 +175,8 @@ int main(int argc, char** argv) {
         args.autoplay ? std::make_unique<game::AutoplayBot>(*world, clicks) : nullptr;
     std::unique_ptr<game::DiceReport> diceReport =
         args.reportDice ? std::make_unique<game::DiceReport>(*world) : nullptr;
+    std::unique_ptr<game::ScreenReport> screenReport =
+        args.reportDice ? std::make_unique<game::ScreenReport>(*world) : nullptr;
     bool started = args.start == game::StartMode::Menu;
     if (window) {
         // An idle screen is not drawn again. Each software-drawn frame costs a fifth of a core-second, so
@@ -189,7 +192,8 @@ int main(int argc, char** argv) {
     if (!args.screenshot.empty()) {
         std::signal(SIGUSR1, [](int) { screenshotAsked = 1; });
     }
-    for (;;) {
+    int status = 0;
+    const auto frame = [&]() -> FramePace {
         const auto frameStart = std::chrono::steady_clock::now();
         if (window) {
             const Vec2 windowSize = window->WindowSize();
@@ -198,7 +202,7 @@ int main(int argc, char** argv) {
                 [&](const SDL_Event& event) { windowEvents.Route(*world, event, windowSize, drawable); });
             if (!open) {
                 world->WindowClosed();
-                break;
+                return FramePace{.keepGoing = false};
             }
             if (window->TakeExposed()) {
                 world->Drawing().Invalidate();
@@ -230,9 +234,11 @@ int main(int argc, char** argv) {
             }
         }
         if (diceReport) {
-            if (const std::string line = diceReport->Step(); !line.empty()) {
-                std::printf("%s\n", line.c_str());
-                std::fflush(stdout);
+            for (const std::string& line : {diceReport->Step(), screenReport->Step(screen)}) {
+                if (!line.empty()) {
+                    std::printf("%s\n", line.c_str());
+                    std::fflush(stdout);
+                }
             }
         }
         const double tickMs = MillisecondsSince(tickStart);
@@ -257,41 +263,39 @@ int main(int argc, char** argv) {
         // A page opened for its picture is pictured where it stops, however slow the first frames were.
         if ((args.seconds > 0.0 && clock.Now() >= args.seconds && world->ShownPageInPlace()) ||
             (args.untilThrows > 0 && ThrowsAtRest(args.untilThrows))) {
-            break;
+            return FramePace{.keepGoing = false};
         }
         // Where the driver gives no vsync (see Window) the loop keeps to 60 frames a second itself.
         const bool idle = window && MillisecondsSince(lastDrawn) >= IDLE_AFTER_SECONDS * 1000.0;
-        const double spare =
-            (idle ? IDLE_FRAME_SECONDS : FRAME_SECONDS) * 1000.0 - MillisecondsSince(frameStart);
-        if (spare > 0.0 && idle) {
-            window->WaitForEvent(spare);
-        } else if (spare > 0.0) {
-            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(spare));
+        return FramePace{
+            .spareMs = (idle ? IDLE_FRAME_SECONDS : FRAME_SECONDS) * 1000.0 - MillisecondsSince(frameStart),
+            .idle = idle};
+    };
+    const auto waitForInput = [&](double ms) { window->WaitForEvent(ms); };
+    const auto finish = [&] {
+        if (!args.screenshot.empty()) {
+            if (renderer->SavePng(args.screenshot)) {
+                Log::Info("sixdice: saved " + args.screenshot);
+            } else {
+                status = 1;
+            }
         }
-    }
-
-    int status = 0;
-    if (!args.screenshot.empty()) {
-        if (renderer->SavePng(args.screenshot)) {
-            Log::Info("sixdice: saved " + args.screenshot);
-        } else {
+        world->Prefs().Flush();
+        // Progress that was not kept is an error of the run, for a script as for the person.
+        if (world->FailedSaves() > 0) {
+            std::fprintf(stderr, "sixdice: %s (%d saves failed)\n", world->SaveFailureText().c_str(),
+                         world->FailedSaves());
             status = 1;
         }
-    }
-    world->Prefs().Flush();
-    // Progress that was not kept is an error of the run, for a script as for the person.
-    if (world->FailedSaves() > 0) {
-        std::fprintf(stderr, "sixdice: %s (%d saves failed)\n", world->SaveFailureText().c_str(),
-                     world->FailedSaves());
-        status = 1;
-    }
-    if (args.frameStats) {
-        stats.SetGamesFinished(world->Flow().GamesFinished());
-        std::printf("%s\n", stats.ToJson().c_str());
-    }
-    world.reset();
-    AudioOutput::SetCurrent(nullptr);
-    AppServices::SetCurrent(nullptr);
-    HttpClient::SetCurrent(nullptr);
+        if (args.frameStats) {
+            stats.SetGamesFinished(world->Flow().GamesFinished());
+            std::printf("%s\n", stats.ToJson().c_str());
+        }
+        world.reset();
+        AudioOutput::SetCurrent(nullptr);
+        AppServices::SetCurrent(nullptr);
+        HttpClient::SetCurrent(nullptr);
+    };
+    RunFrameLoop(frame, waitForInput, finish);
     return status;
 }

@@ -587,7 +587,7 @@ void GameWorld::BuildInternetPlay() {
                                  [&happyRow] { happyRow.SetActive(false); });
     // The developer panel ('m' shows and hides it) with the WebSocket test beside the match-maker.
     auto& webSockets = networking.AddComponent<WebSocketsTesting>();
-    webSockets.clientFactory = &CreateBeastWebSocketClient;
+    webSockets.clientFactory = &CreateNetworkWebSocketClient;
     BuildMatchMakerDeveloperPanel(*interface_.root.pagesLayer, *online.matchMaker, &webSockets);
     // An internet game that ends, however it ends, ends the search with it.
     MyMatchMaker* matchMaker = online.matchMaker;

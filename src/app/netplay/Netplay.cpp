@@ -221,10 +221,10 @@ int RunHeadlessNetplay(const NetplayOptions& options) {
     auto counters = std::make_shared<TransportCounters>();
     // Each device of an internet game is a player of its own to the match-maker.
     DesktopAppServices appServices(folder.path / "deviceId");
-    CurlHttpClient http;
+    const std::unique_ptr<HttpClient> http = CreateNetworkHttpClient();
     if (internet) {
         AppServices::SetCurrent(&appServices);
-        HttpClient::SetCurrent(&http);
+        HttpClient::SetCurrent(http.get());
     }
     EnvironmentSO environment;
     environment.Load();

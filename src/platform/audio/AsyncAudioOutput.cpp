@@ -6,7 +6,14 @@
 
 namespace sixdice {
 
-AsyncAudioOutput::AsyncAudioOutput(Opener open) : opening_(std::async(std::launch::async, std::move(open))) {}
+#ifdef __EMSCRIPTEN__
+// A page has one thread: the output opens on the first Poll, between frames, once the first is shown.
+constexpr std::launch OPEN_POLICY = std::launch::deferred;
+#else
+constexpr std::launch OPEN_POLICY = std::launch::async;
+#endif
+
+AsyncAudioOutput::AsyncAudioOutput(Opener open) : opening_(std::async(OPEN_POLICY, std::move(open))) {}
 
 AsyncAudioOutput::~AsyncAudioOutput() {
     if (opening_.valid()) {
@@ -16,7 +23,7 @@ AsyncAudioOutput::~AsyncAudioOutput() {
 
 bool AsyncAudioOutput::Poll() {
     if (output_ == nullptr && opening_.valid() &&
-        opening_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        opening_.wait_for(std::chrono::seconds(0)) != std::future_status::timeout) {
         Take();
     }
     return output_ != nullptr;

@@ -1,5 +1,9 @@
 #include "platform/audio/GameClips.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <array>
 #include <cmath>
 
@@ -354,6 +358,31 @@ GameClips GameClips::Lazy(std::uint64_t seed, int variantsPerFamily, int sampleR
     return clips;
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// A page has one thread: a clip a time between frames, so no frame waits for all of them.
+struct ClipSlices {
+    std::vector<AudioClipPtr> clips;
+    std::size_t next = 0;
+};
+
+void PrepareNextClip(void* state) {
+    auto* slices = static_cast<ClipSlices*>(state);
+    if (slices->next == slices->clips.size()) {
+        delete slices;
+        return;
+    }
+    slices->clips[slices->next++]->Samples();
+    emscripten_async_call(&PrepareNextClip, slices, 0);
+}
+
+}  // namespace
+
+void GameClips::PrepareInBackground() {
+    emscripten_async_call(&PrepareNextClip, new ClipSlices{AllClips()}, 0);
+}
+#else
 void GameClips::PrepareInBackground() {
     preparer_ = std::jthread([clips = AllClips()](std::stop_token stop) {
         for (const AudioClipPtr& clip : clips) {
@@ -364,6 +393,7 @@ void GameClips::PrepareInBackground() {
         }
     });
 }
+#endif
 
 const std::vector<AudioClipPtr>& GameClips::Variants(std::string_view family) const {
     for (const ClipFamily& f : families_) {

@@ -70,7 +70,9 @@ public:
 
 private:
     std::vector<ClipFamily> families_;
+#ifndef __EMSCRIPTEN__
     std::jthread preparer_;  // last, so it stops before the clips go
+#endif
 };
 
 }  // namespace sixdice

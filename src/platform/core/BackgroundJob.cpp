@@ -16,7 +16,9 @@ namespace sixdice {
 namespace {
 // Slices run per Poll for about this long: a sixtieth of a second leaves most of a frame to the game.
 constexpr auto SLICE_BUDGET = std::chrono::milliseconds(4);
+#ifdef SIXDICE_HAS_THREADS
 constexpr unsigned MAX_WORKERS = 8;
+#endif
 }  // namespace
 
 struct BackgroundJob::Shared {

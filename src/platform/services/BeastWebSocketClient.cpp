@@ -176,13 +176,12 @@ private:
 
 }  // namespace
 
-void NullWebSocketClient::Connect(const std::string&) {
-    error_ = "no network in this run";
-    connecting_.done = true;
-}
-
 std::unique_ptr<WebSocketClient> CreateBeastWebSocketClient() {
     return std::make_unique<BeastWebSocketClient>();
+}
+
+std::unique_ptr<WebSocketClient> CreateNetworkWebSocketClient() {
+    return CreateBeastWebSocketClient();
 }
 
 }  // namespace sixdice

@@ -106,6 +106,9 @@ private:
     std::vector<std::unique_ptr<Transfer>> transfers_;
 };
 
+// The client that reaches the network here: libcurl on the desktop, the browser's own in a page.
+std::unique_ptr<HttpClient> CreateNetworkHttpClient();
+
 // The JSON object of a completed reply, or nothing with the error logged: a network error, an
 // oversized reply or a body that is not a JSON object. `what` names the reply in the log.
 std::optional<nlohmann::json> ReadJsonReply(const HttpRequest& request, std::string_view what);

@@ -6,8 +6,9 @@
 
 namespace sixdice {
 
-// A web address taken apart by libcurl's URL parser: scheme, host, port and path. Building one from its
-// parts never glues text together, so a host or path can never smuggle in another part.
+// A web address taken apart by a standard URL parser (libcurl's; the browser's own in a page): scheme, host,
+// port and path. Building one from its parts never glues text together, so a host or path can never smuggle
+// in another part.
 class Url {
 public:
     // Nothing for text that is not an absolute http, https, ws or wss address with a host.
@@ -23,6 +24,8 @@ public:
     // The port the address reaches, its scheme's default when none is written.
     int EffectivePort() const;
     static int DefaultPort(std::string_view scheme);
+    // http, https, ws or wss.
+    static bool KnownScheme(std::string_view scheme);
 
     // Ports 1-65535; the scheme's own default is written as no port at all.
     void SetPort(std::optional<int> port);

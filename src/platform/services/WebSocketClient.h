@@ -54,5 +54,7 @@ private:
 
 // Boost.Beast's WebSocket over an io_context of its own that Poll runs without blocking.
 std::unique_ptr<WebSocketClient> CreateBeastWebSocketClient();
+// The WebSocket that reaches the network here: Beast's on the desktop.
+std::unique_ptr<WebSocketClient> CreateNetworkWebSocketClient();
 
 }  // namespace sixdice

@@ -69,7 +69,6 @@ private:
     bool RewardedAdReady() const;
     void SetStatus(const std::string& text);
 
-    bool panelWasActive_ = false;
     LifetimeToken lifetime_;
 };
 

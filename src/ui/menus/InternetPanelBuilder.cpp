@@ -1,6 +1,7 @@
 #include "ui/menus/InternetPanelBuilder.h"
 
 #include "platform/core/Entity.h"
+#include "platform/services/NetworkReach.h"
 #include "platform/ui2d/Button.h"
 #include "platform/ui2d/Image.h"
 #include "platform/ui2d/RectTransform.h"
@@ -92,6 +93,12 @@ InternetScreen BuildInternetPanel(MultiplayerScreen& multiplayer, Entity& pagesL
     built.tokens = &widgets::AddLabel(tokenRow, "", theme::BODY_FONT, theme::GOLD);
     Entity& statusRow = widgets::AddPinned(panel, "Status", TOP, Vec2(420.0f, 40.0f), Vec2(0.0f, 100.0f));
     built.status = &widgets::AddLabel(statusRow, "", theme::BODY_FONT * 0.9f, theme::TEXT);
+    if (!PlatformNetworkReach().internet) {
+        Entity& coming =
+            widgets::AddPinned(panel, "ComingToBrowser", TOP, Vec2(420.0f, 40.0f), Vec2(0.0f, 20.0f));
+        widgets::AddLabel(coming, "Internet games in the browser are coming soon", theme::BODY_FONT * 0.9f,
+                          theme::GOLD);
+    }
     built.play = widgets::AddButton(panel, "PlayButton", "Play", widgets::PrimaryButton(), TOP, BUTTON_SIZE,
                                     Vec2(0.0f, 150.0f));
     built.cancel = widgets::AddButton(panel, "CancelButton", "Cancel", widgets::DangerButton(), TOP,

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/Entity.h"
+#include "platform/services/NetworkReach.h"
 #include "platform/ui2d/Button.h"
 #include "platform/ui2d/Image.h"
 #include "platform/ui2d/TextLabel.h"
@@ -135,6 +136,19 @@ MultiplayerScreen BuildMultiplayerPage(Entity& pagesLayer, ILocalMatchMaker* loc
     joinAtStyle.fontSize = theme::BODY_FONT;
     built.joinAt = widgets::AddButton(lanPanel, "JoinAddressButton", "Join", joinAtStyle, TOP, JOIN_AT_SIZE,
                                       Vec2((rowWidth - JOIN_AT_SIZE.x) * 0.5f, rowY));
+
+    if (!PlatformNetworkReach().localNetwork) {
+        for (const widgets::ButtonParts& lanOnly :
+             {built.host, built.hostCustom, built.join, built.addressField, built.joinAt}) {
+            lanOnly.entity->SetActive(false);
+        }
+        Entity& why =
+            widgets::AddPinned(lanPanel, "NotInBrowser", TOP, Vec2(400.0f, 160.0f), Vec2(0.0f, 120.0f));
+        widgets::AddLabel(why,
+                          "A browser cannot reach other devices on the Wi-Fi (it has no UDP), so LAN games "
+                          "need the app. Split Screen plays here.",
+                          theme::BODY_FONT, theme::TEXT);
+    }
 
     Entity& splitPanel = AddTabPanel(card, "SplitScreenPanel", "Two players, one phone");
     built.splitScreenPanel = &splitPanel;

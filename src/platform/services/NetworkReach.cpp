@@ -1,0 +1,9 @@
+#include "platform/services/NetworkReach.h"
+
+namespace sixdice {
+
+NetworkReach PlatformNetworkReach() {
+    return {};
+}
+
+}  // namespace sixdice
