@@ -114,6 +114,27 @@ TEST_F(Flow, ClientSetUpTellsTheInterfaceTheGameStarted) {
     creator.hideMultiplayerCanvasPage = nullptr;
 }
 
+TEST_F(Flow, AConnectionLostAfterTheSetUpButBeforeTheFirstThrowIsToldOnce) {
+    GameCreator& creator = *game->Content().gameCreator;
+    RecordingGameListener overlay;
+    creator.disconnectedUI = &overlay;
+    // The video before a game against the computer holds the game between its set-up and first throw.
+    ads.SetReady(AdService::DEFAULT_PLACEMENT, true);
+    game->Content().prefs->SetInt("adGameCountdown", 0);
+    creator.StartCustomGame(Options(true));
+    WaitUntil([this] { return ads.IsShowing(); });
+    ASSERT_NE(overlay.attached, nullptr);
+    ASSERT_FALSE(Handler().gameInProgress.Get());
+    int told = 0;
+    overlay.attached->DidDisconnect().AddListener([&] { ++told; });
+    Handler().OnDisconnectHandler();
+    EXPECT_EQ(told, 1);
+    // Once told, a later loss says nothing more.
+    Handler().OnDisconnectHandler();
+    EXPECT_EQ(told, 1);
+    creator.disconnectedUI = nullptr;
+}
+
 TEST_F(Flow, TokenGamesSpendOnStartAndRefundOnALostConnectionAndVideosGrantTokens) {
     Frames(1);
     TokenManager& tokens = *game->Content().tokens;
