@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "platform/core/Log.h"
+#include "platform/netfw/UnreachableRelayLink.h"
 #include "platform/services/Url.h"
 
 namespace sixdice {
@@ -253,24 +254,6 @@ private:
     std::deque<TransportEvent> events_;
 };
 
-// A link whose address cannot be used: it fails at once, with the reason logged.
-class BrokenRelayLink final : public RelayLink {
-public:
-    explicit BrokenRelayLink(std::string url) : url_(std::move(url)) {}
-    bool Open(const std::string&, std::uint16_t) override {
-        Log::Error("The relay's WebSocket address \"" + url_ + "\" is not a ws:// or wss:// address");
-        return false;
-    }
-    void Send(std::span<const std::uint8_t>, Channel) override {}
-    void Close() override {}
-    bool Poll(TransportEvent&) override { return false; }
-    void Flush() override {}
-    std::string Name() const override { return "WebSocket"; }
-
-private:
-    std::string url_;
-};
-
 }  // namespace
 
 std::unique_ptr<RelayLink> CreateWebSocketRelayLink(const std::string& url) {
@@ -281,7 +264,8 @@ std::unique_ptr<RelayLink> CreateWebSocketRelayLink(const std::string& url) {
     if (parsed && parsed->Scheme() == "wss") {
         return std::make_unique<BeastRelayLink<TlsSocket>>(std::move(*parsed));
     }
-    return std::make_unique<BrokenRelayLink>(url);
+    return std::make_unique<UnreachableRelayLink>("The relay's WebSocket address \"" + url +
+                                                  "\" is not a ws:// or wss:// address");
 }
 
 }  // namespace sixdice
