@@ -4,10 +4,12 @@ Events reach the page the way a person's do: Input.dispatchTouchEvent and Input.
 go through the browser's own input pipeline at pixels of the viewport.
 """
 import argparse
+import atexit
 import base64
 import json
 import os
 import queue
+import re
 import shutil
 import subprocess
 import sys
@@ -38,7 +40,9 @@ class Site:
             raise SystemExit(f"FAIL: no browser build in {root} (cmake --build --preset web)")
         self.process = subprocess.Popen(
             [sys.executable, os.path.join(SOURCE, "web", "serve.py"), "--root", root, "--listen", "127.0.0.1:0"],
-            stdout=subprocess.PIPE, text=True)
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        # A test that fails on its way must not leave the server holding CTest's output open.
+        atexit.register(self.process.kill)
         line = self.process.stdout.readline()
         if "serving " not in line:
             self.close()
@@ -64,14 +68,17 @@ class Browser:
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")
         self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        atexit.register(self.process.kill)
+        # The port comes from the line itself: DevToolsActivePort may be written only after it.
         port = None
         for line in self.process.stderr:
-            if "DevTools listening on" in line:
+            found = re.search(r"DevTools listening on ws://[^:]+:(\d+)/", line)
+            if found:
+                port = int(found.group(1))
                 break
+        if port is None:
+            raise SystemExit("FAIL: Chromium ended before it listened for DevTools")
         threading.Thread(target=self._drain, daemon=True).start()
-        with open(port_file) as f:
-            port = int(f.readline())
         self.http = f"http://127.0.0.1:{port}"
         pages = json.load(urllib.request.urlopen(self.http + "/json/list"))
         page = next(p for p in pages if p["type"] == "page")
