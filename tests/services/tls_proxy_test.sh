@@ -83,8 +83,17 @@ grep -q '"activePlayers":2' <<<"$status" || fail "status through the proxy: $sta
 # The operator's endpoints stay inside; the service itself still has them.
 [ "$(curl -s -o /dev/null -w '%{http_code}' --cacert "$work/cert.pem" "$base/metrics")" = 404 ] ||
     fail "/metrics is reachable through the proxy"
-curl -s "http://127.0.0.1:$port/metrics" | grep -q 'sixdice_http_requests_total{route="/check-in",status="200"} 2' ||
-    fail "the service did not count the proxied check-ins"
+# A request is counted once its reply is on its way, so the count may trail the reply a little.
+counted=""
+for _ in $(seq 100); do
+    if curl -s "http://127.0.0.1:$port/metrics" |
+        grep -q 'sixdice_http_requests_total{route="/check-in",status="200"} 2'; then
+        counted=yes
+        break
+    fi
+    sleep 0.05
+done
+[ -n "$counted" ] || fail "the service did not count the proxied check-ins"
 
 # A client that does not trust the certificate, or speaks plain HTTP, gets nothing.
 ! curl -s --cacert "$work/other.pem" -o /dev/null "$base/healthz" || fail "an untrusted certificate was accepted"

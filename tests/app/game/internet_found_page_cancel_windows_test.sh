@@ -10,16 +10,7 @@ mkdir -p "$pictures"
 
 start_services "$server_bin" "$relay_bin"
 
-declare -A displays game_pids
-for side in a b; do
-    Xvfb -displayfd 3 -screen 0 540x960x24 -nolisten tcp 3>"$work/display.$side" >/dev/null 2>&1 & pids+=($!)
-    wait_for "$work/display.$side" "[0-9]" 30
-    displays[$side]=":$(head -1 "$work/display.$side")"
-    mkdir -p "$work/$side"
-    DISPLAY="${displays[$side]}" "$game" --show-page menu --server "$server_url" --relay "$relay_url" \
-        --data-dir "$work/$side" --screenshot "$work/$side.png" >"$work/$side.out" 2>"$work/$side.log" &
-    pids+=($!); game_pids[$side]=$!
-done
+start_windows "$game"
 
 # Main menu's Multiplayer, the Internet tab and Play, in the 540x960 reference layout.
 for side in a b; do

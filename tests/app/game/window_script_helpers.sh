@@ -40,3 +40,18 @@ start_services() {  # SERVER_BINARY RELAY_BINARY [RELAY_ARGUMENT...]
     server_url="http://$(grep -o '"address":"127.0.0.1:[0-9]*' "$work/server.out" | head -1 | cut -d'"' -f4)/"
     relay_url="http://$(grep -o '"http":"127.0.0.1:[0-9]*' "$work/relay.out" | head -1 | cut -d'"' -f4)/"
 }
+# Windows a and b of the game, each on a virtual display of its own, at the menu and pointed at the
+# services: sets displays[a|b] and game_pids[a|b]; each game logs to $work/a.log or b.log.
+start_windows() {  # GAME_BINARY
+    declare -gA displays game_pids
+    local side
+    for side in a b; do
+        Xvfb -displayfd 3 -screen 0 540x960x24 -nolisten tcp 3>"$work/display.$side" >/dev/null 2>&1 & pids+=($!)
+        wait_for "$work/display.$side" "[0-9]" 30
+        displays[$side]=":$(head -1 "$work/display.$side")"
+        mkdir -p "$work/$side"
+        DISPLAY="${displays[$side]}" "$1" --show-page menu --server "$server_url" --relay "$relay_url" \
+            --data-dir "$work/$side" --screenshot "$work/$side.png" >"$work/$side.out" 2>"$work/$side.log" &
+        pids+=($!); game_pids[$side]=$!
+    done
+}
