@@ -5,7 +5,9 @@
 #include "services/RawConnection.h"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -233,11 +235,19 @@ TEST(LimitsTest, ThousandsOfSilentConnectionsAtALowDescriptorLimitDoNotLockOutAN
     HttpClient http(*port);
     TestPlayer player(http, "late-comer");
     EXPECT_EQ(player.CheckIn().status, 200);
+    // The kernel takes the connections before the server has accepted them all: wait for the last.
+    const auto closedForNewClients = [&] {
+        const auto samples = ParsePrometheusText(http.Get("/metrics").body);
+        return samples ? MetricSum(*samples, "sixdice_http_connections_closed_total",
+                                   {{"reason", "idlest_for_new_client"}})
+                       : 0.0;
+    };
+    for (int i = 0; i < 500 && closedForNewClients() < 600 - 192; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(closedForNewClients(), 600 - 192);
     const auto samples = ParsePrometheusText(http.Get("/metrics").body);
     ASSERT_TRUE(samples);
-    EXPECT_GE(
-        MetricSum(*samples, "sixdice_http_connections_closed_total", {{"reason", "idlest_for_new_client"}}),
-        600 - 192);
     EXPECT_LE(MetricSum(*samples, "sixdice_http_connections"), 192);
     EXPECT_FALSE(server.WaitForEvent("accept_failed", "", std::chrono::milliseconds(0)));
     EXPECT_EQ(server.Stop(), 0);
